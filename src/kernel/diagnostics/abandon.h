@@ -1,0 +1,44 @@
+// How die leaves a call into the module.
+//
+// While a routine boundary (or a test fixture) stands, die throws Abandoned;
+// the boundary catches it after every holder has released its object and
+// raises the R error.  With no boundary (die called from other native code)
+// die hands the text to abandonOutsideRoutine, which the R interface defines
+// as an ordinary R error.
+#ifndef NORVELIO_KERNEL_ABANDON_H
+#define NORVELIO_KERNEL_ABANDON_H
+
+#include <cstring>
+#include <exception>
+
+namespace norvelio {
+
+class Abandoned : public std::exception {
+ public:
+  explicit Abandoned(const char *text) {
+    std::strncpy(text_, text, sizeof text_ - 1);
+    text_[sizeof text_ - 1] = '\0';
+  }
+  const char *what() const noexcept override { return text_; }
+
+ private:
+  char text_[4096];
+};
+
+// Number of boundaries standing on the stack.
+extern int abandonDepth;
+
+class AbandonScope {
+ public:
+  AbandonScope() { ++abandonDepth; }
+  ~AbandonScope() { --abandonDepth; }
+  AbandonScope(const AbandonScope &) = delete;
+  AbandonScope &operator=(const AbandonScope &) = delete;
+};
+
+// Defined by whoever embeds the kernel: the R interface raises an R error.
+[[noreturn]] void abandonOutsideRoutine(const char *text);
+
+}  // namespace norvelio
+
+#endif

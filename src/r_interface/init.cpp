@@ -1,0 +1,20 @@
+// Registration of the .Call routines.
+
+#include <R_ext/Rdynload.h>
+
+#include "routines.h"
+
+namespace {
+
+const R_CallMethodDef callMethods[] = {
+    {"c_write_gmt", reinterpret_cast<DL_FUNC>(&c_write_gmt), 2},
+    {nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void R_init_norvelIO(DllInfo *dll) {
+  R_registerRoutines(dll, nullptr, callMethods, nullptr, nullptr);
+  R_useDynamicSymbols(dll, FALSE);
+  R_forceSymbols(dll, TRUE);
+}

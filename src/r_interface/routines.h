@@ -1,0 +1,11 @@
+// The .Call routines of the module.
+#ifndef NORVELIO_R_ROUTINES_H
+#define NORVELIO_R_ROUTINES_H
+
+#include <cpp11/R.hpp>
+
+#define NORVELIO_ROUTINE extern "C" __attribute__((visibility("default")))
+
+NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
+
+#endif
