@@ -1,0 +1,4 @@
+library(testthat)
+library(norvelIO)
+
+test_check("norvelIO")

@@ -1,0 +1,100 @@
+gs <- function(name, description, genes) list(name, description, genes)
+
+test_that("each set becomes one TAB-separated line", {
+  f <- withr_tempfile()
+  write_gmt(list(
+    gs("UP", "genes up", c("TP53", "MYC")),
+    gs("NONE", "no genes", character()),
+    gs("NULLGENES", "null genes", NULL),
+    gs(5, NA, c("A", NA)),
+    gs(c("first", "second"), "", "G"),
+    list("EXTRA", "components", "X", "ignored")
+  ), f)
+  expect_identical(readLines(f), c(
+    "UP\tgenes up\tTP53\tMYC",
+    "NONE\tno genes",
+    "NULLGENES\tnull genes",
+    "5\tNA\tA\tNA",
+    "first\t\tG",
+    "EXTRA\tcomponents\tX"
+  ))
+  expect_identical(readBin(f, "raw", 1000)[1:3], charToRaw("UP\t"))
+})
+
+test_that("the result is the file name, invisibly, and .Call gives NULL", {
+  f <- withr_tempfile()
+  expect_invisible(r <- write_gmt(list(gs("A", "d", "g")), f))
+  expect_identical(r, f)
+  expect_null(.Call(norvelIO:::c_write_gmt, list(gs("A", "d", "g")), f))
+})
+
+test_that("an empty list or NULL truncates the file to nothing", {
+  f <- withr_tempfile()
+  writeLines("old content", f)
+  write_gmt(list(), f)
+  expect_identical(file.size(f), 0)
+  writeLines("old content", f)
+  write_gmt(NULL, f)
+  expect_identical(file.size(f), 0)
+})
+
+test_that("a short element fails after the lines before it are written", {
+  f <- withr_tempfile()
+  msg <- "Invalid GMT format: each GMT-list item must have at least 3 elements: name, description and genes\n"
+  expect_balanced(expect_error(
+    write_gmt(list(gs("A", "a", "x"), gs("B", "b", "y"), list("C", "c")), f),
+    msg, fixed = TRUE))
+  expect_identical(readLines(f), c("A\ta\tx", "B\tb\ty"))
+  expect_error(write_gmt(list(list("A", "a")), f), msg, fixed = TRUE)
+  expect_identical(file.size(f), 0)
+})
+
+test_that("TAB or newline inside an element is refused, naming set and field", {
+  f <- withr_tempfile()
+  cases <- list(
+    list(gs("A\tB", "d", "g"), "the name of set 2"),
+    list(gs("A", "line\nbreak", "g"), "the description of set 2"),
+    list(gs("A", "d", c("ok", "bad\tgene")), "gene 2 of set 2")
+  )
+  for (case in cases) {
+    expect_balanced(expect_error(write_gmt(list(gs("OK", "d", "g"), case[[1]]), f),
+                                 case[[2]], fixed = TRUE))
+    expect_identical(readLines(f), "OK\td\tg")
+  }
+})
+
+test_that("write errors and unopenable files are reported, not success", {
+  skip_if_not(file.exists("/dev/full"))
+  expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), "/dev/full"),
+                               "Error writing GMT file '/dev/full'", fixed = TRUE))
+  bad <- file.path(tempfile(), "missing", "x.gmt")
+  expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), bad),
+                               sprintf("File '%s' cannot be created for writing.\n", bad),
+                               fixed = TRUE))
+})
+
+test_that("R's own element access refuses wrong types and the file is closed", {
+  f <- withr_tempfile()
+  expect_balanced(expect_error(write_gmt(list(gs("A", "d", 1:3)), f), "STRING_ELT"))
+  expect_balanced(expect_error(write_gmt(list("not a list element"), f)))
+  expect_error(.Call(norvelIO:::c_write_gmt, "not a list", f))
+})
+
+test_that("wrapper checks its arguments and expands ~", {
+  expect_error(write_gmt(list(), c("a", "b")), "'file' must be a single file name")
+  expect_error(write_gmt(list(), 5), "'file' must be a single file name")
+  expect_error(write_gmt("x", tempfile()), "'gmt' must be a list")
+  home <- Sys.getenv("HOME")
+  on.exit(Sys.setenv(HOME = home))
+  Sys.setenv(HOME = tempdir())
+  name <- basename(tempfile("tilde", fileext = ".gmt"))
+  write_gmt(list(gs("A", "d", "g")), file.path("~", name))
+  expect_identical(readLines(file.path(tempdir(), name)), "A\td\tg")
+})
+
+test_that("registration: only the registered symbols, with their arity", {
+  expect_error(.Call("c_write_gmt", list(), tempfile(), PACKAGE = "norvelIO"))
+  expect_error(.Call(norvelIO:::c_write_gmt, list()))
+  routines <- getDLLRegisteredRoutines("norvelIO")$.Call
+  expect_identical(routines$c_write_gmt$numParameters, 2L)
+})

@@ -1,0 +1,40 @@
+# Installs what is missing on a Debian machine: R, and the Debian packages
+# that building and testing norvelIO needs.  Sourced by setup.sh and test.sh.
+# Usage: need_debian <package>...   (installs only the absent ones)
+
+if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
+apt_updated=
+
+need_debian() {
+  missing=
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+      missing="$missing $p"
+  done
+  [ -n "$missing" ] || return 0
+  echo "Installing:$missing"
+  if [ -z "$apt_updated" ]; then
+    $SUDO apt-get update -qq
+    apt_updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+need_r_package() {
+  # $1: R package name, $2: Debian package that provides it
+  Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" 2>/dev/null ||
+    need_debian "$2"
+}
+
+ensure_build_deps() {
+  command -v Rscript >/dev/null 2>&1 || need_debian r-base-core r-base-dev
+  command -v g++ >/dev/null 2>&1 || need_debian g++
+  need_r_package cpp11 r-cran-cpp11
+}
+
+ensure_test_deps() {
+  ensure_build_deps
+  need_r_package testthat r-cran-testthat
+  command -v cmake >/dev/null 2>&1 || need_debian cmake
+  [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
+}

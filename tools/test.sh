@@ -1,0 +1,74 @@
+#!/bin/sh
+# Runs every test: the kernel tests (plain and under AddressSanitizer and
+# UndefinedBehaviorSanitizer), the R tests against the installed package and
+# R CMD check.  Ends with one line "N passed, M failed".
+set -u
+cd "$(dirname "$0")/.."
+root=$(pwd)
+. tools/deps.sh
+ensure_test_deps
+
+jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p build
+passed=0
+failed=0
+count() { passed=$((passed + $1)); failed=$((failed + $2)); }
+
+# ctest prints "NN% tests passed, F tests failed out of T".
+run_kernel_tests() {
+  dir=build/$1
+  shift
+  echo "== kernel tests ($dir)"
+  if cmake -S tests/kernel -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.log" 2>&1 &&
+     cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1; then
+    summary=$( (cd "$dir" && ctest --output-on-failure -j "$jobs") 2>&1 | tee -a "$dir.log" |
+               grep -E "tests passed|tests failed" | tail -n 1)
+    echo "$summary"
+    f=$(echo "$summary" | sed -n 's/.* \([0-9][0-9]*\) tests failed out of \([0-9][0-9]*\).*/\1/p')
+    t=$(echo "$summary" | sed -n 's/.* tests failed out of \([0-9][0-9]*\).*/\1/p')
+    if [ -n "$t" ]; then count $((t - f)) "$f"; else count 0 1; fi
+    [ "${f:-1}" = 0 ] || grep -E "Failed|\*\*\*" "$dir.log" | head -n 40
+  else
+    tail -n 40 "$dir.log"
+    count 0 1
+  fi
+}
+mkdir -p build/kernel build/kernel-sanitized
+run_kernel_tests kernel
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_kernel_tests kernel-sanitized -DNORVELIO_SANITIZE=ON
+
+echo "== R package: build and install"
+rm -f build/norvelIO_*.tar.gz
+lib=$root/build/Rlib
+rm -rf "$lib" && mkdir -p "$lib"
+if (R CMD build --no-build-vignettes --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 2>&1 &&
+   R CMD INSTALL --library="$lib" build/norvelIO_*.tar.gz >build/rinstall.log 2>&1; then
+  echo "== R tests (testthat, installed package)"
+  R_LIBS="$lib" Rscript tools/run-testthat.R build/testthat-summary.txt
+  if [ -f build/testthat-summary.txt ]; then
+    count $(cat build/testthat-summary.txt)
+  else
+    count 0 1
+  fi
+  echo "== R CMD check"
+  if (cd build && R_LIBS="$lib" _R_CHECK_FORCE_SUGGESTS_=false \
+        R CMD check --no-manual --no-tests norvelIO_*.tar.gz >check.log 2>&1); then
+    if grep -q -E "Status: .*(ERROR|WARNING)" build/check.log; then
+      grep -A 15 -E "(ERROR|WARNING)$" build/check.log | head -n 60
+      count 0 1
+    else
+      grep "Status:" build/check.log
+      count 1 0
+    fi
+  else
+    tail -n 40 build/check.log
+    count 0 1
+  fi
+else
+  cat build/rbuild.log build/rinstall.log | tail -n 40
+  count 0 1
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
