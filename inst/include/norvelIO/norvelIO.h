@@ -13,5 +13,6 @@
 #include "warnbuf.h"
 #include "array.h"
 #include "stringa.h"
+#include "split.h"
 
 #endif
