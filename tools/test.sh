@@ -35,7 +35,7 @@ run_kernel_tests() {
 }
 mkdir -p build/kernel build/kernel-sanitized
 run_kernel_tests kernel
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_kernel_tests kernel-sanitized -DNORVELIO_SANITIZE=ON
 
 echo "== R package: build and install"

@@ -16,8 +16,9 @@ namespace norvelio {
 class Abandoned : public std::exception {
  public:
   explicit Abandoned(const char *text) {
-    std::strncpy(text_, text, sizeof text_ - 1);
-    text_[sizeof text_ - 1] = '\0';
+    size_t n = strnlen(text, sizeof text_ - 1);
+    std::memcpy(text_, text, n);
+    text_[n] = '\0';
   }
   const char *what() const noexcept override { return text_; }
 
