@@ -13,6 +13,7 @@
 #include "warnbuf.h"
 #include "array.h"
 #include "stringa.h"
+#include "sort.h"
 #include "split.h"
 
 #endif
