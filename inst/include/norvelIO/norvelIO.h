@@ -14,6 +14,7 @@
 #include "array.h"
 #include "stringa.h"
 #include "sort.h"
+#include "strutil.h"
 #include "split.h"
 
 #endif
