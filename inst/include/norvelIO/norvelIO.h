@@ -15,6 +15,8 @@
 #include "stringa.h"
 #include "sort.h"
 #include "strutil.h"
+#include "textarray.h"
+#include "format.h"
 #include "split.h"
 
 #endif
