@@ -127,4 +127,60 @@ TEST_F(TextArrayTest, FindTable) {
   textDestroyFunc(empty);
 }
 
+struct FillCase {
+  const char *id;
+  int width;
+  int firstLineExtra;
+  const char *text;
+  const char *breaks;
+  std::vector<std::string> lines;
+};
+
+const std::vector<FillCase> kFillCases = {
+    {"BreaksAtSpaces", 9, 0, "the quick brown fox", nullptr, {"the quick", "brown fox"}},
+    {"WiderFirstLine", 5, 4, "the quick brown fox", nullptr, {"the quick", "brown", "fox"}},
+    {"NarrowerFirstLine", 4, -2, "abcdef", nullptr, {"ab", "cdef"}},
+    {"HardBreaks", 4, 0, "abcdefghij", nullptr, {"abcd", "efgh", "ij"}},
+    {"ExactMultipleHasNoEmptyTail", 4, 0, "abcdefgh", nullptr, {"abcd", "efgh"}},
+    {"BreakCharacterEndsTheLine", 4, 0, "ab-cdefgh", "-", {"ab-", "cdef", "gh"}},
+    {"LeadingSpaceOnlyTurnsWhitespaceOff", 4, 0, "ab-cdefgh", " -", {"ab-", "cdef", "gh"}},
+    {"WhitespaceBreakingOff", 4, 0, "ab cdefgh", " -", {"ab c", "defg", "h"}},
+    {"BreakCharacterAtLineStartIsNotUsed", 3, 0, "-abcdef", "-", {"-ab", "cde", "f"}},
+    {"EarlierLineRunIsForgotten", 4, 0, "a b\ncdefgh", nullptr, {"a b", "cdef", "gh"}},
+    {"EmptyText", 4, 0, "", nullptr, {""}},
+    {"FinalLineFeed", 4, 0, "ab\n", nullptr, {"ab", ""}},
+    {"TwoLineFeeds", 4, 0, "ab\n\ncd", nullptr, {"ab", "", "cd"}},
+    {"TrailingWhitespaceDropped", 3, 0, "ab  ", nullptr, {"ab"}},
+    {"WhitespaceBeforeLineFeedKept", 6, 0, "one   \ntwo", nullptr, {"one   ", "two"}},
+    {"LeadingRunIsTheBreakPoint", 4, 0, " abcdefgh", nullptr, {"", "abcd", "efgh"}},
+    {"LeadingSpacesSkipped", 10, 0, "  lead", nullptr, {"lead"}},
+    {"RunCarriesPastTheLimit", 3, 0, "abc   def", nullptr, {"abc", "def"}},
+    {"TabIsWhitespace", 3, 0, "ab\tcd", nullptr, {"ab", "cd"}},
+};
+
+class FillTest : public KernelTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillTest, Lines) {
+  const FillCase &c = GetParam();
+  int before = qlx_allocCnt;
+  Array *lines = textFillG(c.width, c.firstLineExtra, c.text, c.breaks);
+  EXPECT_EQ(contents(lines), c.lines);
+  EXPECT_EQ(qlx_allocCnt, before + static_cast<int>(c.lines.size()));
+  textDestroyFunc(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FillTest, ::testing::ValuesIn(kFillCases),
+                         [](const auto &info) { return std::string(info.param.id); });
+
+// The wider first line applies to the first line only, also when the next
+// call begins.
+TEST_F(TextArrayTest, FillFirstLineLimitDoesNotCarryOver) {
+  Array *a = textFillG(2, 6, "abcdefgh ij", nullptr);
+  EXPECT_EQ(contents(a), (std::vector<std::string>{"abcdefgh", "ij"}));
+  Array *b = textFillG(2, 0, "abcdefgh", nullptr);
+  EXPECT_EQ(contents(b), (std::vector<std::string>{"ab", "cd", "ef", "gh"}));
+  textDestroyFunc(a);
+  textDestroyFunc(b);
+}
+
 }  // namespace
