@@ -15,6 +15,7 @@
 #include "stringa.h"
 #include "sort.h"
 #include "strutil.h"
+#include "wordget.h"
 #include "textarray.h"
 #include "format.h"
 #include "split.h"
