@@ -19,5 +19,6 @@
 #include "textarray.h"
 #include "format.h"
 #include "split.h"
+#include "linestream.h"
 
 #endif
