@@ -324,6 +324,11 @@ TEST_F(LineStreamTest, MissingFileIsAWarningAndANullStream) {
   EXPECT_EQ(testsupport::errConsole(), "PROBLEM: " + report + "\n");
 }
 
+TEST_F(LineStreamTest, DirectoryIsAWarningNotAnEmptyFile) {
+  EXPECT_EQ(ls_createFromFile("/tmp"), nullptr);
+  EXPECT_STREQ(warnReport(), "ls_createFromFile\t'/tmp': Is a directory\n");
+}
+
 TEST_F(LineStreamTest, UnreadableFileIsAWarning) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempFile file("a\n");

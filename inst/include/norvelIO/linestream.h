@@ -76,7 +76,8 @@ struct LineStream {
 
 /* A stream on the named file, opened for reading in text mode; "-" (and
  * only "-") is standard input.  Null, and a warning "'name': reason" under
- * "ls_createFromFile", when the file cannot be opened.  A null name:
+ * "ls_createFromFile", when the file cannot be opened; a directory counts
+ * as such ("Is a directory"), not as an empty file.  A null name:
  * "ls_createFromFile: no file name given". */
 NORVELIO_API LineStream *ls_createFromFile(const char *fileName);
 

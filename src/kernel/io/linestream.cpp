@@ -4,6 +4,7 @@
 #include "norvelIO/linestream.h"
 
 #include <R_ext/Print.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,19 @@ void closePipe(LineStream *ls) {
   ls->fp = nullptr;
 }
 
+// A directory opens for reading but yields no bytes: it would pass for an
+// empty file, so it fails to open like a missing one (errno EISDIR).
+FILE *openForReading(const char *fileName) {
+  FILE *fp = fopen(fileName, "r");
+  struct stat st;
+  if (fp != nullptr && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fclose(fp);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return fp;
+}
+
 void drain(FILE *fp) {
   char chunk[kDrainChunk];
   while (fread(chunk, 1, sizeof chunk, fp) > 0) {
@@ -142,7 +156,7 @@ LineStream *ls_createFromFile(const char *fileName) {
   if (strcmp(fileName, "-") == 0)
     ls->fp = stdin;
   else
-    ls->fp = fopen(fileName, "r");
+    ls->fp = openForReading(fileName);
   if (ls->fp == nullptr) {
     int error = errno;
     freeRecord(ls);
