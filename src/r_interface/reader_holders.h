@@ -1,0 +1,53 @@
+// Owners of the readers' kernel objects, and the plain accessors the R
+// building code uses on them.  A routine declares the text it reads from
+// before the LineStream over it, so the stream is destroyed first.
+#ifndef NORVELIO_R_READER_HOLDERS_H
+#define NORVELIO_R_READER_HOLDERS_H
+
+#include "holders.h"
+#include "norvelIO/alloc.h"
+#include "norvelIO/array.h"
+#include "norvelIO/linestream.h"
+#include "norvelIO/textarray.h"
+
+namespace norvelio {
+
+inline void destroyTextArrayList(Array *list) {
+  Array **elements = reinterpret_cast<Array **>(list->data);
+  for (int i = list->count - 1; i >= 0; i--) textDestroyFunc(elements[i]);
+  uArrayDestroy(list);
+}
+
+using LineStreamHolder = Holder<LineStream, ls_destroy_func>;
+// A TextArray: its strings are counted copies released with it.
+using TextArrayHolder = Holder<Array, textDestroyFunc>;
+// An Array of TextArrays, each released with the list.
+using TextArrayListHolder = Holder<Array, destroyTextArrayList>;
+
+// Element access without a kernel call, for code inside rcall().
+inline char **texts(const Array *t) { return reinterpret_cast<char **>(t->data); }
+inline Array **textArrays(const Array *list) { return reinterpret_cast<Array **>(list->data); }
+template <typename T>
+inline T *values(const Array *a) {
+  return reinterpret_cast<T *>(a->data);
+}
+
+// Appends a counted copy of text to the TextArray t.  The slot exists (and
+// holds null) before the copy is made, so a die in either step leaves t
+// releasable.
+inline void appendCopy(Array *t, const char *text) {
+  char **slot = static_cast<char **>(uArray(t, t->count));
+  *slot = nullptr;
+  qlx_allocCnt++;
+  *slot = qlx_strdups(text);
+}
+
+// Appends value to an Array of T.
+template <typename T>
+inline void appendValue(Array *a, T value) {
+  *static_cast<T *>(uArray(a, a->count)) = value;
+}
+
+}  // namespace norvelio
+
+#endif
