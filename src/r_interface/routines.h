@@ -6,6 +6,7 @@
 
 #define NORVELIO_ROUTINE extern "C" __attribute__((visibility("default")))
 
+NORVELIO_ROUTINE SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc);
 NORVELIO_ROUTINE SEXP c_read_gmt(SEXP file);
 NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
 

@@ -1,0 +1,139 @@
+// c_read_gct: a GCT expression matrix, from a file or from text in memory.
+//
+// Lines beginning with '#' are comments.  The first other line declares the
+// dimensions, the second names the samples, every further one is a data
+// line.  The matrix is allocated as soon as the dimensions are known and
+// each value is converted straight into it; since rows are filled in file
+// order and the count of data lines must equal the declared number of
+// features, every row of a returned matrix was written by exactly one line.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "arguments.h"
+#include "boundary.h"
+#include "norvelIO/split.h"
+#include "reader_holders.h"
+#include "routines.h"
+
+namespace norvelio {
+namespace {
+
+bool isMissing(const char *value) {
+  return value[0] == '\0' || strcmp(value, "NA") == 0 || strcmp(value, "na") == 0 ||
+         strcmp(value, "Na") == 0;
+}
+
+double convertValue(const char *value) { return isMissing(value) ? NA_REAL : atof(value); }
+
+// The R objects made at the dimension line.
+struct GctResult {
+  SEXP rowNames = R_NilValue;
+  SEXP descriptions = R_NilValue;
+  SEXP columnNames = R_NilValue;
+  SEXP matrix = R_NilValue;
+  double *cells = nullptr;
+  int protectedCount = 0;
+};
+
+}  // namespace
+}  // namespace norvelio
+
+extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
+  using namespace norvelio;
+  return routine([&]() -> SEXP {
+    int keep = rcall([&] { return Rf_asLogical(keepDesc); });
+    if (keep == NA_LOGICAL) fail("'keep.desc' must be TRUE or FALSE");
+    if (filename == R_NilValue && pchr == R_NilValue)
+      fail("Either 'filename' or 'pchr' must be non-NULL");
+    if (filename != R_NilValue && pchr != R_NilValue)
+      fail("Only one of 'filename' and 'pchr' can be not NULL");
+
+    bool fromText = pchr != R_NilValue;
+    TextCopy source(fromText ? copyFirstString(pchr, "pchr")
+                             : copyFirstString(filename, "filename"));
+    LineStreamHolder ls(fromText ? ls_createFromBuffer(source.get())
+                                 : ls_createFromFile(source.get()));
+
+    int features = 0;
+    int samples = 0;
+    int lineCount = 0;
+    GctResult out;
+    char *line;
+    while ((line = ls_nextLine(ls.get())) != nullptr) {
+      if (line[0] == '#') continue;
+      TextArrayHolder fields(textFieldtokP(line, "\t"));
+      int fieldCount = fields->count;
+      char **field = texts(fields.get());
+
+      if (lineCount == 0) {
+        if (fieldCount < 2) fail("The second line of GCT does not have two elements separated by tab");
+        features = atoi(field[0]);
+        samples = atoi(field[1]);
+        rcall([&] {
+          out.rowNames = Rf_protect(Rf_allocVector(STRSXP, features));
+          out.protectedCount++;
+          if (keep) {
+            out.descriptions = Rf_protect(Rf_allocVector(STRSXP, features));
+            out.protectedCount++;
+          }
+          out.columnNames = Rf_protect(Rf_allocVector(STRSXP, samples));
+          out.protectedCount++;
+          out.matrix = Rf_protect(Rf_allocMatrix(REALSXP, features, samples));
+          out.protectedCount++;
+          out.cells = REAL(out.matrix);
+        });
+      } else if (lineCount == 1) {
+        if (static_cast<long long>(fieldCount) != static_cast<long long>(samples) + 2)
+          fail("Sample number differs from the specification in the 2nd line (%d), and sample "
+               "names in the 3rd line (%d)",
+               samples, fieldCount - 2);
+        rcall([&] {
+          for (int j = 0; j < samples; j++)
+            SET_STRING_ELT(out.columnNames, j, Rf_mkChar(field[j + 2]));
+        });
+      } else {
+        int row = lineCount - 2;
+        if (row >= features) {
+          lineCount++;
+          continue;
+        }
+        if (fieldCount < 3) continue;
+        int carried = fieldCount - 2;
+        if (carried > samples) {
+          // Empty surplus fields (trailing TABs) carry nothing; a surplus
+          // value would be lost, so the read is refused.
+          while (carried > samples && field[carried + 1][0] == '\0') carried--;
+          if (carried > samples)
+            fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line "
+                 "declares %d samples.",
+                 row + 1, field[0], carried, samples);
+        }
+        rcall([&] {
+          SET_STRING_ELT(out.rowNames, row, Rf_mkChar(field[0]));
+          if (keep) SET_STRING_ELT(out.descriptions, row, Rf_mkChar(field[1]));
+        });
+        double *cell = out.cells + row;
+        R_xlen_t stride = features;
+        for (int j = 0; j < carried; j++) cell[j * stride] = convertValue(field[j + 2]);
+        for (int j = carried; j < samples; j++) cell[j * stride] = NA_REAL;
+      }
+      lineCount++;
+    }
+
+    if (lineCount - 2 != features)
+      fail("GCT format error: feature number differs from the record in the 2nd line (%d) and "
+           "rest of the file (%d). Check file consistency.",
+           features, lineCount - 2);
+
+    return rcall([&] {
+      SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
+      SET_VECTOR_ELT(dimnames, 0, out.rowNames);
+      SET_VECTOR_ELT(dimnames, 1, out.columnNames);
+      Rf_dimnamesgets(out.matrix, dimnames);
+      if (keep) Rf_setAttrib(out.matrix, Rf_install("desc"), out.descriptions);
+      Rf_unprotect(out.protectedCount + 1);
+      return out.matrix;
+    });
+  });
+}
