@@ -38,6 +38,7 @@ struct PredictCase {
   int expected;
   std::function<int()> run;
 };
+void PrintTo(const PredictCase &c, std::ostream *os) { *os << c.id; }
 
 // Plain bytes count 1, a doubled '%' 2; numeric conversions max(width,
 // precision) + 18 + 1 for the letter + 1 for the '%'.
@@ -96,6 +97,7 @@ struct RejectCase {
   std::string message;
   std::function<void()> run;
 };
+void PrintTo(const RejectCase &c, std::ostream *os) { *os << c.id; }
 
 const std::vector<RejectCase> kRejectCases = {
     {"TrailingWidth", "stringPrintf(): format string ends inside a conversion specification: ab%5",
@@ -142,6 +144,7 @@ struct PrintCase {
   std::string text;
   std::function<int(Array *)> run;
 };
+void PrintTo(const PrintCase &c, std::ostream *os) { *os << c.id; }
 
 const std::vector<PrintCase> kPrintCases = {
     {"Empty", "", [](Array *s) { return stringPrintf(s, ""); }},
@@ -175,6 +178,7 @@ struct OverflowCase {
   const char *id;
   std::function<void(Array *)> run;
 };
+void PrintTo(const OverflowCase &c, std::ostream *os) { *os << c.id; }
 
 // Each result is longer than its allowance; nothing is written beyond it.
 const std::vector<OverflowCase> kOverflowCases = {

@@ -135,6 +135,7 @@ struct FillCase {
   const char *breaks;
   std::vector<std::string> lines;
 };
+void PrintTo(const FillCase &c, std::ostream *os) { *os << c.id; }
 
 const std::vector<FillCase> kFillCases = {
     {"BreaksAtSpaces", 9, 0, "the quick brown fox", nullptr, {"the quick", "brown fox"}},

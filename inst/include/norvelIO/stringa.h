@@ -39,7 +39,7 @@ NORVELIO_API void stringCat(Array *s, const char *t);
 NORVELIO_API void stringNCat(Array *s, const char *t, int n);
 /* Appends i in decimal. */
 NORVELIO_API void stringCatInt(Array *s, int i);
-/* Appends one byte. */
+/* Appends one byte; an Array of bytes without elements counts as empty. */
 NORVELIO_API void stringCatChar(Array *s, char c);
 /* Inserts t before position pos, 0 <= pos <= length (pos = length appends).
  * Any other position is reported as "stringInsert: k=%d". */

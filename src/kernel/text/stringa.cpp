@@ -69,6 +69,9 @@ void stringCatInt(Array *s, int i) {
 }
 
 void stringCatChar(Array *s, char c) {
+  // An Array of bytes without elements holds the empty text; the byte goes
+  // to index 0, never before the storage.
+  if (s->count <= 0) putNul(s, 0);
   s->data[s->count - 1] = c;
   putNul(s, s->count);
 }
