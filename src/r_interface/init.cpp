@@ -10,6 +10,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_read_gct", reinterpret_cast<DL_FUNC>(&c_read_gct), 3},
     {"c_read_gmt", reinterpret_cast<DL_FUNC>(&c_read_gmt), 1},
     {"c_write_gmt", reinterpret_cast<DL_FUNC>(&c_write_gmt), 2},
+    {"c_read_chip", reinterpret_cast<DL_FUNC>(&c_read_chip), 1},
     {nullptr, nullptr, 0},
 };
 

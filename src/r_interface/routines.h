@@ -9,5 +9,6 @@
 NORVELIO_ROUTINE SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc);
 NORVELIO_ROUTINE SEXP c_read_gmt(SEXP file);
 NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
+NORVELIO_ROUTINE SEXP c_read_chip(SEXP file);
 
 #endif

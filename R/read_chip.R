@@ -1,0 +1,25 @@
+#' Read a CHIP probe annotation file
+#'
+#' Reads a CHIP file: a header line, then one line per probe set holding the
+#' probe set identifier, the gene symbol and the gene title, each line with
+#' as many TAB-separated fields as the header.
+#'
+#' Every TAB separates two fields, so adjacent TABs give an empty field;
+#' fields are taken as they stand. Fields after the third are dropped. The
+#' header's texts are not used, only its number of fields, which must be at
+#' least 3. A data line with another number of fields, an empty line
+#' included, is an error that names its line number. Lines may end with a
+#' newline or with a carriage return and newline.
+#'
+#' @param file Path of the CHIP file; `~` is expanded and `"-"` reads the
+#'   standard input.
+#' @return A character matrix with one row per probe set and the columns
+#'   `ProbeSetID`, `GeneSymbol` and `GeneTitle`; its row names are the probe
+#'   set identifiers (not tested for uniqueness).
+#' @examples
+#' chip <- read_chip(system.file("extdata", "example.chip", package = "norvelIO"))
+#' chip[, "GeneSymbol"]
+#' @export
+read_chip <- function(file) {
+  .Call(c_read_chip, check_path(file))
+}
