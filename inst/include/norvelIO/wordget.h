@@ -7,13 +7,13 @@
  *     otherwise it begins a new word); the next one closes them; inside
  *     quotes separators are part of the word.  An unterminated quote runs
  *     to the end of the line.
- *   - a backslash escapes the next byte: the token keeps both the
- *     backslash and the byte, and the escape is word content.  An escaped
- *     byte never ends a word and never opens or closes quotes, so "a\ b"
- *     with a space separator is one word and \" is a literal quote; after
- *     a separator run (or at the start of the line) an escape begins a new
- *     word.  A backslash that ends the line stays at the end of the last
- *     word.
+ *   - a backslash escapes the next byte, whatever it is: the token being
+ *     built keeps both the backslash and the byte, and the pair changes
+ *     nothing else.  An escaped byte never ends a token and never opens or
+ *     closes quotes, so "a\ b" with a space separator is one word and \"
+ *     is a literal quote.  After a separator run the pair joins that run's
+ *     token (the next plain byte then begins the word).  A backslash that
+ *     ends the line stays at the end of the last token.
  * With the separator set " ", the line
  *   say "hello world" now
  * gives: say, " ", "hello world" (with its quotes), " ", now, then null.

@@ -60,18 +60,14 @@ bool endToken(const char *next, int n) {
   return ready;
 }
 
-// An escape sequence is word content: it continues a word, or ends the
-// separator run before it and begins a word.
+// A pending backslash and the byte after it go into the current token as
+// they stand, whatever the byte is; the pair changes no state, so an
+// escaped byte never ends a token or opens or closes quotes.
 bool takeEscape(char c) {
-  const char sequence[2] = {'\\', c};
   backslashPending = false;
-  if (inWord) {
-    append(sequence[0]);
-    append(sequence[1]);
-    return false;
-  }
-  inWord = true;
-  return endToken(sequence, 2);
+  append('\\');
+  append(c);
+  return false;
 }
 
 // Acts on one byte of the line; true when a token is ready in result.
@@ -139,15 +135,9 @@ char *wordGet(void) {
   while (bufferSize <= lineLength) enlargeBuffers();
   while (consumed < lineLength)
     if (takeByte(line[consumed++])) return result;
-  // A backslash that ends the line is word content like any escape: it
-  // stays at the end of the last word, or follows a separator run alone.
+  // A backslash that ends the line stays at the end of the last token.
   if (backslashPending) {
     backslashPending = false;
-    if (!inWord && collectLength > 0) {
-      inWord = true;
-      endToken("\\", 1);
-      return result;
-    }
     append('\\');
   }
   if (endToken(nullptr, 0)) return result;
