@@ -10,5 +10,6 @@ NORVELIO_ROUTINE SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc);
 NORVELIO_ROUTINE SEXP c_read_gmt(SEXP file);
 NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
 NORVELIO_ROUTINE SEXP c_read_chip(SEXP file);
+NORVELIO_ROUTINE SEXP c_read_varnex_exprs(SEXP file);
 
 #endif

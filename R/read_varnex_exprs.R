@@ -1,0 +1,32 @@
+#' Read an RNA-seq expression table
+#'
+#' Reads an expression table with one line per feature: its identifier, the
+#' expression level (RPKM) and read count under multiple mapping, the same
+#' under unique mapping, the multi-mapping proportion, the number of all
+#' mapping reads, then any number of annotation fields, all separated by
+#' single TABs.
+#'
+#' The first line is a header and is skipped unread. Every other line must
+#' have at least 7 fields; an empty line is an error. Levels and the
+#' proportion are read as decimal numbers and counts as integers, each from
+#' its leading number: a field that does not begin with a number reads as 0,
+#' and a count of `12.7` reads as 12. Lines may carry different numbers of
+#' annotations; the table has as many annotation columns as the line with the
+#' most, and shorter lines have `NA` in the columns they do not reach (an
+#' empty annotation field is an empty string, not `NA`).
+#'
+#' @param file Path of the table; `~` is expanded and `"-"` reads the standard
+#'   input.
+#' @return A data frame with one row per feature, row names the identifiers,
+#'   and the columns `RPKM_MultiMap` (double), `ReadCount_MultiMap`
+#'   (integer), `RPKM_UniqMap` (double), `ReadCount_UniqMap` (integer),
+#'   `MultiProp` (double), `AllMappingReads` (integer), then `Annotation1`,
+#'   `Annotation2`, ... (character).
+#' @examples
+#' tab <- read_varnex_exprs(system.file("extdata", "example_varnex.txt",
+#'                                      package = "norvelIO"))
+#' tab[, c("RPKM_UniqMap", "ReadCount_UniqMap", "Annotation1")]
+#' @export
+read_varnex_exprs <- function(file) {
+  .Call(c_read_varnex_exprs, check_path(file))
+}

@@ -1,0 +1,104 @@
+numeric_names <- c("RPKM_MultiMap", "ReadCount_MultiMap", "RPKM_UniqMap",
+                   "ReadCount_UniqMap", "MultiProp", "AllMappingReads")
+header <- "id\trpkm\tcount\trpkm_u\tcount_u\tprop\tall\n"
+
+# The data frame exactly as the routine builds it.
+varnex_frame <- function(ids, rm, cm, ru, cu, mp, ar, annotations = list()) {
+  columns <- c(list(as.double(rm), as.integer(cm), as.double(ru), as.integer(cu),
+                    as.double(mp), as.integer(ar)), annotations)
+  names(columns) <- c(numeric_names, sprintf("Annotation%d", seq_along(annotations)))
+  structure(columns, row.names = ids, class = "data.frame")
+}
+
+test_that("feature lines become a data frame with typed columns", {
+  content <- paste0(header, "f1\t1.5\t10\t2.5\t20\t0.25\t1000\n",
+                    "f2\t0\t0\t0\t0\t1\t7\n")
+  x <- read_varnex_exprs(write_bytes(content))
+  expect_identical(x, varnex_frame(c("f1", "f2"), c(1.5, 0), c(10, 0), c(2.5, 0), c(20, 0),
+                                   c(0.25, 1), c(1000, 7)))
+  expect_identical(names(attributes(x)), c("names", "row.names", "class"))
+  expect_identical(attr(x, "row.names"), c("f1", "f2"))
+})
+
+test_that("annotation columns follow the line with the most annotations", {
+  content <- paste0(header,
+                    "a\t1\t1\t1\t1\t1\t1\tx1\tx2\n",
+                    "b\t2\t2\t2\t2\t2\t2\n",
+                    "c\t3\t3\t3\t3\t3\t3\ty1\ty2\ty3\n",
+                    "d\t4\t4\t4\t4\t4\t4\t\n")
+  x <- read_varnex_exprs(write_bytes(content))
+  expect_identical(x, varnex_frame(
+    c("a", "b", "c", "d"), 1:4, 1:4, 1:4, 1:4, 1:4, 1:4,
+    list(c("x1", NA, "y1", ""), c("x2", NA, "y2", NA), c(NA, NA, "y3", NA))))
+})
+
+test_that("numbers are read from their leading part; nothing becomes NA", {
+  content <- paste0(header, "f\t1e3\t12.7\tNA\t1e3\t\t-3x\n", "g\t abc\t 42\t.5\t-7\tinf\t+8\n")
+  x <- read_varnex_exprs(write_bytes(content))
+  expect_identical(x$RPKM_MultiMap, c(1000, 0))
+  expect_identical(x$ReadCount_MultiMap, c(12L, 42L))
+  expect_identical(x$RPKM_UniqMap, c(0, 0.5))
+  expect_identical(x$ReadCount_UniqMap, c(1L, -7L))
+  expect_identical(x$MultiProp, c(0, Inf))
+  expect_identical(x$AllMappingReads, c(-3L, 8L))
+})
+
+test_that("the header is never looked at; CRLF and a missing final newline are fine", {
+  content <- "just one field\r\nf\t1\t2\t3\t4\t5\t6\tann\r\ng\t1\t2\t3\t4\t5\t6"
+  x <- read_varnex_exprs(write_bytes(content))
+  expect_identical(rownames(x), c("f", "g"))
+  expect_identical(x$Annotation1, c("ann", NA))
+})
+
+test_that("a header-only or empty file gives the six columns and no row", {
+  empty <- varnex_frame(character(), double(), integer(), double(), integer(), double(),
+                        integer())
+  expect_identical(read_varnex_exprs(write_bytes(header)), empty)
+  expect_identical(read_varnex_exprs(write_bytes("")), empty)
+  expect_identical(dim(read_varnex_exprs(write_bytes(header))), c(0L, 6L))
+})
+
+test_that("repeated identifiers are kept", {
+  x <- .Call(norvelIO:::c_read_varnex_exprs,
+             write_bytes(paste0(header, "f\t1\t1\t1\t1\t1\t1\nf\t2\t2\t2\t2\t2\t2\n")))
+  expect_identical(attr(x, "row.names"), c("f", "f"))
+})
+
+test_that("a line of fewer than 7 fields ends the call with the exact error", {
+  msg <- "Input file must contain no less than 7 columns"
+  good <- "f\t1\t1\t1\t1\t1\t1\n"
+  for (content in list(paste0(header, good, "g\t1\t1\t1\t1\t1\n"),
+                       paste0(header, "\n", good),
+                       paste0(header, good, "\n"),
+                       paste0(header, good, good, "\n\n"))) {
+    f <- write_bytes(content)
+    expect_balanced(expect_error(read_varnex_exprs(f), msg, fixed = TRUE))
+  }
+  err <- tryCatch(read_varnex_exprs(write_bytes(paste0(header, "x\n"))), error = identity)
+  expect_identical(conditionMessage(err), msg)
+})
+
+test_that("a missing file is reported through die", {
+  missing <- file.path(tempdir(), "absent_varnex.txt")
+  msg <- capture.output(
+    expect_balanced(err <- tryCatch(read_varnex_exprs(missing), error = identity)),
+    type = "message")
+  expect_true(endsWith(conditionMessage(err),
+                       sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)))
+  expect_match(msg[1], "^PROBLEM: ls_createFromFile\t")
+})
+
+test_that("the counters balance after reading, with annotations and a NUL byte", {
+  f <- write_bytes(c(charToRaw(paste0(header, "a\t1\t1\t1\t1\t1\t1\tx\n")),
+                     charToRaw("b\t2\t2\t2\t2\t2\t2\ty"), as.raw(0), charToRaw("z\tw\n")))
+  msg <- capture.output(expect_balanced(x <- read_varnex_exprs(f)), type = "message")
+  expect_identical(msg, "WARNING: getLine: read a NULL character")
+  expect_identical(x$Annotation1, c("x", "y"))
+  expect_identical(ncol(x), 7L)
+})
+
+test_that("arguments are checked", {
+  expect_error(read_varnex_exprs(character()), "'file' must be a single file name", fixed = TRUE)
+  expect_error(.Call(norvelIO:::c_read_varnex_exprs, NULL),
+               "'file' must be a character vector with at least one element", fixed = TRUE)
+})
