@@ -60,8 +60,11 @@ std::vector<std::string> drainLines(LineStream *ls) {
 class LineStreamTest : public KernelTest {
  protected:
   void SetUp() override {
-    KernelTest::SetUp();
+    // The first failed open creates the process-wide message Stringa; make
+    // sure it exists so that every test can balance the live-Array count.
+    ls_createFromFile("/nonexistent-dir/warm-up");
     warnReset();
+    KernelTest::SetUp();
   }
   void TearDown() override {
     warnReset();
@@ -322,6 +325,16 @@ TEST_F(LineStreamTest, MissingFileIsAWarningAndANullStream) {
   std::string report = warnReport();
   EXPECT_EQ(dieMessage([] { ls_nextLine(nullptr); }), report);
   EXPECT_EQ(testsupport::errConsole(), "PROBLEM: " + report + "\n");
+}
+
+TEST(LineStreamFailureBuffer, FirstFailedOpenCreatesTheMessageStringaOnce) {
+  int arrays = arrayNumber();
+  EXPECT_EQ(ls_createFromFile("/nonexistent-dir/a"), nullptr);
+  int afterFirst = arrayNumber();
+  EXPECT_LE(afterFirst - arrays, 1);  // 1 unless an earlier test already failed an open
+  EXPECT_EQ(ls_createFromFile("/nonexistent-dir/b"), nullptr);
+  EXPECT_EQ(arrayNumber(), afterFirst);
+  warnReset();
 }
 
 TEST_F(LineStreamTest, DirectoryIsAWarningNotAnEmptyFile) {

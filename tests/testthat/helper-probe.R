@@ -26,6 +26,11 @@ probe_path <- function() {
   if (!file.exists(out)) stop("probe build failed:\n", paste(status, collapse = "\n"))
   library(norvelIO)
   dyn.load(out)
+  # The first failed open of the session creates the line reader's message
+  # buffer, which then lives as long as the process: create it before any
+  # test compares counters.
+  tryCatch(invisible(capture.output(read_gmt(tempfile()), type = "message")),
+           error = function(e) NULL)
   probe_env$path <- out
   out
 }

@@ -1,4 +1,5 @@
 test_that("die from foreign native code is an ordinary R error", {
+  kernel_counters()  # builds and loads the probe outside the capture
   msg <- capture.output(
     err <- tryCatch(probe_call("probe_die", "from outside %d"), error = identity),
     type = "message")

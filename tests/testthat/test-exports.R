@@ -5,6 +5,7 @@ header_functions <- function() {
   inc <- system.file("include", "norvelIO", package = "norvelIO")
   text <- unlist(lapply(list.files(inc, "\\.h$", full.names = TRUE), readLines))
   text <- paste(text[!grepl("^\\s*#", text)], collapse = "\n")
+  text <- gsub("(?s)/\\*.*?\\*/", "", text, perl = TRUE)
   # Every declaration starts with NORVELIO_API; the name is the identifier
   # right before the opening parenthesis of the parameter list.
   decls <- regmatches(text, gregexpr("NORVELIO_API[^;]*;", text))[[1]]

@@ -150,6 +150,10 @@ char *nextLineBuffer(LineStream *ls) {
 
 /* --- Creation and destruction -------------------------------------------- */
 
+namespace {
+Array *openFailureMessage = nullptr;
+}  // namespace
+
 LineStream *ls_createFromFile(const char *fileName) {
   if (fileName == nullptr) die("ls_createFromFile: no file name given");
   LineStream *ls = newRecord();
@@ -160,12 +164,11 @@ LineStream *ls_createFromFile(const char *fileName) {
   if (ls->fp == nullptr) {
     int error = errno;
     freeRecord(ls);
-    // The message Stringa lives only for this failure, so a failed open
-    // leaves the live-Array count where it was.
-    Array *message = stringCreate(100);
-    stringPrintf(message, "'%s': %s", fileName, strerror(error));
-    warnAdd("ls_createFromFile", message->data);
-    uArrayDestroy(message);
+    // One message Stringa serves every failure of the process: created on
+    // the first, it stays a live Array from then on.
+    if (openFailureMessage == nullptr) openFailureMessage = stringCreate(100);
+    stringPrintf(openFailureMessage, "'%s': %s", fileName, strerror(error));
+    warnAdd("ls_createFromFile", openFailureMessage->data);
     return nullptr;
   }
   ls->nextLine = nextLineFile;
