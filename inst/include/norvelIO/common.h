@@ -27,10 +27,12 @@
 #define NORVELIO_PRINTF(fmt, first)
 #endif
 
-#if defined(__cplusplus)
-#define NORVELIO_NORETURN [[noreturn]]
-#elif defined(__GNUC__) || defined(__clang__)
+/* The GNU form first: clang accepts no [[...]] attribute after the
+ * visibility attribute of NORVELIO_API. */
+#if defined(__GNUC__) || defined(__clang__)
 #define NORVELIO_NORETURN __attribute__((noreturn))
+#elif defined(__cplusplus)
+#define NORVELIO_NORETURN [[noreturn]]
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define NORVELIO_NORETURN _Noreturn
 #else
