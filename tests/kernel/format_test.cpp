@@ -59,6 +59,8 @@ const std::vector<PredictCase> kPredictCases = {
     {"MinusFlagMakesWidthNegative", 4, [] { return predict("%-10s", "ab"); }},
     {"CharIgnoresWidth", 3, [] { return predict("%5c", 'x'); }},
     {"StarWidth", 50, [] { return predict("%*d", 30, 1); }},
+    {"StarWidthAfterZeroFlag", 50, [] { return predict("%0*d", 30, 1); }},
+    {"StarsAfterSignAndZeroFlags", 30, [] { return predict("%+0*.*d", 10, 2, 5); }},
     {"StarPrecisionOfString", 22, [] { return predict("%5.*s", 20, "abc"); }},
     {"StarIsZeroForFloat", 20, [] { return predict("%.*f", 40, 1.0); }},
     {"TwoStarsString", 12, [] { return predict("%*.*s", 10, 3, "abcdef"); }},
@@ -157,6 +159,7 @@ const std::vector<PrintCase> kPrintCases = {
     {"FloatExactlyAtAllowance", "1000000000000000000.00",
      [](Array *s) { return stringPrintf(s, "%.2f", 1e18); }},
     {"StarWidth", std::string(29, ' ') + "1", [](Array *s) { return stringPrintf(s, "%*d", 30, 1); }},
+    {"StarWidthAfterZeroFlag", "00042", [](Array *s) { return stringPrintf(s, "%0*d", 5, 42); }},
 };
 
 class PrintTest : public KernelTest, public ::testing::WithParamInterface<PrintCase> {};

@@ -104,9 +104,10 @@ int predictLength(const char *format, va_list argsIn) {
       if (end != p) {
         (dotSeen ? precision : width) = clampToInt(number);
         p = end;
-      } else if (*p == '*') {
-        stars++;
       }
+      // Also right behind a number: in "%0*d" the '0' is a flag that strtol
+      // reads as a number, and the star still takes an argument.
+      if (*p == '*') stars++;
       if (*p == 'l' || *p == 'L' || *p == 'h') {
         modifier = *p == 'l' ? kLong : *p == 'L' ? kLongDouble : kShort;
         p++;
