@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "norvelIO/log.h"
+#include "diagnostics/allocseam.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void grow(Array *a, int index) {
   long long newBytes = newCapacity * a->elementSize;
   if (newBytes <= oldBytes || newBytes > INT_MAX)
     die("arrayExtend: oldsize %lld, newsize %lld", oldBytes, newBytes);
-  char *storage = static_cast<char *>(malloc(static_cast<size_t>(newBytes)));
+  char *storage = static_cast<char *>(norvelio::heapMalloc(static_cast<size_t>(newBytes)));
   if (storage == nullptr) allocFailed();
   memcpy(storage, a->data, static_cast<size_t>(oldBytes));
   memset(storage + oldBytes, 0, static_cast<size_t>(newBytes - oldBytes));
@@ -38,7 +39,7 @@ void grow(Array *a, int index) {
 }  // namespace
 
 Array *uArrayCreate(int capacity, int elementSize) {
-  Array *a = static_cast<Array *>(malloc(sizeof(Array)));
+  Array *a = static_cast<Array *>(norvelio::heapMalloc(sizeof(Array)));
   if (a == nullptr) allocFailed();
   if (elementSize <= 0) {
     free(a);
@@ -50,7 +51,7 @@ Array *uArrayCreate(int capacity, int elementSize) {
     free(a);
     die("arrayExtend: oldsize %d, newsize %lld", 0, bytes);
   }
-  a->data = static_cast<char *>(calloc(static_cast<size_t>(bytes), 1));
+  a->data = static_cast<char *>(norvelio::heapCalloc(static_cast<size_t>(bytes), 1));
   if (a->data == nullptr) {
     free(a);
     allocFailed();

@@ -8,24 +8,25 @@
 #include <cstring>
 
 #include "norvelIO/log.h"
+#include "diagnostics/allocseam.h"
 
 int qlx_allocCnt = 0;
 
 void *qlx_mallocs(size_t size) {
-  void *p = malloc(size);
+  void *p = norvelio::heapMalloc(size);
   if (p == nullptr) die("qlx_mallocs(%zu)", size);
   return p;
 }
 
 void *qlx_callocs(size_t count, size_t size) {
-  void *p = calloc(count, size);
+  void *p = norvelio::heapCalloc(count, size);
   if (p == nullptr) die("qlx_callocs(%zu,%zu)", count, size);
   return p;
 }
 
 char *qlx_strdups(const char *s) {
   size_t bytes = strlen(s) + 1;
-  char *copy = static_cast<char *>(malloc(bytes));
+  char *copy = static_cast<char *>(norvelio::heapMalloc(bytes));
   if (copy == nullptr) die("qlx_strdups([%zu bytes]) failed.", bytes);
   memcpy(copy, s, bytes);
   return copy;
@@ -55,3 +56,19 @@ int qlx_system(const char *command, int allowNonZero) {
     die("system(%s) exit status %d.", command, status);
   return status;
 }
+
+#ifdef NORVELIO_TESTING
+namespace {
+int allocationsCounted = 0;
+int allocationToFail = 0;
+}  // namespace
+
+namespace norvelio {
+bool allocationFails() { return ++allocationsCounted == allocationToFail; }
+void failAllocation(int n) {
+  allocationsCounted = 0;
+  allocationToFail = n;
+}
+int allocationsSeen() { return allocationsCounted; }
+}  // namespace norvelio
+#endif

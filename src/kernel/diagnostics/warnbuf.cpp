@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "norvelIO/log.h"
+#include "diagnostics/allocseam.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int iterPosition = -2;
 
 // Copies are made with the plain runtime allocator and are not counted.
 char *copyText(const char *s) {
-  char *copy = strdup(s);
+  char *copy = norvelio::heapStrdup(s);
   if (copy == nullptr) die("warnAdd: out of memory");
   return copy;
 }
@@ -39,7 +40,7 @@ void warnAdd(const char *name, const char *message) {
   if (warningCount < kSlots) {
     if (name == nullptr || message == nullptr) die("warnAdd() with NULL arg");
     char *nameCopy = copyText(name);
-    char *messageCopy = strdup(message);
+    char *messageCopy = norvelio::heapStrdup(message);
     if (messageCopy == nullptr) {
       free(nameCopy);
       die("warnAdd: out of memory");
@@ -53,7 +54,7 @@ void warnAdd(const char *name, const char *message) {
   snprintf(note, sizeof note, "Warning buffer overflow. Last %d warning(s) discarded.",
            warningCount + 1 - (kSlots - 1));
   char *nameCopy = copyText("warnAdd");
-  char *noteCopy = strdup(note);
+  char *noteCopy = norvelio::heapStrdup(note);
   if (noteCopy == nullptr) {
     free(nameCopy);
     die("warnAdd: out of memory");
@@ -83,7 +84,7 @@ const char *warnReport(void) {
   int n = storedCount();
   size_t bytes = 2 * static_cast<size_t>(n) + 1;
   for (int i = 0; i < n; i++) bytes += strlen(names[i]) + strlen(messages[i]);
-  char *text = static_cast<char *>(malloc(bytes));
+  char *text = static_cast<char *>(norvelio::heapMalloc(bytes));
   if (text == nullptr) die("warnReport: out of memory");
   free(reportText);
   reportText = text;

@@ -9,6 +9,7 @@
 #include "norvelIO/alloc.h"
 #include "norvelIO/log.h"
 #include "norvelIO/stringa.h"
+#include "norvelIO/textarray.h"
 
 namespace {
 
@@ -21,14 +22,29 @@ bool badInput(const char *s, const char *separators) {
 }
 
 // Each token is copied exactly once; the readers' lines go through here.
+// When memory runs out on the way, die leaves through here after the
+// iterator and the tokens copied so far are released.
 Array *collect(char *s, const char *separators, int merge) {
   WordIter *it = wordIterCreate(s, separators, merge);
-  Array *tokens = uArrayCreate(10, sizeof(char *));
-  char *token;
-  while ((token = wordNextG(it, nullptr)) != nullptr) {
-    qlx_allocCnt++;
-    char *copy = qlx_strdups(token);
-    *static_cast<char **>(uArray(tokens, tokens->count)) = copy;
+  Array *tokens = nullptr;
+  try {
+    tokens = uArrayCreate(10, sizeof(char *));
+    char *token;
+    while ((token = wordNextG(it, nullptr)) != nullptr) {
+      qlx_allocCnt++;
+      char *copy = qlx_strdups(token);
+      try {
+        *static_cast<char **>(uArray(tokens, tokens->count)) = copy;
+      } catch (...) {
+        free(copy);
+        qlx_allocCnt--;
+        throw;
+      }
+    }
+  } catch (...) {
+    textDestroyFunc(tokens);
+    wordIterDestroy_func(it);
+    throw;
   }
   wordIterDestroy_func(it);
   return tokens;
@@ -39,7 +55,14 @@ Array *collectCopy(const char *s, const char *separators, int merge) {
   if (badInput(s, separators)) die("wordIterCreate: some null/empty input");
   qlx_allocCnt++;
   char *copy = qlx_strdups(s);
-  Array *tokens = collect(copy, separators, merge);
+  Array *tokens;
+  try {
+    tokens = collect(copy, separators, merge);
+  } catch (...) {
+    free(copy);
+    qlx_allocCnt--;
+    throw;
+  }
   free(copy);
   qlx_allocCnt--;
   return tokens;

@@ -24,7 +24,13 @@ void addLine(Array *lines, const char *from, const char *end) {
   char *line = static_cast<char *>(qlx_mallocs(length + 1));
   memcpy(line, from, length);
   line[length] = '\0';
-  *static_cast<char **>(uArray(lines, lines->count)) = line;
+  try {
+    *static_cast<char **>(uArray(lines, lines->count)) = line;
+  } catch (...) {
+    free(line);
+    qlx_allocCnt--;
+    throw;
+  }
 }
 
 }  // namespace
@@ -52,13 +58,19 @@ Array *textClone(const Array *t) {
   Array *copy = uArrayCreate(t->count, sizeof(char *));
   if (t->count <= 0) return copy;
   uArray(copy, t->count - 1);
-  // Fresh storage is zero, so a null element needs no store.
+  // Fresh storage is zero, so a null element needs no store, and a copy
+  // abandoned halfway holds only its own strings and nulls.
   char **from = slots(t), **to = slots(copy);
-  for (int i = t->count - 1; i >= 0; i--) {
-    if (from[i] != nullptr) {
-      qlx_allocCnt++;
-      to[i] = qlx_strdups(from[i]);
+  try {
+    for (int i = t->count - 1; i >= 0; i--) {
+      if (from[i] != nullptr) {
+        qlx_allocCnt++;
+        to[i] = qlx_strdups(from[i]);
+      }
     }
+  } catch (...) {
+    textDestroyFunc(copy);
+    throw;
   }
   return copy;
 }
@@ -81,8 +93,9 @@ int textFind(const Array *t, const char *text) {
   return -1;
 }
 
-Array *textFillG(int width, int firstLineExtra, const char *text, const char *breakChars) {
-  Array *lines = uArrayCreate(1, sizeof(char *));
+// The lines of textFillG, appended to lines.
+static void fillLines(Array *lines, int width, int firstLineExtra, const char *text,
+                      const char *breakChars) {
   bool whiteBreaks = true;
   const char *breakSet = breakChars != nullptr ? breakChars : "";
   if (breakSet[0] == ' ') {
@@ -161,6 +174,17 @@ Array *textFillG(int width, int firstLineExtra, const char *text, const char *br
     emit(p);
     s = p;
     p++;
+  }
+}
+
+Array *textFillG(int width, int firstLineExtra, const char *text, const char *breakChars) {
+  Array *lines = uArrayCreate(1, sizeof(char *));
+  // Memory running out halfway leaves no partial result behind.
+  try {
+    fillLines(lines, width, firstLineExtra, text, breakChars);
+  } catch (...) {
+    textDestroyFunc(lines);
+    throw;
   }
   return lines;
 }

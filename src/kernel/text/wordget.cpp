@@ -10,6 +10,7 @@
 #include "charclass.h"
 #include "norvelIO/alloc.h"
 #include "norvelIO/log.h"
+#include "diagnostics/allocseam.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ void enlargeBuffers() {
   const long long newSize = static_cast<long long>(bufferSize) + kGrowthStep;
   if (newSize > INT_MAX) die("wordGet: realloc of the word buffers to %lld bytes failed", newSize);
   // The size is committed only once both blocks have it.
-  char *grown = static_cast<char *>(realloc(collect, static_cast<size_t>(newSize)));
+  char *grown = static_cast<char *>(norvelio::heapRealloc(collect, static_cast<size_t>(newSize)));
   if (grown == nullptr) die("wordGet: realloc of the word buffers to %lld bytes failed", newSize);
   collect = grown;
-  grown = static_cast<char *>(realloc(result, static_cast<size_t>(newSize)));
+  grown = static_cast<char *>(norvelio::heapRealloc(result, static_cast<size_t>(newSize)));
   if (grown == nullptr) die("wordGet: realloc of the word buffers to %lld bytes failed", newSize);
   result = grown;
   bufferSize = static_cast<int>(newSize);
