@@ -37,4 +37,7 @@ ensure_test_deps() {
   need_r_package testthat r-cran-testthat
   command -v cmake >/dev/null 2>&1 || need_debian cmake
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
+  # libFuzzer (tests/fuzz/run.sh)
+  command -v clang++-14 >/dev/null 2>&1 || need_debian clang-14
+  need_debian libclang-rt-14-dev
 }

@@ -38,6 +38,16 @@ run_kernel_tests kernel
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_kernel_tests kernel-sanitized -DNORVELIO_SANITIZE=ON
 
+# Each fuzz target counts once: it passes when replaying its seed corpus
+# and FUZZ_SECONDS of fuzzing find nothing.
+echo "== fuzz targets (seed corpus and ${FUZZ_SECONDS:-30} s each)"
+FUZZ_BUILD=$root/build/fuzz FUZZ_SECONDS=${FUZZ_SECONDS:-30} sh tests/fuzz/run.sh >build/fuzz.log 2>&1
+grep -E "^== fuzz|^fuzz:|finding:|ERROR: |runtime error" build/fuzz.log | head -n 40
+fuzz_summary=$(tail -n 1 build/fuzz.log)
+fuzz_passed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\1/p')
+fuzz_failed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\2/p')
+if [ -n "$fuzz_passed" ]; then count "$fuzz_passed" "$fuzz_failed"; else count 0 1; fi
+
 echo "== R package: build and install"
 rm -f build/norvelIO_*.tar.gz
 lib=$root/build/Rlib

@@ -1,0 +1,89 @@
+#!/bin/sh
+# Builds the fuzz targets (tests/fuzz/fuzz_<name>.cpp) with libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer against the kernel sources,
+# replays each seed corpus (tests/fuzz/corpus/<name>/) and then fuzzes each
+# target for FUZZ_SECONDS seconds (default 60; 0 replays only).  A target
+# passes when neither the replay nor the fuzzing run finds anything; a
+# finding leaves its input in $FUZZ_BUILD/artifacts/.
+#
+#   FUZZ_BUILD    build and work folder (default build/fuzz)
+#   FUZZ_TARGETS  names of the targets to run (default: all)
+#   FUZZ_SECONDS  fuzzing time per target
+#
+# Ends with the total of executions and one line "N passed, M failed".
+set -u
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+out=${FUZZ_BUILD:-$root/build/fuzz}
+seconds=${FUZZ_SECONDS:-60}
+cxx=${FUZZ_CXX:-clang++-14}
+jobs=${FUZZ_JOBS:-2}
+mkdir -p "$out/obj" "$out/artifacts" "$out/corpus"
+
+targets=${FUZZ_TARGETS:-$(ls tests/fuzz/fuzz_*.cpp | sed 's|.*/fuzz_\(.*\)\.cpp|\1|')}
+rinclude=$(Rscript -e "cat(R.home('include'))")
+flags="-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
+  -fno-sanitize-recover=undefined -I$root/inst/include -I$root/src/kernel
+  -I$root/tests/kernel/support -I$rinclude"
+
+# Kernel and support objects, rebuilt when their source (or any header) is
+# newer.
+sources="$(ls src/kernel/*/*.cpp) tests/kernel/support/console.cpp tests/kernel/support/abandon.cpp"
+newest_header=$(ls -t inst/include/norvelIO/*.h src/kernel/*/*.h tests/fuzz/*.h | head -n 1)
+object() { echo "$out/obj/$(echo "$1" | tr / _ | sed 's/\.cpp$/.o/')"; }
+objects=
+for src in $sources; do objects="$objects $(object "$src")"; done
+for src in $sources; do
+  obj=$(object "$src")
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ "$newest_header" -nt "$obj" ]; then
+    echo "$src $obj"
+  fi
+done | xargs -r -P "$jobs" -n 2 sh -c \
+  "$cxx $(echo $flags) -fsanitize=fuzzer-no-link -c \"\$0\" -o \"\$1\" || { rm -f \"\$1\"; exit 1; }" ||
+  { echo "fuzz: building the kernel failed"; echo "0 passed, 1 failed"; exit 1; }
+
+# The targets, two at a time.
+for t in $targets; do
+  bin=$out/fuzz_$t
+  if [ ! -f "$bin" ] || [ "tests/fuzz/fuzz_$t.cpp" -nt "$bin" ] ||
+     [ -n "$(find $objects tests/fuzz/fuzz_support.h -newer "$bin" 2>/dev/null | head -n 1)" ]; then
+    rm -f "$bin"
+    echo "$t"
+  fi
+done | xargs -r -P "$jobs" -I{} sh -c \
+  "$cxx $(echo $flags) -fsanitize=fuzzer tests/fuzz/fuzz_{}.cpp $objects -o $out/fuzz_{} >$out/build_{}.log 2>&1 || rm -f $out/fuzz_{}"
+
+passed=0
+failed=0
+executions=0
+for t in $targets; do
+  bin=$out/fuzz_$t
+  if [ ! -f "$bin" ]; then
+    echo "== fuzz $t: build failed"
+    tail -n 30 "$out/build_$t.log"
+    failed=$((failed + 1))
+    continue
+  fi
+  mkdir -p "$out/corpus/$t"
+  seeds=tests/fuzz/corpus/$t
+  log=$out/fuzz_$t.log
+  common="-timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix=$out/artifacts/$t-"
+  ok=1
+  "$bin" $common -runs=0 "$seeds" >"$log" 2>&1 || ok=0
+  if [ "$ok" = 1 ] && [ "$seconds" -gt 0 ]; then
+    "$bin" $common -max_total_time="$seconds" "$out/corpus/$t" "$seeds" >>"$log" 2>&1 || ok=0
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s += $1} END {print s + 0}')
+  executions=$((executions + runs))
+  if [ "$ok" = 1 ]; then
+    echo "== fuzz $t: ok, $runs executions"
+    passed=$((passed + 1))
+  else
+    echo "== fuzz $t: FINDING ($runs executions), log $log"
+    grep -E "finding:|ERROR: |runtime error|SUMMARY|Test unit written" "$log" | head -n 20
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: $executions executions in total"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
