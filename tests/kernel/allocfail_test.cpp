@@ -8,6 +8,8 @@
 // buffers usable: the next run with one allocation more must go through
 // them.  Under AddressSanitizer the same runs show any double free or leak.
 
+#include <unistd.h>
+
 #include <functional>
 #include <regex>
 #include <string>
@@ -291,6 +293,44 @@ const std::vector<FailCase> kCases = {
        else
          EXPECT_STREQ(before, "a\tone\n");
        EXPECT_STREQ(warnReport(), "a\tone\nb\ttwo\n");
+       warnReset();
+     }},
+    {"LineStreamOverBuffer", {kMallocsFailed}, [](Attempt &r) {
+       char text[] = "a\nb\n";
+       LineStream *ls = nullptr;
+       std::string lines;
+       bool returned = r.attempt([&] {
+         ls = ls_createFromBuffer(text);
+         for (char *line = ls_nextLine(ls); line != nullptr; line = ls_nextLine(ls)) lines += line;
+       });
+       if (returned) EXPECT_EQ(lines, "ab");
+       ls_destroy_func(ls);
+     }},
+    {"LineStreamOverFile", {kMallocsFailed, "getLine: realloc"}, [](Attempt &r) {
+       char name[] = "/tmp/norvelio-allocfail-XXXXXX";
+       int fd = mkstemp(name);
+       ASSERT_GE(fd, 0);
+       const std::string text = "short\n" + std::string(3000, 'y') + "\nlast";
+       ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+       close(fd);
+       LineStream *ls = nullptr;
+       std::vector<std::string> lines;
+       bool returned = r.attempt([&] {
+         ls = ls_createFromFile(name);
+         for (char *line = ls_nextLine(ls); line != nullptr; line = ls_nextLine(ls))
+           lines.emplace_back(line);
+       });
+       if (returned)
+         EXPECT_EQ(lines, (std::vector<std::string>{"short", std::string(3000, 'y'), "last"}));
+       ls_destroy_func(ls);
+       unlink(name);
+     }},
+    {"FailedOpenWarning", {kMallocsFailed, "warnAdd: out of memory"}, [](Attempt &r) {
+       warnReset();
+       LineStream *ls = reinterpret_cast<LineStream *>(1);
+       if (r.attempt([&] { ls = ls_createFromFile("/nonexistent/norvelio"); }))
+         EXPECT_EQ(ls, nullptr);
+       EXPECT_EQ(warnCount(nullptr, nullptr), r.returned() ? 1 : 0);
        warnReset();
      }},
     {"ParseLongNumber", {kMallocsFailed}, [](Attempt &r) {

@@ -342,6 +342,27 @@ TEST_F(LineStreamTest, DirectoryIsAWarningNotAnEmptyFile) {
   EXPECT_STREQ(warnReport(), "ls_createFromFile\t'/tmp': Is a directory\n");
 }
 
+// A failed read ends input as the end of the file does; it must be told
+// apart and reported, never taken for a short or empty file.
+TEST_F(LineStreamTest, ReadErrorIsReportedNotTakenForTheEnd) {
+  FILE *directory = fopen("/tmp", "r");
+  ASSERT_NE(directory, nullptr);
+  char *line = nullptr;
+  int size = 0;
+  EXPECT_EQ(dieMessage([&] { getLine(directory, &line, &size); }),
+            "getLine: read error: Is a directory");
+  fclose(directory);
+  free(line);
+  qlx_allocCnt--;
+
+  // Reading the start of the process's own memory fails with EIO.
+  LineStream *ls = ls_createFromFile("/proc/self/mem");
+  ASSERT_NE(ls, nullptr);
+  EXPECT_EQ(dieMessage([&] { ls_nextLine(ls); }), "getLine: read error: Input/output error");
+  EXPECT_EQ(ls_lineCountGet(ls), 0);
+  ls_destroy_func(ls);
+}
+
 TEST_F(LineStreamTest, UnreadableFileIsAWarning) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempFile file("a\n");

@@ -18,6 +18,7 @@
 #include "norvelIO/log.h"
 #include "norvelIO/stringa.h"
 #include "norvelIO/warnbuf.h"
+#include "diagnostics/allocseam.h"
 
 namespace {
 
@@ -197,7 +198,12 @@ LineStream *ls_createFromBuffer(char *buffer) {
   LineStream *ls = newRecord();
   // Merging mode on an empty text yields no token, field mode one empty
   // token: an empty buffer has no line.
-  ls->wordIter = wordIterCreate(buffer, "\n", length == 0 ? 1 : 0);
+  try {
+    ls->wordIter = wordIterCreate(buffer, "\n", length == 0 ? 1 : 0);
+  } catch (...) {
+    freeRecord(ls);
+    throw;
+  }
   ls->nextLine = nextLineBuffer;
   return ls;
 }
@@ -325,9 +331,9 @@ void ls_back(LineStream *ls, int n) {
 int getLine(FILE *fp, char **buffer, int *size) {
   if (buffer == nullptr) die("getLine() without buffer");
   if (*buffer == nullptr) {
-    *size = kFirstLineSize;
     qlx_allocCnt++;
     *buffer = static_cast<char *>(qlx_mallocs(kFirstLineSize));
+    *size = kFirstLineSize;
   }
   char *line = *buffer;
   int stored = 0;
@@ -335,7 +341,8 @@ int getLine(FILE *fp, char **buffer, int *size) {
   while ((c = getc_unlocked(fp)) != EOF) {
     if (stored >= *size - 2) {
       if (*size > INT_MAX - kLineGrowth) die("getLine: realloc");
-      char *grown = static_cast<char *>(realloc(line, static_cast<size_t>(*size) + kLineGrowth));
+      char *grown =
+          static_cast<char *>(norvelio::heapRealloc(line, static_cast<size_t>(*size) + kLineGrowth));
       if (grown == nullptr) die("getLine: realloc");
       line = grown;
       *buffer = line;
@@ -345,6 +352,9 @@ int getLine(FILE *fp, char **buffer, int *size) {
     line[stored++] = static_cast<char>(c);
     if (c == '\n') break;
   }
+  // A failed read ends the loop as the end of the file does; only the error
+  // indicator tells them apart, and a failure is never a short file.
+  if (c == EOF && ferror(fp)) die("getLine: read error: %s", strerror(errno));
   line[stored] = '\0';
   return stored;
 }
