@@ -44,6 +44,23 @@ auto rcall(F &&code) -> decltype(code()) {
   return cpp11::unwind_protect(std::forward<F>(code));
 }
 
+// Lets R act on a user interrupt, and on the limits of setTimeLimit, once
+// every kLines steps of a reading loop.  R's check runs under the same
+// unwind protection as every other R call, so an interrupted read unwinds
+// through the routine's holders and leaves nothing open or allocated.
+class InterruptCheck {
+ public:
+  static constexpr int kLines = 4096;
+  void step() {
+    if (++lines_ < kLines) return;
+    lines_ = 0;
+    rcall([] { R_CheckUserInterrupt(); });
+  }
+
+ private:
+  int lines_ = 0;
+};
+
 // Raises the R error with the saved text; never returns.
 [[noreturn]] void raiseSavedError();
 void saveError(const char *text) noexcept;

@@ -30,7 +30,7 @@ extern "C" SEXP c_read_chip(SEXP file) {
     TextArrayHolder symbols(uArrayCreate(100, sizeof(char *)));
     TextArrayHolder titles(uArrayCreate(100, sizeof(char *)));
     int n = 0;
-    while ((line = ls_nextLine(ls.get())) != nullptr) {
+    for (InterruptCheck interrupts; (line = ls_nextLine(ls.get())) != nullptr; interrupts.step()) {
       TextArrayHolder fields(textFieldtokP(line, "\t"));
       int fieldCount = fields->count;
       // n + 2 is the line's number in the file: the header and the lines

@@ -60,7 +60,7 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
     int lineCount = 0;
     GctResult out;
     char *line;
-    while ((line = ls_nextLine(ls.get())) != nullptr) {
+    for (InterruptCheck interrupts; (line = ls_nextLine(ls.get())) != nullptr; interrupts.step()) {
       if (line[0] == '#') continue;
       TextArrayHolder fields(textFieldtokP(line, "\t"));
       int fieldCount = fields->count;

@@ -23,7 +23,8 @@ extern "C" SEXP c_read_gmt(SEXP file) {
     {
       LineStreamHolder ls(ls_createFromFile(fileName.get()));
       char *line;
-      while ((line = ls_nextLine(ls.get())) != nullptr) {
+      for (InterruptCheck interrupts; (line = ls_nextLine(ls.get())) != nullptr;
+           interrupts.step()) {
         TextArrayHolder fields(textStrtok(line, "\t"));
         int fieldCount = fields->count;
         if (fieldCount < 2) continue;

@@ -48,7 +48,8 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
     LineStreamHolder ls(ls_createFromFile(fileName.get()));
     char *line = ls_nextLine(ls.get());  // the header
     if (line != nullptr) {
-      while ((line = ls_nextLine(ls.get())) != nullptr) {
+      for (InterruptCheck interrupts; (line = ls_nextLine(ls.get())) != nullptr;
+           interrupts.step()) {
         TextArrayHolder fields(textFieldtokP(line, "\t"));
         int fieldCount = fields->count;
         if (fieldCount < kNumericFields)

@@ -1,0 +1,49 @@
+# A long read stops at an interrupt raised from R (setTimeLimit is checked
+# where R checks for a user interrupt) and leaves nothing behind.
+
+big_file <- function(header, line, n, envir = parent.frame()) {
+  f <- withr_tempfile(envir = envir)
+  con <- file(f, "wb")
+  if (length(header)) writeChar(paste0(paste(header, collapse = "\n"), "\n"), con, eos = NULL)
+  writeChar(strrep(paste0(line, "\n"), n), con, eos = NULL)
+  close(con)
+  f
+}
+
+# The message of the call stopped 0.2 s in.  The stop must come from inside
+# the read: R would otherwise see the limit only once the whole file was read,
+# which takes several times longer than the 2 s allowed here.
+interrupted <- function(expr) {
+  on.exit(setTimeLimit(elapsed = Inf))
+  started <- proc.time()[["elapsed"]]
+  setTimeLimit(elapsed = 0.2, transient = TRUE)
+  message <- tryCatch({
+    expr
+    "finished"
+  }, error = conditionMessage)
+  setTimeLimit(elapsed = Inf)
+  testthat::expect_lt(proc.time()[["elapsed"]] - started, 2)
+  message
+}
+
+test_that("every reader can be interrupted and leaves no file, block or Array", {
+  kernel_counters()
+  n <- 3e6
+  files <- list(
+    read_gct = big_file(c("#1.2", sprintf("%d\t4", as.integer(n)), "Name\tDescription\ta\tb\tc\td"),
+                        "G1\tdesc\t1.5\t2.25\t3\t4e-3", n),
+    read_gmt = big_file(character(), "SET\tdesc\tA\tB\tC", n),
+    read_chip = big_file("Probe Set ID\tGene Symbol\tGene Title", "1007_s_at\tDDR1\ttitle", n),
+    read_varnex_exprs = big_file("feature\tr\tc\tr\tc\tp\tall\tname",
+                                 "ENSG1\t1.5\t10\t1.25\t9\t0.1\t100\tTP53", n))
+  for (reader in names(files)) {
+    expect_balanced(
+      expect_identical(interrupted(get(reader)(files[[reader]])), "reached elapsed time limit",
+                       label = reader))
+  }
+  # The same from text in memory.
+  text <- paste0(sprintf("%d\t1\nName\tDescription\ts\n", as.integer(n)),
+                 strrep("G\td\t1.5\n", n))
+  expect_balanced(expect_identical(interrupted(read_gct(text = text)),
+                                   "reached elapsed time limit"))
+})
