@@ -7,6 +7,10 @@
 // order and the count of data lines must equal the declared number of
 // features, every row of a returned matrix was written by exactly one line.
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +29,26 @@ bool isMissing(const char *value) {
 }
 
 double convertValue(const char *value) { return isMissing(value) ? NA_REAL : atof(value); }
+
+// A declared dimension, read as atoi reads it; a number beyond int's range,
+// which atoi would wrap into another number, is refused.
+int dimension(const char *field) {
+  errno = 0;
+  long value = strtol(field, nullptr, 10);
+  if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
+    fail("The 2nd line of GCT declares a dimension out of range: '%s'", field);
+  return static_cast<int>(value);
+}
+
+// The size of the file a stream reads, which bounds its number of lines and
+// of fields on a line; unbounded for standard input and anything but a
+// regular file.
+long long fileBytes(const LineStream *ls) {
+  struct stat st;
+  if (ls->fp != nullptr && fstat(fileno(ls->fp), &st) == 0 && S_ISREG(st.st_mode))
+    return st.st_size;
+  return LLONG_MAX;
+}
 
 // The R objects made at the dimension line.
 struct GctResult {
@@ -52,6 +76,7 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
     bool fromText = pchr != R_NilValue;
     TextCopy source(fromText ? copyFirstString(pchr, "pchr")
                              : copyFirstString(filename, "filename"));
+    const long long textBytes = fromText ? static_cast<long long>(strlen(source.get())) : 0;
     LineStreamHolder ls(fromText ? ls_createFromBuffer(source.get())
                                  : ls_createFromFile(source.get()));
 
@@ -68,9 +93,14 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
 
       if (lineCount == 0) {
         if (fieldCount < 2) fail("The second line of GCT does not have two elements separated by tab");
-        features = atoi(field[0]);
-        samples = atoi(field[1]);
-        rcall([&] {
+        features = dimension(field[0]);
+        samples = dimension(field[1]);
+        // A dimension the input cannot hold ends in the sample- or
+        // feature-number error whatever follows; the result, which it might
+        // make huge, is then never allocated.
+        const long long bytes = fromText ? textBytes : fileBytes(ls.get());
+        const bool negative = features < 0 || samples < 0;  // R's own error
+        if (negative || (features <= bytes && samples <= bytes)) rcall([&] {
           out.rowNames = Rf_protect(Rf_allocVector(STRSXP, features));
           out.protectedCount++;
           if (keep) {
@@ -88,7 +118,7 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
           fail("Sample number differs from the specification in the 2nd line (%d), and sample "
                "names in the 3rd line (%d)",
                samples, fieldCount - 2);
-        rcall([&] {
+        if (out.matrix != R_NilValue) rcall([&] {
           for (int j = 0; j < samples; j++)
             SET_STRING_ELT(out.columnNames, j, Rf_mkChar(field[j + 2]));
         });
@@ -108,6 +138,10 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
             fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line "
                  "declares %d samples.",
                  row + 1, field[0], carried, samples);
+        }
+        if (out.matrix == R_NilValue) {  // the count alone decides now
+          lineCount++;
+          continue;
         }
         rcall([&] {
           SET_STRING_ELT(out.rowNames, row, Rf_mkChar(field[0]));
