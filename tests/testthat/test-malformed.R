@@ -1,0 +1,235 @@
+# Malformed input through every reader and the writer.  Each case gives
+# exactly the result or the error listed, and leaves no counted block, Array
+# or open descriptor behind.  Outcomes of note:
+# - a NUL byte ends the line's text there: the reader sees the line cut short
+#   and the console shows "WARNING: getLine: read a NULL character";
+# - a UTF-16 file is a run of such lines;
+# - a lone carriage return is no line end, so a file with CR-only line ends
+#   is a single line;
+# - a UTF-8 byte-order mark is part of the first line's text.
+
+valid <- list(
+  read_gmt = "A\tda\tg1\tg2\nB\tdb\tg3\n",
+  read_gct = "#1.2\n2\t1\nName\tDescription\ts1\nG1\td1\t1.5\nG2\td2\t2.5\n",
+  read_chip = "Probe Set ID\tGene Symbol\tGene Title\np1\tS1\tT1\np2\tS2\tT2\n",
+  read_varnex_exprs = "feature\tr\tc\tr\tc\tp\tall\nE1\t1\t2\t3\t4\t5\t6\tx\nE2\t1.5\t2\t3\t4\t5\t6\n")
+
+# Writes the bytes of the valid text of every reader after transforming them.
+variant <- function(transform, envir = parent.frame()) {
+  lapply(valid, function(text) write_bytes(transform(charToRaw(text)), envir = envir))
+}
+before_last_field <- function(bytes, insert) {
+  i <- tail(which(bytes == charToRaw("\t")), 1)
+  c(bytes[seq_len(i)], insert, bytes[-seq_len(i)])
+}
+
+gene_set <- function(name, description, genes) {
+  list(name = name, description = description, genes = genes)
+}
+chip_matrix <- function(values, rows) {
+  matrix(values, nrow = rows, ncol = 3, dimnames = list(if (rows) values[seq_len(rows)],
+                                              c("ProbeSetID", "GeneSymbol", "GeneTitle")))
+}
+exprs_frame <- function(rows, rpkm = c(1, 1.5), all = c(6L, 6L), annotation = c("x", NA)) {
+  n <- length(rows)
+  df <- data.frame(RPKM_MultiMap = rpkm[seq_len(n)], ReadCount_MultiMap = rep(2L, n),
+                   RPKM_UniqMap = rep(3, n), ReadCount_UniqMap = rep(4L, n),
+                   MultiProp = rep(5, n), AllMappingReads = all[seq_len(n)])
+  if (n) df$Annotation1 <- annotation
+  row.names(df) <- rows
+  df
+}
+gct_matrix <- function(values) matrix(values, 2, 1, dimnames = list(c("G1", "G2"), "s1"))
+feature_error <- function(declared, found) {
+  sprintf(paste("GCT format error: feature number differs from the record in the 2nd line (%d)",
+                "and rest of the file (%d). Check file consistency."), declared, found)
+}
+error <- function(text) structure(list(text), class = "expected_error")
+
+expect_outcome <- function(reader, path, expected, console = NULL) {
+  expect_balanced({
+    printed <- capture.output(
+      got <- tryCatch(get(reader)(path), error = function(e) error(conditionMessage(e))),
+      type = "message")
+    expect_identical(got, expected, label = reader)
+    if (!is.null(console)) expect_true(any(grepl(console, printed, fixed = TRUE)), label = reader)
+  })
+}
+
+good <- list(
+  read_gmt = list(A = gene_set("A", "da", c("g1", "g2")), B = gene_set("B", "db", "g3")),
+  read_gct = gct_matrix(c(1.5, 2.5)),
+  read_chip = chip_matrix(c("p1", "p2", "S1", "S2", "T1", "T2"), 2),
+  read_varnex_exprs = exprs_frame(c("E1", "E2")))
+
+cases <- list(
+  list(id = "well-formed", make = identity, expected = good),
+  list(id = "CR LF line ends", make = function(b) charToRaw(gsub("\n", "\r\n", rawToChar(b))),
+       expected = good),
+  list(id = "no final newline", make = function(b) b[-length(b)], expected = good),
+  list(id = "empty", make = function(b) raw(0), expected = list(
+    read_gmt = setNames(list(), character(0)),
+    read_gct = error(feature_error(0, -2)),
+    read_chip = error("CHIP file must contain at least 3 columns\n"),
+    read_varnex_exprs = exprs_frame(character(0)))),
+  list(id = "only the header", make = function(b) {
+    lines <- strsplit(rawToChar(b), "\n")[[1]]
+    charToRaw(paste0(paste(lines[seq_len(if (lines[1] == "#1.2") 3 else 1)], collapse = "\n"), "\n"))
+  }, expected = list(
+    read_gmt = list(A = gene_set("A", "da", c("g1", "g2"))),
+    read_gct = error(feature_error(2, 0)),
+    read_chip = chip_matrix(character(0), 0),
+    read_varnex_exprs = exprs_frame(character(0)))),
+  list(id = "CR-only line ends", make = function(b) charToRaw(gsub("\n", "\r", rawToChar(b))),
+       expected = list(
+         read_gmt = list(A = gene_set("A", "da", c("g1", "g2\rB", "db", "g3\r"))),
+         read_gct = error(feature_error(0, -2)),
+         read_chip = chip_matrix(character(0), 0),
+         read_varnex_exprs = exprs_frame(character(0)))),
+  list(id = "UTF-8 byte-order mark", make = function(b) c(as.raw(c(0xef, 0xbb, 0xbf)), b),
+       expected = list(
+         read_gmt = setNames(list(gene_set("\ufeffA", "da", c("g1", "g2")), good$read_gmt$B),
+                             c("\ufeffA", "B")),
+         read_gct = error("The second line of GCT does not have two elements separated by tab"),
+         read_chip = good$read_chip,
+         read_varnex_exprs = good$read_varnex_exprs)),
+  list(id = "invalid UTF-8", make = function(b) before_last_field(b, as.raw(c(0xff, 0xc3))),
+       expected = list(
+         read_gmt = list(A = good$read_gmt$A, B = gene_set("B", "db", "\xff\xc3g3")),
+         read_gct = gct_matrix(c(1.5, 0)),
+         read_chip = chip_matrix(c("p1", "p2", "S1", "S2", "T1", "\xff\xc3T2"), 2),
+         read_varnex_exprs = exprs_frame(c("E1", "E2"), all = c(6L, 0L)))),
+  list(id = "NUL byte", console = "WARNING: getLine: read a NULL character",
+       make = function(b) before_last_field(b, as.raw(0)), expected = list(
+         read_gmt = list(A = good$read_gmt$A, B = gene_set("B", "db", character(0))),
+         read_gct = gct_matrix(c(1.5, NA)),
+         read_chip = chip_matrix(c("p1", "p2", "S1", "S2", "T1", ""), 2),
+         read_varnex_exprs = exprs_frame(c("E1", "E2"), all = c(6L, 0L)))),
+  list(id = "UTF-16 with byte-order mark", console = "WARNING: getLine: read a NULL character",
+       make = function(b) c(as.raw(c(0xff, 0xfe)),
+                            iconv(rawToChar(b), "UTF-8", "UTF-16LE", toRaw = TRUE)[[1]]),
+       expected = list(
+         read_gmt = setNames(list(), character(0)),
+         read_gct = error("The second line of GCT does not have two elements separated by tab"),
+         read_chip = error("CHIP file must contain at least 3 columns\n"),
+         read_varnex_exprs = error("Input file must contain no less than 7 columns"))))
+
+test_that("malformed files give their exact result or error in every reader", {
+  kernel_counters()
+  for (case in cases) {
+    files <- variant(case$make)
+    for (reader in names(valid)) {
+      expect_outcome(reader, files[[reader]], case$expected[[reader]], case$console)
+    }
+  }
+})
+
+test_that("a line of 50 MB comes through whole in every reader", {
+  kernel_counters()
+  big <- strrep("x", 5e7)
+  files <- list(
+    read_gmt = write_bytes(c("A\tda\t", big, "\n")),
+    read_gct = write_bytes(c("#1.2\n1\t1\nName\tDescription\ts1\nG1\t", big, "\t1.5\n")),
+    read_chip = write_bytes(c("Probe Set ID\tGene Symbol\tGene Title\np1\tS1\t", big, "\n")),
+    read_varnex_exprs = write_bytes(c("h\nE1\t1\t2\t3\t4\t5\t6\t", big, "\n")))
+  expect_balanced({
+    expect_identical(read_gmt(files$read_gmt)$A$genes, big)
+    expect_identical(attr(read_gct(files$read_gct, keep.desc = TRUE), "desc"), big)
+    expect_identical(unname(read_chip(files$read_chip)[1, 3]), big)
+    expect_identical(read_varnex_exprs(files$read_varnex_exprs)$Annotation1, big)
+  })
+})
+
+test_that("GCT dimension lines: negative, zero, absurdly large, beyond 32 bits, junk", {
+  kernel_counters()
+  gct <- function(dims, rest = "Name\tDescription\ta\nG\td\t1\n") {
+    tryCatch(read_gct(write_bytes(c("#1.2\n", dims, "\n", rest), envir = parent.frame(2))),
+             error = function(e) error(conditionMessage(e)))
+  }
+  expect_balanced({
+    expect_identical(gct("-1\t1"), error("negative length vectors are not allowed"))
+    expect_identical(gct("1\t-3"), error("negative length vectors are not allowed"))
+    expect_identical(gct("0\t0", "Name\tDescription\n"),
+                     matrix(numeric(0), 0, 0, dimnames = list(character(0), character(0))))
+    expect_identical(gct("2000000000\t1"), error(feature_error(2000000000, 1)))
+    expect_identical(gct("1\t2000000000"), error(paste(
+      "Sample number differs from the specification in the 2nd line (2000000000),",
+      "and sample names in the 3rd line (1)")))
+    expect_identical(gct("1\t4294967297"), error(
+      "The 2nd line of GCT declares a dimension out of range: '4294967297'"))
+    expect_identical(gct("-99999999999\t1"), error(
+      "The 2nd line of GCT declares a dimension out of range: '-99999999999'"))
+    expect_identical(gct("1x\t1 samples"), matrix(1, 1, 1, dimnames = list("G", "a")))
+    expect_identical(gct("one\ttwo"), error(paste(
+      "Sample number differs from the specification in the 2nd line (0),",
+      "and sample names in the 3rd line (1)")))
+    expect_identical(gct("1 1"),
+                     error("The second line of GCT does not have two elements separated by tab"))
+  })
+})
+
+test_that("ragged rows of every kind", {
+  kernel_counters()
+  outcome <- function(reader, text) {
+    tryCatch(get(reader)(write_bytes(text, envir = parent.frame(2))),
+             error = function(e) error(conditionMessage(e)))
+  }
+  head_gct <- "#1.2\n2\t2\nName\tDescription\ta\tb\n"
+  head_chip <- "Probe Set ID\tGene Symbol\tGene Title\n"
+  head_vx <- "feature\tr\tc\tr\tc\tp\tall\n"
+  expect_balanced({
+    # GCT: short rows fill NA, a surplus value is refused, surplus TABs are not.
+    expect_identical(outcome("read_gct", paste0(head_gct, "G\td\t1\nH\te\nH\te\t3\t4\t\t\n")),
+                     matrix(c(1, 3, NA, 4), 2, dimnames = list(c("G", "H"), c("a", "b"))))
+    expect_identical(outcome("read_gct", paste0(head_gct, "G\td\t1\t2\t3\nH\te\t1\t2\n")), error(
+      "GCT format error: data line 1 ('G') has 3 values, while the 2nd line declares 2 samples."))
+    expect_identical(outcome("read_gct", "#1.2\n1\t2\nName\tDescription\ta\nG\td\t1\t2\n"), error(
+      "Sample number differs from the specification in the 2nd line (2), and sample names in the 3rd line (1)"))
+    # CHIP: every line has the header's number of fields.
+    expect_identical(outcome("read_chip", paste0(head_chip, "p1\tS\tT\np2\tS\n")), error(
+      "Line 3 has 2 columns, while the first line has 3. Exist"))
+    expect_identical(outcome("read_chip", paste0(head_chip, "p1\tS\tT\tX\n")), error(
+      "Line 2 has 4 columns, while the first line has 3. Exist"))
+    expect_identical(outcome("read_chip", "Probe Set ID\tGene Symbol\np1\tS\n"),
+                     error("CHIP file must contain at least 3 columns\n"))
+    # Expression table: seven fields at least, annotations as many as the longest line.
+    expect_identical(outcome("read_varnex_exprs", paste0(head_vx, "E1\t1\t2\t3\t4\t5\n")),
+                     error("Input file must contain no less than 7 columns"))
+    expect_identical(
+      outcome("read_varnex_exprs", paste0(head_vx, "E1\t1\t2\t3\t4\t5\t6\ta\nE2\t1\t2\t3\t4\t5\t6\n",
+                                          "E3\t1\t2\t3\t4\t5\t6\ta\tb\tc\n"))[, 7:9],
+      data.frame(Annotation1 = c("a", NA, "a"), Annotation2 = c(NA, NA, "b"),
+                 Annotation3 = c(NA, NA, "c"), row.names = c("E1", "E2", "E3")))
+    # GMT: lines without a name and a description are skipped, TAB runs merge.
+    expect_identical(outcome("read_gmt", "A\tda\tg1\nB\n\nC\tdc\tg1\t\t\tg2\t\n"),
+                     list(A = gene_set("A", "da", "g1"), C = gene_set("C", "dc", c("g1", "g2"))))
+  })
+})
+
+test_that("a directory, an unreadable source and an unwritable output are clean R errors", {
+  kernel_counters()
+  dir <- tempfile("dir")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  sets <- list(list("A", "d", c("x", "y")))
+  expect_balanced({
+    for (reader in names(valid)) {
+      printed <- capture.output(err <- tryCatch(get(reader)(dir), error = conditionMessage),
+                                type = "message")
+      expect_match(err, sprintf("ls_createFromFile\t'%s': Is a directory\n", dir), fixed = TRUE,
+                   label = reader)
+      # Reading the start of the process's own memory fails with EIO: a read
+      # error, never an empty result.
+      printed <- capture.output(err <- tryCatch(get(reader)("/proc/self/mem"), error = conditionMessage),
+                                type = "message")
+      expect_identical(err, "getLine: read error: Input/output error", label = reader)
+    }
+    expect_error(write_gmt(sets, file.path(dir, "missing", "out.gmt")), sprintf(
+      "File '%s' cannot be created for writing.\n", file.path(dir, "missing", "out.gmt")),
+      fixed = TRUE)
+    expect_error(write_gmt(sets, dir), sprintf("File '%s' cannot be created for writing.\n", dir),
+                 fixed = TRUE)
+    expect_error(write_gmt(sets, "/dev/full"),
+                 "Error writing GMT file '/dev/full': No space left on device\n", fixed = TRUE)
+  })
+})
