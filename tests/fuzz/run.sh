@@ -42,16 +42,43 @@ done | xargs -r -P "$jobs" -n 2 sh -c \
   "$cxx $(echo $flags) -fsanitize=fuzzer-no-link -c \"\$0\" -o \"\$1\" || { rm -f \"\$1\"; exit 1; }" ||
   { echo "fuzz: building the kernel failed"; echo "0 passed, 1 failed"; exit 1; }
 
+# The reader routines and the R boundary, for fuzz_readers.cpp, which runs
+# them in an embedded R.
+rhome=$(R RHOME)
+cpp11=$(Rscript -e "cat(system.file('include', package = 'cpp11'))")
+rsources=$(ls src/r_interface/*.cpp | grep -v init.cpp)
+robjects=
+for src in $rsources; do robjects="$robjects $(object "$src")"; done
+for src in $rsources; do
+  obj=$(object "$src")
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ "$newest_header" -nt "$obj" ] ||
+     [ -n "$(find src/r_interface -name '*.h' -newer "$obj" | head -n 1)" ]; then
+    echo "$src $obj"
+  fi
+done | xargs -r -P "$jobs" -n 2 sh -c \
+  "$cxx $(echo $flags) -I$cpp11 -Isrc/r_interface -fsanitize=fuzzer-no-link -c \"\$0\" -o \"\$1\" || { rm -f \"\$1\"; exit 1; }" ||
+  { echo "fuzz: building the R interface failed"; echo "0 passed, 1 failed"; exit 1; }
+kernel_objects=
+for src in $(ls src/kernel/*/*.cpp); do kernel_objects="$kernel_objects $(object "$src")"; done
+link_for() {
+  if [ "$1" = readers ]; then
+    echo "$kernel_objects $robjects -I$cpp11 -Isrc/r_interface -L$rhome/lib -lR -Wl,-rpath,$rhome/lib"
+  else
+    echo "$objects"
+  fi
+}
+
 # The targets, two at a time.
 for t in $targets; do
   bin=$out/fuzz_$t
   if [ ! -f "$bin" ] || [ "tests/fuzz/fuzz_$t.cpp" -nt "$bin" ] ||
-     [ -n "$(find $objects tests/fuzz/fuzz_support.h -newer "$bin" 2>/dev/null | head -n 1)" ]; then
+     [ -n "$(find $objects $robjects tests/fuzz/fuzz_support.h -newer "$bin" 2>/dev/null | head -n 1)" ]; then
     rm -f "$bin"
     echo "$t"
   fi
-done | xargs -r -P "$jobs" -I{} sh -c \
-  "$cxx $(echo $flags) -fsanitize=fuzzer tests/fuzz/fuzz_{}.cpp $objects -o $out/fuzz_{} >$out/build_{}.log 2>&1 || rm -f $out/fuzz_{}"
+done | while read -r t; do
+  echo "$cxx $(echo $flags) -fsanitize=fuzzer tests/fuzz/fuzz_$t.cpp $(link_for "$t") -o $out/fuzz_$t >$out/build_$t.log 2>&1 || rm -f $out/fuzz_$t"
+done | xargs -r -P "$jobs" -d '\n' -I{} sh -c '{}'
 
 passed=0
 failed=0
@@ -68,7 +95,10 @@ for t in $targets; do
   seeds=tests/fuzz/corpus/$t
   log=$out/fuzz_$t.log
   common="-timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix=$out/artifacts/$t-"
+  # R's own blocks live until its collector runs, and R keeps some for good.
+  [ "$t" = readers ] && common="$common -detect_leaks=0"
   ok=1
+  export R_HOME="$rhome"
   "$bin" $common -runs=0 "$seeds" >"$log" 2>&1 || ok=0
   if [ "$ok" = 1 ] && [ "$seconds" -gt 0 ]; then
     "$bin" $common -max_total_time="$seconds" "$out/corpus/$t" "$seeds" >>"$log" 2>&1 || ok=0
