@@ -48,6 +48,19 @@ fuzz_passed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][
 fuzz_failed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\2/p')
 if [ -n "$fuzz_passed" ]; then count "$fuzz_passed" "$fuzz_failed"; else count 0 1; fi
 
+# The testthat suite once more, against the package built with
+# AddressSanitizer and UndefinedBehaviorSanitizer; counted as one step.
+echo "== R tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+SANITIZED_BUILD=$root/build/sanitized sh tests/sanitized/run.sh >build/sanitized.log 2>&1
+san_summary=$(tail -n 1 build/sanitized.log)
+echo "$san_summary"
+if echo "$san_summary" | grep -q "^[0-9][0-9]* passed, 0 failed$"; then
+  count 1 0
+else
+  tail -n 40 build/sanitized.log
+  count 0 1
+fi
+
 echo "== R package: build and install"
 rm -f build/norvelIO_*.tar.gz
 lib=$root/build/Rlib

@@ -4,7 +4,8 @@
 # replays each seed corpus (tests/fuzz/corpus/<name>/) and then fuzzes each
 # target for FUZZ_SECONDS seconds (default 60; 0 replays only).  A target
 # passes when neither the replay nor the fuzzing run finds anything; a
-# finding leaves its input in $FUZZ_BUILD/artifacts/.
+# finding leaves its input in $FUZZ_BUILD/artifacts/.  fuzz_readers.cpp
+# links the reader routines and R's library and runs them in an embedded R.
 #
 #   FUZZ_BUILD    build and work folder (default build/fuzz)
 #   FUZZ_TARGETS  names of the targets to run (default: all)

@@ -1,0 +1,5 @@
+# The R test suite in an R process that has the sanitizer runtime preloaded.
+# The runtime stays in this process only: the commands the tests start (the
+# compiler that builds the probe library, the shell of a pipe) run without it.
+Sys.unsetenv("LD_PRELOAD")
+source("tools/run-testthat.R")
