@@ -12,7 +12,7 @@ big_file <- function(header, line, n, envir = parent.frame()) {
 
 # The message of the call stopped 0.2 s in.  The stop must come from inside
 # the read: R would otherwise see the limit only once the whole file was read,
-# which takes several times longer than the 2 s allowed here.
+# which takes several times longer than the time allowed here.
 interrupted <- function(expr) {
   on.exit(setTimeLimit(elapsed = Inf))
   started <- proc.time()[["elapsed"]]
@@ -22,7 +22,9 @@ interrupted <- function(expr) {
     "finished"
   }, error = conditionMessage)
   setTimeLimit(elapsed = Inf)
-  testthat::expect_lt(proc.time()[["elapsed"]] - started, 2)
+  # Everything runs several times slower in the sanitized build.
+  testthat::expect_lt(proc.time()[["elapsed"]] - started,
+                      if (nzchar(Sys.getenv("NORVELIO_SANITIZED"))) 10 else 2)
   message
 }
 
