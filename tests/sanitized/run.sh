@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs the R test suite (tests/testthat) against the package built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.  R itself is not
-# instrumented, so the sanitizer runtime is preloaded into it; leaks are
-# reported only where a leaked block was allocated from the package's own
-# code (lsan.supp lets R's own allocations go), and any UBSan report ends the
-# run.  Ends with one line "N passed, M failed" (from testthat).
+# instrumented, so the sanitizer runtime is preloaded into it.  R keeps its
+# own heap reachable until it exits, so leak detection stays on for the whole
+# process (lsan.supp exempts only the tools R's front end runs first); any
+# ASan or UBSan report ends the run.  Ends with one line "N passed, M failed"
+# (from testthat).
 #
 #   SANITIZED_BUILD  build and library folder (default build/sanitized)
 set -u
@@ -31,7 +32,7 @@ fi
 asan=$(${CC:-gcc} -print-file-name=libasan.so)
 ubsan=$(${CC:-gcc} -print-file-name=libubsan.so)
 LD_PRELOAD="$asan $ubsan" \
-ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_odr_violation=0:suppressions=$root/tests/sanitized/asan.supp" \
+ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_odr_violation=0" \
 LSAN_OPTIONS="suppressions=$root/tests/sanitized/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 NORVELIO_SANITIZED=1 R_LIBS="$out/lib" Rscript tests/sanitized/testthat.R "$out/summary.txt" >"$out/test.log" 2>&1
