@@ -2,7 +2,6 @@
 library(norvelIO)
 
 example <- function(name) system.file("extdata", name, package = "norvelIO")
-have <- function(f) exists(f, envir = asNamespace("norvelIO"), inherits = FALSE)
 
 sets <- list(
   list(name = "HYPOXIA_UP", description = "genes up in hypoxia",
@@ -16,25 +15,17 @@ write_gmt(sets, out)
 cat("== write_gmt: wrote", length(sets), "sets to", out, "\n")
 cat(readLines(out), sep = "\n")
 
-if (have("read_gmt")) {
-  gmt <- read_gmt(example("example.gmt"))
-  cat("\n== read_gmt(example.gmt):", length(gmt), "sets:",
-      paste(head(names(gmt), 4), collapse = ", "), "\n")
-  str(gmt[[1]])
-}
-if (have("read_gct")) {
-  gct <- read_gct(example("example.gct"), keep.desc = TRUE)
-  cat("\n== read_gct(example.gct):", nrow(gct), "features x", ncol(gct), "samples\n")
-  print(head(gct, 3))
-}
-if (have("read_chip")) {
-  chip <- read_chip(example("example.chip"))
-  cat("\n== read_chip(example.chip):", nrow(chip), "probes\n")
-  print(head(chip, 3))
-}
-if (have("read_varnex_exprs")) {
-  tab <- read_varnex_exprs(example("example_varnex.txt"))
-  cat("\n== read_varnex_exprs(example_varnex.txt):", nrow(tab), "features,",
-      ncol(tab), "columns\n")
-  print(head(tab, 3))
-}
+gmt <- read_gmt(example("example.gmt"))
+cat("\n== read_gmt(example.gmt):", length(gmt), "sets:",
+    paste(head(names(gmt), 4), collapse = ", "), "\n")
+str(gmt[[1]])
+gct <- read_gct(example("example.gct"), keep.desc = TRUE)
+cat("\n== read_gct(example.gct):", nrow(gct), "features x", ncol(gct), "samples\n")
+print(head(gct, 3))
+chip <- read_chip(example("example.chip"))
+cat("\n== read_chip(example.chip):", nrow(chip), "probes\n")
+print(head(chip, 3))
+tab <- read_varnex_exprs(example("example_varnex.txt"))
+cat("\n== read_varnex_exprs(example_varnex.txt):", nrow(tab), "features,",
+    ncol(tab), "columns\n")
+print(head(tab, 3))
