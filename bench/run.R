@@ -12,9 +12,10 @@
 # --no-linearity skip the timings at twice the input
 #
 # For each task it prints a markdown table: the median time of each
-# candidate (bench::mark, GC included), MB/s of the input file, the ratio to
-# the fastest peer, the ratio to reading the file's bytes with readBin (for
-# the writer: writing them with writeBin), whether the result agrees with the
+# candidate (bench::mark; the garbage collections that the call's own
+# allocations cause are included), MB/s of the input file, the ratio to the
+# fastest peer, the ratio to reading the file's bytes with readBin (for the
+# writer: writing them with writeBin), whether the result agrees with the
 # first candidate's, and the extra peak memory of a run in a process of its
 # own.  norvelIO's functions that do not exist yet are skipped with a note.
 
@@ -70,17 +71,24 @@ files <- generate_bench_files(data_dir, quick = quick)
 
 # --- timing ----------------------------------------------------------------
 
-# A first, untimed call (its result goes to the agreement check), then
-# bench::mark with a number of iterations that suits the call's duration.
+# A first, untimed call (its result goes to the agreement check), then as
+# many timed calls as suit its duration, each a bench::mark of one
+# iteration after a full garbage collection: a call pays for the collections
+# its own allocations cause, not for the garbage its predecessor left.
 iterations_for <- function(first) {
   if (quick) return(if (first < 0.2) 5L else if (first < 2) 3L else 1L)
   if (first < 0.2) 10L else if (first < 2) 5L else if (first < 8) 3L else 1L
 }
 
 median_of <- function(run, first) {
-  bm <- bench::mark(run(), iterations = iterations_for(first), check = FALSE, memory = FALSE,
-                    filter_gc = FALSE, time_unit = "s")
-  list(median = as.numeric(bm$median), n = iterations_for(first))
+  n <- iterations_for(first)
+  times <- vapply(seq_len(n), function(i) {
+    invisible(gc(full = TRUE))
+    bm <- bench::mark(run(), iterations = 1L, check = FALSE, memory = FALSE, filter_gc = FALSE,
+                      time_unit = "s")
+    as.numeric(bm$median)
+  }, 0)
+  list(median = stats::median(times), min = min(times), n = n)
 }
 
 timed_call <- function(cand, path, out) {
@@ -93,7 +101,7 @@ timed_call <- function(cand, path, out) {
   m <- median_of(run, first)
   rm(prep)
   invisible(gc())
-  list(median = m$median, n = m$n, canon = canon)
+  list(median = m$median, min = m$min, n = m$n, canon = canon)
 }
 
 bytes_baseline <- function(path, writes) {
@@ -148,7 +156,7 @@ for (task_name in names(tasks)) {
   ref <- NULL
   ref_label <- NULL
   for (cand in task$candidates) {
-    row <- list(label = cand$label, ours = isTRUE(cand$ours), median = NA, n = NA,
+    row <- list(label = cand$label, ours = isTRUE(cand$ours), median = NA, min = NA, n = NA,
                 agreement = "", extra = NA, result = NA)
     if (!candidate_available(cand)) {
       row$agreement <- if (isTRUE(cand$ours)) paste0("skipped: norvelIO has no ", cand$needs, " yet")
@@ -163,6 +171,7 @@ for (task_name in names(tasks)) {
       next
     }
     row$median <- t$median
+    row$min <- t$min
     row$n <- t$n
     if (is.null(ref)) {
       ref <- t$canon
@@ -183,14 +192,14 @@ for (task_name in names(tasks)) {
   medians <- vapply(rows, function(r) r$median, 0)
   peers <- !vapply(rows, function(r) r$ours, TRUE)
   fastest_peer <- suppressWarnings(min(medians[peers], na.rm = TRUE))
-  cat(sprintf("| %s | median s | MB/s | x fastest peer | x %s | runs | agrees with %s | extra peak MB | peak / result |\n",
+  cat(sprintf("| %s | median s | min s | MB/s | x fastest peer | x %s | runs | agrees with %s | extra peak MB | peak / result |\n",
               if (writes) "writer" else "reader", if (writes) "writeBin" else "readBin",
               ref_label %||% "-"))
-  cat("| --- | ---: | ---: | ---: | ---: | ---: | --- | ---: | ---: |\n")
+  cat("| --- | ---: | ---: | ---: | ---: | ---: | ---: | --- | ---: | ---: |\n")
   for (r in rows) {
-    cat(sprintf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+    cat(sprintf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                 if (r$ours) paste0("**", r$label, "**") else r$label,
-                fmt_s(r$median), fmt(size_mb / r$median, 1), fmt(r$median / fastest_peer),
+                fmt_s(r$median), fmt_s(r$min), fmt(size_mb / r$median, 1), fmt(r$median / fastest_peer),
                 fmt(r$median / baseline, 1), ifelse(is.na(r$n), "", r$n), r$agreement,
                 fmt(r$extra / 1e6, 0), if (writes) "" else fmt(r$extra / r$result)))
   }
