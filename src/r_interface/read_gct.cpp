@@ -19,16 +19,22 @@
 #include "norvelIO/split.h"
 #include "reader_holders.h"
 #include "routines.h"
+#include "text/numconv.h"
 
 namespace norvelio {
 namespace {
 
-bool isMissing(const char *value) {
-  return value[0] == '\0' || strcmp(value, "NA") == 0 || strcmp(value, "na") == 0 ||
-         strcmp(value, "Na") == 0;
+// The value of the field [value, end), NUL-terminated at end: missing when
+// empty or exactly "NA", "na" or "Na", otherwise what atof gives.
+inline double convertValue(const char *value, const char *end) {
+  ptrdiff_t n = end - value;
+  if (n == 0) return NA_REAL;
+  if (n == 2) {
+    char a = value[0], b = value[1];
+    if ((a == 'N' && (b == 'A' || b == 'a')) || (a == 'n' && b == 'a')) return NA_REAL;
+  }
+  return parseDouble(value);
 }
-
-double convertValue(const char *value) { return isMissing(value) ? NA_REAL : atof(value); }
 
 // A declared dimension, read as atoi reads it; a number beyond int's range,
 // which atoi would wrap into another number, is refused.
@@ -60,6 +66,68 @@ struct GctResult {
   int protectedCount = 0;
 };
 
+// A data line for row, split in place at its TABs: field 1 is the feature
+// name, field 2 the description, the others the values in column order.
+// A line beyond the declared rows only counts; a line of fewer than three
+// fields is ignored and not counted.  Values go straight into the matrix;
+// cells the line does not reach are NA.
+void readDataLine(GctResult &out, char *line, size_t length, int row, int features, int samples,
+                  int keep, int *lineCount) {
+  if (row >= features) {
+    ++*lineCount;
+    return;
+  }
+  char *end = line + length;
+  char *nameEnd = static_cast<char *>(memchr(line, '\t', length));
+  if (nameEnd == nullptr) return;
+  char *description = nameEnd + 1;
+  char *descriptionEnd = static_cast<char *>(memchr(description, '\t', end - description));
+  if (descriptionEnd == nullptr) return;
+  *nameEnd = '\0';
+  *descriptionEnd = '\0';
+
+  // The values: the first `samples` are stored (when there is a matrix),
+  // the rest must be empty (trailing TABs); a surplus value would be lost,
+  // so the read is refused.
+  double *cell = out.cells != nullptr ? out.cells + row : nullptr;
+  const R_xlen_t stride = features;
+  int values = 0;
+  int lastFilledSurplus = -1;
+  for (char *value = descriptionEnd + 1;; values++) {
+    char *valueEnd = static_cast<char *>(memchr(value, '\t', end - value));
+    char *stop = valueEnd != nullptr ? valueEnd : end;
+    if (values < samples) {
+      if (cell != nullptr) {
+        *stop = '\0';
+        *cell = convertValue(value, stop);
+        cell += stride;
+      }
+    } else if (stop != value) {
+      lastFilledSurplus = values;
+    }
+    if (valueEnd == nullptr) break;
+    value = valueEnd + 1;
+  }
+  values++;
+  if (lastFilledSurplus >= 0)
+    fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "
+         "samples.",
+         row + 1, line, lastFilledSurplus + 1, samples);
+  if (out.matrix == R_NilValue) {  // the count alone decides now
+    ++*lineCount;
+    return;
+  }
+  for (int j = values; j < samples; j++, cell += stride) *cell = NA_REAL;
+  rcall([&] {
+    SET_STRING_ELT(out.rowNames, row, Rf_mkCharLenCE(line, static_cast<int>(nameEnd - line), CE_NATIVE));
+    if (keep)
+      SET_STRING_ELT(out.descriptions, row,
+                     Rf_mkCharLenCE(description, static_cast<int>(descriptionEnd - description),
+                                    CE_NATIVE));
+  });
+  ++*lineCount;
+}
+
 }  // namespace
 }  // namespace norvelio
 
@@ -84,9 +152,15 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
     int samples = 0;
     int lineCount = 0;
     GctResult out;
+    ReaderLines lines(ls.get());
     char *line;
-    for (InterruptCheck interrupts; (line = ls_nextLine(ls.get())) != nullptr; interrupts.step()) {
+    size_t length;
+    for (InterruptCheck interrupts; (line = lines.next(&length)) != nullptr; interrupts.step()) {
       if (line[0] == '#') continue;
+      if (lineCount >= 2) {
+        readDataLine(out, line, length, lineCount - 2, features, samples, keep, &lineCount);
+        continue;
+      }
       TextArrayHolder fields(textFieldtokP(line, "\t"));
       int fieldCount = fields->count;
       char **field = texts(fields.get());
@@ -113,7 +187,7 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
           out.protectedCount++;
           out.cells = REAL(out.matrix);
         });
-      } else if (lineCount == 1) {
+      } else {
         if (static_cast<long long>(fieldCount) != static_cast<long long>(samples) + 2)
           fail("Sample number differs from the specification in the 2nd line (%d), and sample "
                "names in the 3rd line (%d)",
@@ -122,35 +196,6 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
           for (int j = 0; j < samples; j++)
             SET_STRING_ELT(out.columnNames, j, Rf_mkChar(field[j + 2]));
         });
-      } else {
-        int row = lineCount - 2;
-        if (row >= features) {
-          lineCount++;
-          continue;
-        }
-        if (fieldCount < 3) continue;
-        int carried = fieldCount - 2;
-        if (carried > samples) {
-          // Empty surplus fields (trailing TABs) carry nothing; a surplus
-          // value would be lost, so the read is refused.
-          while (carried > samples && field[carried + 1][0] == '\0') carried--;
-          if (carried > samples)
-            fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line "
-                 "declares %d samples.",
-                 row + 1, field[0], carried, samples);
-        }
-        if (out.matrix == R_NilValue) {  // the count alone decides now
-          lineCount++;
-          continue;
-        }
-        rcall([&] {
-          SET_STRING_ELT(out.rowNames, row, Rf_mkChar(field[0]));
-          if (keep) SET_STRING_ELT(out.descriptions, row, Rf_mkChar(field[1]));
-        });
-        double *cell = out.cells + row;
-        R_xlen_t stride = features;
-        for (int j = 0; j < carried; j++) cell[j * stride] = convertValue(field[j + 2]);
-        for (int j = carried; j < samples; j++) cell[j * stride] = NA_REAL;
       }
       lineCount++;
     }

@@ -4,7 +4,10 @@
 #ifndef NORVELIO_R_READER_HOLDERS_H
 #define NORVELIO_R_READER_HOLDERS_H
 
+#include <cstring>
+
 #include "holders.h"
+#include "io/lineblocks.h"
 #include "norvelIO/alloc.h"
 #include "norvelIO/array.h"
 #include "norvelIO/linestream.h"
@@ -23,6 +26,27 @@ using LineStreamHolder = Holder<LineStream, ls_destroy_func>;
 using TextArrayHolder = Holder<Array, textDestroyFunc>;
 // An Array of TextArrays, each released with the list.
 using TextArrayListHolder = Holder<Array, destroyTextArrayList>;
+
+// The lines a reader takes from its stream, each with the length of its
+// text: a regular file is read in large blocks (io/lineblocks.h), any other
+// source line by line through ls_nextLine; the lines, warnings and errors
+// are the same either way.  A line is writable within its length and valid
+// until the next call.  Declared after the stream's holder, so it is
+// released first.
+class ReaderLines {
+ public:
+  explicit ReaderLines(LineStream *ls) : ls_(ls), blocks_(lineBlocksOpen(ls)) {}
+  char *next(size_t *length) {
+    if (blocks_) return lineBlocksNext(blocks_.get(), length);
+    char *line = ls_nextLine(ls_);
+    *length = line != nullptr ? strlen(line) : 0;
+    return line;
+  }
+
+ private:
+  LineStream *ls_;
+  Holder<LineBlocks, lineBlocksClose> blocks_;
+};
 
 // Element access without a kernel call, for code inside rcall().
 inline char **texts(const Array *t) { return reinterpret_cast<char **>(t->data); }
