@@ -37,7 +37,18 @@ template <typename... A>
 void check(const std::string &format, A... a) {
   const char *f = format.c_str();
   int length = snprintf(nullptr, 0, f, a...);
-  FUZZ_CHECK(length >= 0);
+  if (length < 0) {
+    // The runtime cannot format it (a width beyond INT_MAX): every form must
+    // refuse through die and leave its Stringa a proper one.
+    Array *s = stringCreate(1);
+    std::string message;
+    FUZZ_CHECK(!fuzz::guarded([&] { stringPrintf(s, f, a...); }, &message));
+    FUZZ_CHECK(s->count >= 1 && strlen(s->data) == static_cast<size_t>(s->count - 1));
+    FUZZ_CHECK(!fuzz::guarded([&] { stringAppendf(s, f, a...); }, &message));
+    FUZZ_CHECK(!fuzz::guarded([&] { stringPrintBuf(f, a...); }, &message));
+    uArrayDestroy(s);
+    return;
+  }
   std::string expected(static_cast<size_t>(length) + 1, '\0');
   snprintf(&expected[0], expected.size(), f, a...);
   expected.resize(static_cast<size_t>(length));
@@ -141,9 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const char letters[] = "sdixfegc";
     char letter = letters[in.byte() % 8];
     Kind kind = letter == 's' ? kText : strchr("feg", letter) ? kDouble : kInt;
+    uint8_t flags = in.byte();
+    uint8_t w = in.byte();
+    uint8_t pr = letter == 'c' ? 0 : in.byte();
+    const int stars = (w % 4 == 2) + (pr % 4 == 2);
+    // The arguments must fit before any byte of the conversion is written.
+    if (args.size() + stars + 1 > kMaxArguments) break;
     format += '%';
     static const char flagSet[] = "-+ 0";
-    uint8_t flags = in.byte();
     for (int i = 0; i < 4; i++)
       if (flags >> i & 1) {
         // '0' with %s or %c, and '+' or ' ' with them, are undefined.
@@ -153,15 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
           format += flagSet[i];
         }
       }
-    int stars = 0;
-    uint8_t w = in.byte();
     if (w % 4 == 1) format += std::to_string(w / 4 % 40);
-    if (w % 4 == 2) stars++, format += '*';
-    uint8_t pr = letter == 'c' ? 0 : in.byte();
+    if (w % 4 == 2) format += '*';
     if (pr % 4 == 1) format += "." + std::to_string(pr / 4 % 40);
-    if (pr % 4 == 2) stars++, format += ".*";
+    if (pr % 4 == 2) format += ".*";
     if (pr % 4 == 3) format += '.';
-    if (args.size() + stars + 1 > kMaxArguments) break;
     for (int i = 0; i < stars; i++) args.push_back({kInt, smallInt(in), 0, nullptr});
     format += letter;
     Argument value{kind, 0, 0, nullptr};

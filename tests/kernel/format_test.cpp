@@ -61,6 +61,7 @@ const std::vector<PredictCase> kPredictCases = {
     {"StarWidth", 50, [] { return predict("%*d", 30, 1); }},
     {"StarWidthAfterZeroFlag", 50, [] { return predict("%0*d", 30, 1); }},
     {"StarsAfterSignAndZeroFlags", 30, [] { return predict("%+0*.*d", 10, 2, 5); }},
+    {"NegativeStarsNeverGoBelowTheAllowance", 20, [] { return predict("%*.*d", -40, -38, 5); }},
     {"StarPrecisionOfString", 22, [] { return predict("%5.*s", 20, "abc"); }},
     {"StarIsZeroForFloat", 20, [] { return predict("%.*f", 40, 1.0); }},
     {"TwoStarsString", 12, [] { return predict("%*.*s", 10, 3, "abcdef"); }},
@@ -236,6 +237,13 @@ TEST_F(FormatTest, AppendfFailureLeavesTheOldText) {
   EXPECT_EQ(dieMessage([&] { stringAppendf(s, "%.2f", 1e30); }), "stringAppendf(): oops");
   EXPECT_STREQ(s->data, "ab");
   EXPECT_EQ(s->count, 3);
+  // Negative star arguments print 40 bytes on a prediction of 20: reported,
+  // and nothing is written beyond the storage (a negative prediction once
+  // handed the formatter a huge size behind a text this long).
+  const std::string text(30, 'a');
+  stringCpy(s, text.c_str());
+  EXPECT_EQ(dieMessage([&] { stringAppendf(s, "%*.*d", -40, -38, 5); }), "stringAppendf(): oops");
+  EXPECT_EQ(std::string(s->data), text);
   uArrayDestroy(s);
 }
 

@@ -174,7 +174,12 @@ int predictLength(const char *format, va_list argsIn) {
         } else {
           takeInteger(args, modifier);
         }
-        allowance = (width > precision ? width : precision) + kDefLength;
+        // Star arguments can make both width and precision negative; the
+        // allowance never goes below the 18 bytes, or the prediction (and
+        // the formatter's size after it) would turn negative.
+        allowance = (width > precision ? width : precision);
+        if (allowance < 0) allowance = 0;
+        allowance += kDefLength;
         break;
     }
     total += allowance + 1;
