@@ -1,71 +1,116 @@
 // c_read_gmt: a GMT file into a named list of gene sets.
 //
-// Each line is split at runs of TABs (empty fields vanish); a line with at
-// least a name and a description is a set, any other line is skipped.  The
-// whole file is read into TextArrays first; the R list is then built at its
-// final size.
+// Each line is split in place at runs of TABs (empty fields vanish); a line
+// with at least a name and a description is a set, any other line is
+// skipped.  A set's R objects are made at their final sizes as soon as its
+// line is read, each text copied once, straight from the line into R (a
+// gene met before is found in the call's own cache); the sets wait in a
+// growing list until the end of the file, when the result is allocated at
+// its final length.
+
+#include <cstring>
 
 #include "arguments.h"
 #include "boundary.h"
-#include "norvelIO/split.h"
+#include "growing_vector.h"
 #include "reader_holders.h"
 #include "routines.h"
+#include "text_cache.h"
+
+namespace norvelio {
+namespace {
+
+struct Span {
+  const char *text;
+  int length;
+};
+
+// The non-empty TAB-separated fields of the text [line, line + length), in
+// order, into spans; returns their number.
+int splitAtTabRuns(const char *line, size_t length, Array *spans) {
+  const char *p = line;
+  const char *end = line + length;
+  int n = 0;
+  while (p < end) {
+    if (*p == '\t') {
+      p++;
+      continue;
+    }
+    const char *tab = static_cast<const char *>(memchr(p, '\t', static_cast<size_t>(end - p)));
+    const char *stop = tab != nullptr ? tab : end;
+    Span *span = static_cast<Span *>(uArray(spans, n));
+    span->text = p;
+    span->length = static_cast<int>(stop - p);
+    n++;
+    p = stop;
+  }
+  return n;
+}
+
+SEXP makeText(const Span &s) { return Rf_mkCharLenCE(s.text, s.length, CE_NATIVE); }
+
+SEXP makeString(const Span &s) {
+  SEXP text = Rf_protect(makeText(s));
+  SEXP string = Rf_ScalarString(text);
+  Rf_unprotect(1);
+  return string;
+}
+
+}  // namespace
+}  // namespace norvelio
 
 extern "C" SEXP c_read_gmt(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyFirstString(file, "file"));
-    TextArrayHolder setNames(uArrayCreate(10, sizeof(char *)));
-    TextArrayHolder descriptions(uArrayCreate(10, sizeof(char *)));
-    TextArrayListHolder geneLists(uArrayCreate(10, sizeof(Array *)));
-    int n = 0;
-
-    {
-      LineStreamHolder ls(ls_createFromFile(fileName.get()));
-      char *line;
-      for (InterruptCheck interrupts; (line = ls_nextLine(ls.get())) != nullptr;
-           interrupts.step()) {
-        TextArrayHolder fields(textStrtok(line, "\t"));
-        int fieldCount = fields->count;
-        if (fieldCount < 2) continue;
-        char **field = texts(fields.get());
-        appendCopy(setNames.get(), field[0]);
-        appendCopy(descriptions.get(), field[1]);
-        Array **slot = static_cast<Array **>(uArray(geneLists.get(), n));
-        *slot = nullptr;
-        Array *genes = uArrayCreate(fieldCount - 2, sizeof(char *));
-        *slot = genes;
-        for (int i = 2; i < fieldCount; i++) appendCopy(genes, field[i]);
-        n++;
-      }
-    }
-
-    char **names = texts(setNames.get());
-    char **descs = texts(descriptions.get());
-    Array **genes = textArrays(geneLists.get());
-    return rcall([&] {
-      SEXP result = Rf_protect(Rf_allocVector(VECSXP, n));
-      SEXP componentNames = Rf_protect(Rf_allocVector(STRSXP, 3));
+    ArrayHolder spans(uArrayCreate(64, sizeof(Span)));
+    GrowingVector sets;
+    TextCache genesSeen;
+    SEXP componentNames = R_NilValue;
+    rcall([&] {
+      sets.start(VECSXP, 1024);
+      componentNames = Rf_protect(Rf_allocVector(STRSXP, 3));
       SET_STRING_ELT(componentNames, 0, Rf_mkChar("name"));
       SET_STRING_ELT(componentNames, 1, Rf_mkChar("description"));
       SET_STRING_ELT(componentNames, 2, Rf_mkChar("genes"));
+    });
+
+    {
+      LineStreamHolder ls(ls_createFromFile(fileName.get()));
+      ReaderLines lines(ls.get());
+      char *line;
+      size_t length;
+      for (InterruptCheck interrupts; (line = lines.next(&length)) != nullptr; interrupts.step()) {
+        int fieldCount = splitAtTabRuns(line, length, spans.get());
+        if (fieldCount < 2) continue;
+        const Span *field = values<Span>(spans.get());
+        genesSeen.reserve(static_cast<size_t>(fieldCount - 2), length);
+        rcall([&] {
+          SEXP genes = Rf_protect(Rf_allocVector(STRSXP, fieldCount - 2));
+          for (int i = 2; i < fieldCount; i++)
+            SET_STRING_ELT(genes, i - 2, genesSeen.get(field[i].text, field[i].length));
+          SEXP set = Rf_protect(Rf_allocVector(VECSXP, 3));
+          SET_VECTOR_ELT(set, 0, makeString(field[0]));
+          SET_VECTOR_ELT(set, 1, makeString(field[1]));
+          SET_VECTOR_ELT(set, 2, genes);
+          Rf_setAttrib(set, R_NamesSymbol, componentNames);
+          sets.push(set);
+          Rf_unprotect(2);
+        });
+      }
+    }
+
+    return rcall([&] {
+      R_xlen_t n = sets.size();
+      SEXP result = Rf_protect(Rf_allocVector(VECSXP, n));
       SEXP resultNames = Rf_protect(Rf_allocVector(STRSXP, n));
-      for (int j = 0; j < n; j++) {
-        SET_STRING_ELT(resultNames, j, Rf_mkChar(names[j]));
-        int geneCount = genes[j]->count;
-        char **gene = texts(genes[j]);
-        SEXP geneVector = Rf_protect(Rf_allocVector(STRSXP, geneCount));
-        SEXP set = Rf_protect(Rf_allocVector(VECSXP, 3));
-        SET_VECTOR_ELT(set, 0, Rf_mkString(names[j]));
-        SET_VECTOR_ELT(set, 1, Rf_mkString(descs[j]));
-        for (int g = 0; g < geneCount; g++) SET_STRING_ELT(geneVector, g, Rf_mkChar(gene[g]));
-        SET_VECTOR_ELT(set, 2, geneVector);
-        Rf_setAttrib(set, R_NamesSymbol, componentNames);
+      for (R_xlen_t j = 0; j < n; j++) {
+        SEXP set = sets.elementAt(j);
         SET_VECTOR_ELT(result, j, set);
-        Rf_unprotect(2);
+        SET_STRING_ELT(resultNames, j, STRING_ELT(VECTOR_ELT(set, 0), 0));
       }
       Rf_setAttrib(result, R_NamesSymbol, resultNames);
-      Rf_unprotect(3);
+      Rf_unprotect(4);  // the sets, the component names, the result and its names
       return result;
     });
   });
