@@ -2,59 +2,88 @@
 // probe set, gene symbol and gene title.
 //
 // The header line fixes the number of fields every data line must have;
-// fields beyond the third are dropped.  The three kept columns are collected
-// in TextArrays and the matrix is built at its final size afterwards.
+// fields beyond the third are dropped.  Each line is split in place and its
+// three kept texts go straight into R (a gene symbol met before is found in
+// the call's own cache); they wait in a growing protected vector until the
+// end of the file, when the matrix is allocated at its final size.
+
+#include <cstring>
 
 #include "arguments.h"
 #include "boundary.h"
-#include "norvelIO/split.h"
+#include "growing_vector.h"
 #include "reader_holders.h"
 #include "routines.h"
+#include "text_cache.h"
+
+namespace norvelio {
+namespace {
+
+// The number of TAB-separated fields of the text [line, line + length),
+// empty ones included, and where the first three end (at the text's end
+// when there are fewer).
+int countFields(const char *line, size_t length, const char *fieldEnd[3]) {
+  const char *end = line + length;
+  int fields = 1;
+  for (const char *p = line;; fields++) {
+    const char *tab = static_cast<const char *>(memchr(p, '\t', static_cast<size_t>(end - p)));
+    if (fields <= 3) fieldEnd[fields - 1] = tab != nullptr ? tab : end;
+    if (tab == nullptr) break;
+    p = tab + 1;
+  }
+  for (int i = fields; i < 3; i++) fieldEnd[i] = end;
+  return fields;
+}
+
+}  // namespace
+}  // namespace norvelio
 
 extern "C" SEXP c_read_chip(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyFirstString(file, "file"));
     LineStreamHolder ls(ls_createFromFile(fileName.get()));
+    ReaderLines lines(ls.get());
+    const char *fieldEnd[3];
 
     // A file without any line counts as a header of no field.
     int headerFields = 0;
-    char *line = ls_nextLine(ls.get());
-    if (line != nullptr) {
-      TextArrayHolder header(textFieldtokP(line, "\t"));
-      headerFields = header->count;
-    }
+    size_t length;
+    char *line = lines.next(&length);
+    if (line != nullptr) headerFields = countFields(line, length, fieldEnd);
     if (headerFields < 3) fail("CHIP file must contain at least 3 columns\n");
 
-    TextArrayHolder ids(uArrayCreate(100, sizeof(char *)));
-    TextArrayHolder symbols(uArrayCreate(100, sizeof(char *)));
-    TextArrayHolder titles(uArrayCreate(100, sizeof(char *)));
+    // The probe set, symbol and title of each line, in this order.
+    GrowingVector kept;
+    TextCache symbolsSeen;
+    rcall([&] { kept.start(STRSXP, 3 * 1024); });
     int n = 0;
-    for (InterruptCheck interrupts; (line = ls_nextLine(ls.get())) != nullptr; interrupts.step()) {
-      TextArrayHolder fields(textFieldtokP(line, "\t"));
-      int fieldCount = fields->count;
+    for (InterruptCheck interrupts; (line = lines.next(&length)) != nullptr; interrupts.step()) {
+      int fieldCount = countFields(line, length, fieldEnd);
       // n + 2 is the line's number in the file: the header and the lines
       // accepted so far stand before it.
       if (fieldCount != headerFields)
         fail("Line %d has %d columns, while the first line has %d. Exist", n + 2, fieldCount,
              headerFields);
-      char **field = texts(fields.get());
       n++;
-      appendCopy(ids.get(), field[0]);
-      appendCopy(symbols.get(), field[1]);
-      appendCopy(titles.get(), field[2]);
+      const char *symbol = fieldEnd[0] + 1;
+      const char *title = fieldEnd[1] + 1;
+      size_t symbolLength = static_cast<size_t>(fieldEnd[1] - symbol);
+      symbolsSeen.reserve(1, symbolLength);
+      rcall([&] {
+        kept.push(Rf_mkCharLenCE(line, static_cast<int>(fieldEnd[0] - line), CE_NATIVE));
+        kept.push(symbolsSeen.get(symbol, symbolLength));
+        kept.push(Rf_mkCharLenCE(title, static_cast<int>(fieldEnd[2] - title), CE_NATIVE));
+      });
     }
 
-    char **id = texts(ids.get());
-    char **symbol = texts(symbols.get());
-    char **title = texts(titles.get());
     return rcall([&] {
       R_xlen_t rows = n;
       SEXP matrix = Rf_protect(Rf_allocVector(STRSXP, 3 * rows));
       for (R_xlen_t i = 0; i < rows; i++) {
-        SET_STRING_ELT(matrix, i, Rf_mkChar(id[i]));
-        SET_STRING_ELT(matrix, rows + i, Rf_mkChar(symbol[i]));
-        SET_STRING_ELT(matrix, 2 * rows + i, Rf_mkChar(title[i]));
+        SET_STRING_ELT(matrix, i, kept.stringAt(3 * i));
+        SET_STRING_ELT(matrix, rows + i, kept.stringAt(3 * i + 1));
+        SET_STRING_ELT(matrix, 2 * rows + i, kept.stringAt(3 * i + 2));
       }
       SEXP dim = Rf_protect(Rf_allocVector(INTSXP, 2));
       INTEGER(dim)[0] = n;
@@ -70,7 +99,7 @@ extern "C" SEXP c_read_chip(SEXP file) {
       SET_VECTOR_ELT(dimnames, 0, rowNames);
       SET_VECTOR_ELT(dimnames, 1, columnNames);
       Rf_setAttrib(matrix, R_DimNamesSymbol, dimnames);
-      Rf_unprotect(5);
+      Rf_unprotect(6);  // the five above and the kept texts
       return matrix;
     });
   });
