@@ -1,8 +1,11 @@
-// A protected R vector that a reader fills while it reads, when the length
-// of its result is known only at the end: it doubles as it fills, and the
-// result is then allocated once at its final length and filled from it.
-// It holds the CHARSXPs and lists made for the lines read so far, so that
-// no text has to be kept outside R in the meantime.
+// A protected store of R objects that a reader fills while it reads, when
+// the length of its result is known only at the end; the result is then
+// allocated once at its final length and filled from it.  It holds the
+// CHARSXPs and lists made for the lines read so far, so that no text has to
+// be kept outside R in the meantime.
+//
+// The elements sit in chunks of a fixed size, listed in one protected list:
+// growing adds a chunk and never copies the elements already stored.
 //
 // Every member runs inside rcall() (it allocates through R).  start()
 // leaves one entry on R's protection stack, which the routine unprotects
@@ -16,42 +19,45 @@ namespace norvelio {
 
 class GrowingVector {
  public:
-  void start(SEXPTYPE type, R_xlen_t capacity) {
+  static constexpr R_xlen_t kChunk = 16384;
+
+  // type: STRSXP for CHARSXPs, VECSXP for any object.
+  void start(SEXPTYPE type) {
     type_ = type;
-    vector_ = Rf_allocVector(type, capacity);
-    R_ProtectWithIndex(vector_, &index_);
+    chunks_ = Rf_allocVector(VECSXP, 16);
+    R_ProtectWithIndex(chunks_, &index_);
   }
   R_xlen_t size() const { return size_; }
-  SEXP get() const { return vector_; }
 
-  // Appends a CHARSXP (character vectors) or any object (lists).
   void push(SEXP x) {
-    if (size_ == Rf_xlength(vector_)) grow();
+    R_xlen_t at = size_ % kChunk;
+    if (at == 0) addChunk();
     if (type_ == STRSXP)
-      SET_STRING_ELT(vector_, size_, x);
+      SET_STRING_ELT(current_, at, x);
     else
-      SET_VECTOR_ELT(vector_, size_, x);
+      SET_VECTOR_ELT(current_, at, x);
     size_++;
   }
-  SEXP stringAt(R_xlen_t i) const { return STRING_ELT(vector_, i); }
-  SEXP elementAt(R_xlen_t i) const { return VECTOR_ELT(vector_, i); }
+  SEXP stringAt(R_xlen_t i) const { return STRING_ELT(VECTOR_ELT(chunks_, i / kChunk), i % kChunk); }
+  SEXP elementAt(R_xlen_t i) const { return VECTOR_ELT(VECTOR_ELT(chunks_, i / kChunk), i % kChunk); }
 
  private:
-  void grow() {
-    R_xlen_t capacity = Rf_xlength(vector_);
-    SEXP larger = Rf_allocVector(type_, capacity > 0 ? 2 * capacity : 16);
-    for (R_xlen_t i = 0; i < size_; i++) {
-      if (type_ == STRSXP)
-        SET_STRING_ELT(larger, i, STRING_ELT(vector_, i));
-      else
-        SET_VECTOR_ELT(larger, i, VECTOR_ELT(vector_, i));
+  void addChunk() {
+    R_xlen_t chunk = size_ / kChunk;
+    R_xlen_t listed = Rf_xlength(chunks_);
+    if (chunk == listed) {
+      SEXP longer = Rf_allocVector(VECSXP, 2 * listed);
+      for (R_xlen_t c = 0; c < listed; c++) SET_VECTOR_ELT(longer, c, VECTOR_ELT(chunks_, c));
+      chunks_ = longer;
+      R_Reprotect(chunks_, index_);
     }
-    vector_ = larger;
-    R_Reprotect(vector_, index_);
+    current_ = Rf_allocVector(type_, kChunk);
+    SET_VECTOR_ELT(chunks_, chunk, current_);
   }
 
   SEXPTYPE type_ = VECSXP;
-  SEXP vector_ = R_NilValue;
+  SEXP chunks_ = R_NilValue;
+  SEXP current_ = R_NilValue;  // the last chunk, listed in chunks_
   PROTECT_INDEX index_ = 0;
   R_xlen_t size_ = 0;
 };

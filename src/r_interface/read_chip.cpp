@@ -56,7 +56,7 @@ extern "C" SEXP c_read_chip(SEXP file) {
     // The probe set, symbol and title of each line, in this order.
     GrowingVector kept;
     TextCache symbolsSeen;
-    rcall([&] { kept.start(STRSXP, 3 * 1024); });
+    rcall([&] { kept.start(STRSXP); });
     int n = 0;
     for (InterruptCheck interrupts; (line = lines.next(&length)) != nullptr; interrupts.step()) {
       int fieldCount = countFields(line, length, fieldEnd);

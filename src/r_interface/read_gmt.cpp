@@ -68,7 +68,7 @@ extern "C" SEXP c_read_gmt(SEXP file) {
     TextCache genesSeen;
     SEXP componentNames = R_NilValue;
     rcall([&] {
-      sets.start(VECSXP, 1024);
+      sets.start(VECSXP);
       componentNames = Rf_protect(Rf_allocVector(STRSXP, 3));
       SET_STRING_ELT(componentNames, 0, Rf_mkChar("name"));
       SET_STRING_ELT(componentNames, 1, Rf_mkChar("description"));

@@ -55,7 +55,9 @@ class TextCache {
     }
   }
 
-  SEXP get(const char *text, size_t length) {
+  // *hit, when given, tells whether the text was found in the cache.
+  SEXP get(const char *text, size_t length, bool *hit = nullptr) {
+    if (hit != nullptr) *hit = false;
     uint64_t hash = hashOf(text, length);
     uint32_t tag = static_cast<uint32_t>(hash >> 32);
     size_t i = static_cast<size_t>(hash) & (capacity_ - 1);
@@ -63,8 +65,10 @@ class TextCache {
       const Slot &slot = slots_[i];
       if (slot.value == nullptr) break;
       if (slot.tag == tag && slot.length == length &&
-          memcmp(bytes_ + offsets_[i], text, length) == 0)
+          memcmp(bytes_ + offsets_[i], text, length) == 0) {
+        if (hit != nullptr) *hit = true;
         return slot.value;
+      }
     }
     SEXP value = Rf_mkCharLenCE(text, static_cast<int>(length), CE_NATIVE);
     Slot &slot = slots_[i];
