@@ -15,26 +15,101 @@ namespace {
 // What the writer needs of one list element, taken in one protected step.
 struct SetView {
   bool tooShort = false;
-  const char *name = nullptr;
-  const char *description = nullptr;
+  SEXP name = R_NilValue;         // CHARSXPs
+  SEXP description = R_NilValue;
   SEXP genes = R_NilValue;
   R_xlen_t geneCount = 0;
 };
 
-bool breaksLine(const char *text) { return strpbrk(text, "\t\n") != nullptr; }
+// One large buffer for the file: few system calls.
+constexpr size_t kOutputBuffer = size_t(1) << 18;
 
-// A TAB or newline inside a field would silently turn the line into other
-// sets, so such an element is refused before its line is written.
-void checkRepresentable(const SetView &set, long setNumber) {
-  if (breaksLine(set.name))
-    fail("Invalid GMT element: the name of set %ld contains a TAB or newline\n", setNumber);
-  if (breaksLine(set.description))
-    fail("Invalid GMT element: the description of set %ld contains a TAB or newline\n",
-         setNumber);
-  for (R_xlen_t j = 0; j < set.geneCount; j++)
-    if (breaksLine(R_CHAR(STRING_ELT(set.genes, j))))
-      fail("Invalid GMT element: gene %ld of set %ld contains a TAB or newline\n",
-           static_cast<long>(j + 1), setNumber);
+// Lines up to this size are assembled in one buffer and written at once;
+// a longer one is checked whole and then written field by field.
+constexpr size_t kLargestBufferedLine = size_t(1) << 30;
+
+bool breaksLine(const char *text, size_t n) {
+  return memchr(text, '\t', n) != nullptr || memchr(text, '\n', n) != nullptr;
+}
+
+// Copies the text of x to at, unless it holds a TAB or newline: such a byte
+// would silently turn the line into other sets.  Returns the end of the
+// copy, or null.
+char *copyField(char *at, SEXP x) {
+  const char *p = R_CHAR(x);
+  size_t n = static_cast<size_t>(LENGTH(x));
+  for (size_t k = 0; k < n; k++) {
+    char c = p[k];
+    if (c == '\t' || c == '\n') return nullptr;
+    at[k] = c;
+  }
+  return at + n;
+}
+
+[[noreturn]] void refuseName(long setNumber) {
+  fail("Invalid GMT element: the name of set %ld contains a TAB or newline\n", setNumber);
+}
+[[noreturn]] void refuseDescription(long setNumber) {
+  fail("Invalid GMT element: the description of set %ld contains a TAB or newline\n", setNumber);
+}
+[[noreturn]] void refuseGene(R_xlen_t j, long setNumber) {
+  fail("Invalid GMT element: gene %ld of set %ld contains a TAB or newline\n",
+       static_cast<long>(j + 1), setNumber);
+}
+
+size_t textLength(SEXP x) { return static_cast<size_t>(LENGTH(x)); }
+
+// The line of one set: name, TAB, description, then a TAB before each gene,
+// and the newline.  A set with a TAB or newline in a field is refused
+// before anything of its line is written.
+void writeLine(const SetView &set, long setNumber, Array *buffer, FILE *fp) {
+  size_t total = textLength(set.name) + 1 + textLength(set.description) + 1;
+  if (set.geneCount > 0) {
+    // The genes' CHARSXPs lie all over R's heap: each is asked for a while
+    // before its length is read.
+    const SEXP *gene = STRING_PTR_RO(set.genes);
+    constexpr R_xlen_t kAhead = 16;
+    for (R_xlen_t j = 0; j < kAhead && j < set.geneCount; j++) __builtin_prefetch(gene[j]);
+    for (R_xlen_t j = 0; j < set.geneCount; j++) {
+      if (j + kAhead < set.geneCount) __builtin_prefetch(gene[j + kAhead]);
+      total += 1 + textLength(gene[j]);
+    }
+  }
+
+  if (total <= kLargestBufferedLine) {
+    uArray(buffer, static_cast<int>(total));  // room for the line
+    char *line = buffer->data;
+    char *at = copyField(line, set.name);
+    if (at == nullptr) refuseName(setNumber);
+    *at++ = '\t';
+    at = copyField(at, set.description);
+    if (at == nullptr) refuseDescription(setNumber);
+    for (R_xlen_t j = 0; j < set.geneCount; j++) {
+      *at++ = '\t';
+      at = copyField(at, STRING_ELT(set.genes, j));
+      if (at == nullptr) refuseGene(j, setNumber);
+    }
+    *at++ = '\n';
+    fwrite(line, 1, static_cast<size_t>(at - line), fp);
+    return;
+  }
+
+  if (breaksLine(R_CHAR(set.name), textLength(set.name))) refuseName(setNumber);
+  if (breaksLine(R_CHAR(set.description), textLength(set.description)))
+    refuseDescription(setNumber);
+  for (R_xlen_t j = 0; j < set.geneCount; j++) {
+    SEXP gene = STRING_ELT(set.genes, j);
+    if (breaksLine(R_CHAR(gene), textLength(gene))) refuseGene(j, setNumber);
+  }
+  fwrite(R_CHAR(set.name), 1, textLength(set.name), fp);
+  fputc('\t', fp);
+  fwrite(R_CHAR(set.description), 1, textLength(set.description), fp);
+  for (R_xlen_t j = 0; j < set.geneCount; j++) {
+    SEXP gene = STRING_ELT(set.genes, j);
+    fputc('\t', fp);
+    fwrite(R_CHAR(gene), 1, textLength(gene), fp);
+  }
+  fputc('\n', fp);
 }
 
 void checkStream(FILE *fp, const char *fileName) {
@@ -50,6 +125,8 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
     TextCopy fileName(copyAsChar(file));
     FileHolder out(fopen(fileName.get(), "w"));
     if (!out) fail("File '%s' cannot be created for writing.\n", fileName.get());
+    setvbuf(out.get(), nullptr, _IOFBF, kOutputBuffer);
+    ArrayHolder line(uArrayCreate(4096, 1));
 
     for (R_xlen_t i = 0;; i++) {
       SetView set;
@@ -67,10 +144,8 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
         }
         // asChar may allocate: the two texts stay protected until the line
         // is written.
-        SEXP name = Rf_protect(Rf_asChar(VECTOR_ELT(element, 0)));
-        SEXP description = Rf_protect(Rf_asChar(VECTOR_ELT(element, 1)));
-        set.name = R_CHAR(name);
-        set.description = R_CHAR(description);
+        set.name = Rf_protect(Rf_asChar(VECTOR_ELT(element, 0)));
+        set.description = Rf_protect(Rf_asChar(VECTOR_ELT(element, 1)));
         set.genes = VECTOR_ELT(element, 2);
         set.geneCount = Rf_xlength(set.genes);
         // Anything but a character vector is refused by R's own access.
@@ -82,16 +157,8 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
         fail("Invalid GMT format: each GMT-list item must have at least 3 elements: name, "
              "description and genes\n");
       }
-      checkRepresentable(set, static_cast<long>(i + 1));
       FILE *fp = out.get();
-      fputs(set.name, fp);
-      fputc('\t', fp);
-      fputs(set.description, fp);
-      for (R_xlen_t j = 0; j < set.geneCount; j++) {
-        fputc('\t', fp);
-        fputs(R_CHAR(STRING_ELT(set.genes, j)), fp);
-      }
-      fputc('\n', fp);
+      writeLine(set, static_cast<long>(i + 1), line.get(), fp);
       Rf_unprotect(2);
       checkStream(fp, fileName.get());
     }
