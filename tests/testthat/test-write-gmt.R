@@ -63,6 +63,19 @@ test_that("TAB or newline inside an element is refused, naming set and field", {
   }
 })
 
+test_that("lines of every length are written whole, a refused one not at all", {
+  f <- withr_tempfile()
+  genes <- sprintf("G%05d", 1:20000)  # a line far beyond the writer's first buffer
+  sets <- list(gs(strrep("n", 5000), "d", genes), gs("S", "d", "g"), gs("", "", character()))
+  lines <- c(paste(c(strrep("n", 5000), "d", genes), collapse = "\t"), "S\td\tg", "\t")
+  expect_balanced(write_gmt(sets, f))
+  expect_identical(readLines(f), lines)
+  bad <- gs("B", "d", c(genes, "x\ny"))
+  expect_balanced(expect_error(write_gmt(c(sets, list(bad)), f), "gene 20001 of set 4",
+                               fixed = TRUE))
+  expect_identical(readLines(f), lines)
+})
+
 test_that("write errors and unopenable files are reported, not success", {
   skip_if_not(file.exists("/dev/full"))
   expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), "/dev/full"),
