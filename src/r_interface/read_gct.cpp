@@ -93,22 +93,34 @@ void readDataLine(GctResult &out, char *line, size_t length, int row, int featur
   const R_xlen_t stride = features;
   int values = 0;
   int lastFilledSurplus = -1;
-  for (char *value = descriptionEnd + 1;; values++) {
-    char *valueEnd = static_cast<char *>(memchr(value, '\t', end - value));
-    char *stop = valueEnd != nullptr ? valueEnd : end;
-    if (values < samples) {
-      if (cell != nullptr) {
-        *stop = '\0';
-        *cell = convertValue(value, stop);
-        cell += stride;
+  for (char *value = descriptionEnd + 1;;) {
+    char *next;  // where the following field begins; null after the last
+    double number;
+    const char *numberEnd;
+    if (values < samples && cell != nullptr && parseDecimalPrefix(value, &number, &numberEnd) &&
+        (*numberEnd == '\t' || numberEnd == end)) {
+      // The usual field, a plain decimal, is read in one pass.
+      *cell = number;
+      cell += stride;
+      next = numberEnd == end ? nullptr : const_cast<char *>(numberEnd) + 1;
+    } else {
+      char *tab = static_cast<char *>(memchr(value, '\t', static_cast<size_t>(end - value)));
+      char *stop = tab != nullptr ? tab : end;
+      if (values < samples) {
+        if (cell != nullptr) {
+          *stop = '\0';
+          *cell = convertValue(value, stop);
+          cell += stride;
+        }
+      } else if (stop != value) {
+        lastFilledSurplus = values;
       }
-    } else if (stop != value) {
-      lastFilledSurplus = values;
+      next = tab != nullptr ? tab + 1 : nullptr;
     }
-    if (valueEnd == nullptr) break;
-    value = valueEnd + 1;
+    values++;
+    if (next == nullptr) break;
+    value = next;
   }
-  values++;
   if (lastFilledSurplus >= 0)
     fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "
          "samples.",

@@ -410,6 +410,20 @@ class BoundedCheck {
   std::string field_, continued_;
 };
 
+// The readers' prefix form, whenever it takes a text: the value atof gives
+// and the place where strtod stops.
+void checkPrefix(const std::string &s, Mismatches &m) {
+  double value;
+  const char *end;
+  if (!norvelio::parseDecimalPrefix(s.c_str(), &value, &end)) return;
+  char *runtimeEnd;
+  double runtime = strtod(s.c_str(), &runtimeEnd);
+  m.check(s, value, runtime, "parseDecimalPrefix");
+  if (end != runtimeEnd)
+    ADD_FAILURE() << "parseDecimalPrefix of " << shown(s) << " stops at " << (end - s.c_str())
+                  << ", strtod at " << (runtimeEnd - s.c_str());
+}
+
 class NumconvCorpusTest : public KernelTest, public ::testing::WithParamInterface<NamedCorpus> {};
 
 // One generation of the corpus serves the four forms: atof against
@@ -422,6 +436,7 @@ TEST_P(NumconvCorpusTest, EveryFormGivesWhatTheRuntimeGives) {
   for (const std::string &s : GetParam().make()) {
     m.check(s, norvelio::parseDouble(s.c_str()), atof(s.c_str()), "parseDouble");
     m.check(s, norvelio::parseInt(s.c_str()), atoi(s.c_str()), "parseInt");
+    checkPrefix(s, m);
     bounded(s, s.size(), m);
     bounded(s, static_cast<size_t>(d.below(static_cast<int>(s.size()) + 1)), m);
   }
@@ -480,3 +495,33 @@ TEST_F(NumconvTest, LongBoundedFieldsGoThroughACountedCopy) {
 }
 
 }  // namespace
+
+// Which texts the prefix form takes, and where it stops; the rest is left
+// to parseDouble.
+TEST_F(NumconvTest, DecimalPrefixTakesPlainDecimalsOnly) {
+  struct Case {
+    const char *text;
+    bool taken;
+    int stop;
+  };
+  const Case cases[] = {
+      {"7.123456\t1", true, 8}, {"-0.5", true, 4},     {"12.", true, 3},
+      {".25\t", true, 3},       {"1e5x", true, 3},     {"1e+\t", true, 1},
+      {"2E-3", true, 4},        {"-0.000", true, 6},   {"123456789012345.5", true, 17},
+      {"12345678901234567890", false, 0},             {"1e23", false, 0},
+      {"1234567890123456789", false, 0},
+      {"9007199254740993", false, 0},                 {"NA", false, 0},
+      {"", false, 0},           {"\t5", false, 0},     {"-", false, 0},
+      {".", false, 0},          {"0x1p3", false, 0},   {" 5", false, 0},
+      {"+5", false, 0},         {"inf", false, 0},
+  };
+  for (const Case &c : cases) {
+    double value = 0;
+    const char *end = nullptr;
+    bool taken = norvelio::parseDecimalPrefix(c.text, &value, &end);
+    EXPECT_EQ(taken, c.taken) << c.text;
+    if (!taken || !c.taken) continue;
+    EXPECT_EQ(end - c.text, c.stop) << c.text;
+    EXPECT_EQ(bitsOf(value), bitsOf(strtod(c.text, nullptr))) << c.text;
+  }
+}
