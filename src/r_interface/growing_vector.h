@@ -39,6 +39,11 @@ class GrowingVector {
     size_++;
   }
   SEXP stringAt(R_xlen_t i) const { return STRING_ELT(VECTOR_ELT(chunks_, i / kChunk), i % kChunk); }
+  // Asks for the CHARSXP at i (if any) ahead of its use: the CHARSXPs lie
+  // all over R's heap, and storing one reads its header.
+  void prefetchString(R_xlen_t i) const {
+    if (i < size_) __builtin_prefetch(STRING_PTR_RO(VECTOR_ELT(chunks_, i / kChunk))[i % kChunk]);
+  }
   SEXP elementAt(R_xlen_t i) const { return VECTOR_ELT(VECTOR_ELT(chunks_, i / kChunk), i % kChunk); }
 
  private:

@@ -80,8 +80,12 @@ extern "C" SEXP c_read_chip(SEXP file) {
     return rcall([&] {
       R_xlen_t rows = n;
       SEXP matrix = Rf_protect(Rf_allocVector(STRSXP, 3 * rows));
+      SEXP rowNames = Rf_protect(Rf_allocVector(STRSXP, rows));
       for (R_xlen_t i = 0; i < rows; i++) {
-        SET_STRING_ELT(matrix, i, kept.stringAt(3 * i));
+        for (R_xlen_t k = 3 * (i + 8); k < 3 * (i + 9); k++) kept.prefetchString(k);
+        SEXP id = kept.stringAt(3 * i);
+        SET_STRING_ELT(matrix, i, id);
+        SET_STRING_ELT(rowNames, i, id);
         SET_STRING_ELT(matrix, rows + i, kept.stringAt(3 * i + 1));
         SET_STRING_ELT(matrix, 2 * rows + i, kept.stringAt(3 * i + 2));
       }
@@ -93,8 +97,6 @@ extern "C" SEXP c_read_chip(SEXP file) {
       SET_STRING_ELT(columnNames, 0, Rf_mkChar("ProbeSetID"));
       SET_STRING_ELT(columnNames, 1, Rf_mkChar("GeneSymbol"));
       SET_STRING_ELT(columnNames, 2, Rf_mkChar("GeneTitle"));
-      SEXP rowNames = Rf_protect(Rf_allocVector(STRSXP, rows));
-      for (R_xlen_t i = 0; i < rows; i++) SET_STRING_ELT(rowNames, i, STRING_ELT(matrix, i));
       SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
       SET_VECTOR_ELT(dimnames, 0, rowNames);
       SET_VECTOR_ELT(dimnames, 1, columnNames);

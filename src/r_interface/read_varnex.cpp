@@ -135,6 +135,7 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
       SEXP multiPropColumn = Rf_protect(Rf_allocVector(REALSXP, n));
       SEXP allReadsColumn = Rf_protect(Rf_allocVector(INTSXP, n));
       for (int i = 0; i < n; i++) {
+        ids.prefetchString(i + 8);
         SET_STRING_ELT(rowNames, i, ids.stringAt(i));
         REAL(rpkmMultiColumn)[i] = values<double>(rpkmMulti.get())[i];
         INTEGER(countMultiColumn)[i] = values<int>(countMulti.get())[i];
@@ -153,7 +154,15 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
       for (int j = 0; j < annotationColumns; j++) {
         SEXP column = Rf_protect(Rf_allocVector(STRSXP, n));
         R_xlen_t first = 0;  // where row i's annotations begin
+        // The same for the row 8 rows on, whose text is asked for ahead.
+        int ahead = 0;
+        R_xlen_t aheadFirst = 0;
+        for (; ahead < n && ahead < 8; ahead++) aheadFirst += annotationCount[ahead];
         for (int i = 0; i < n; i++) {
+          if (ahead < n) {
+            if (annotationCount[ahead] > j) annotations.prefetchString(aheadFirst + j);
+            aheadFirst += annotationCount[ahead++];
+          }
           SET_STRING_ELT(column, i,
                          annotationCount[i] > j ? annotations.stringAt(first + j) : NA_STRING);
           first += annotationCount[i];
