@@ -10,6 +10,11 @@
 // CHARSXP it handed out stays reachable from a protected object while the
 // cache lives (the readers store each one in their protected results).
 //
+// The cache copies each distinct text it holds, so it pays only where texts
+// repeat: once more than half of 65,536 lookups in a row were new texts it
+// stops caching (and growing), and every later get() is a plain
+// Rf_mkCharLenCE.
+//
 // reserve() runs outside rcall() (it allocates counted blocks, and die
 // reports exhausted memory); get() runs inside rcall() and never
 // allocates on the native heap: it uses the room reserved before.
@@ -39,6 +44,7 @@ class TextCache {
 
   // Room for `texts` more distinct texts of `bytes` bytes in all.
   void reserve(size_t texts, size_t bytes) {
+    if (!active_) return;
     if (!roomFor(used_ + texts, capacity_)) {
       size_t capacity = capacity_ > 0 ? capacity_ : 1024;
       while (!roomFor(used_ + texts, capacity)) capacity *= 2;
@@ -58,6 +64,7 @@ class TextCache {
   // *hit, when given, tells whether the text was found in the cache.
   SEXP get(const char *text, size_t length, bool *hit = nullptr) {
     if (hit != nullptr) *hit = false;
+    if (!active_) return Rf_mkCharLenCE(text, static_cast<int>(length), CE_NATIVE);
     uint64_t hash = hashOf(text, length);
     uint32_t tag = static_cast<uint32_t>(hash >> 32);
     size_t i = static_cast<size_t>(hash) & (capacity_ - 1);
@@ -67,6 +74,7 @@ class TextCache {
       if (slot.tag == tag && slot.length == length &&
           memcmp(bytes_ + offsets_[i], text, length) == 0) {
         if (hit != nullptr) *hit = true;
+        countLookup(false);
         return slot.value;
       }
     }
@@ -79,6 +87,7 @@ class TextCache {
     if (length > 0) memcpy(bytes_ + bytesUsed_, text, length);
     bytesUsed_ += length;
     used_++;
+    countLookup(true);
     return value;
   }
 
@@ -91,6 +100,15 @@ class TextCache {
     uint32_t length;
     SEXP value;  // null: an empty slot
   };
+
+  static constexpr size_t kWindow = 65536;
+  void countLookup(bool miss) {
+    windowMisses_ += miss ? 1 : 0;
+    if (++windowLookups_ < kWindow) return;
+    if (2 * windowMisses_ > windowLookups_) active_ = false;
+    windowLookups_ = 0;
+    windowMisses_ = 0;
+  }
 
   // At most 7 entries in 10 slots.
   static bool roomFor(size_t entries, size_t capacity) { return entries * 10 <= capacity * 7; }
@@ -156,6 +174,9 @@ class TextCache {
   char *bytes_ = nullptr;
   size_t bytesCapacity_ = 0;
   size_t bytesUsed_ = 0;
+  bool active_ = true;
+  size_t windowLookups_ = 0;
+  size_t windowMisses_ = 0;
 };
 
 }  // namespace norvelio
