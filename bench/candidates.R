@@ -5,6 +5,7 @@
 # A candidate is a list:
 #   label      name in the tables
 #   ours       TRUE for norvelIO's function
+#   floor      TRUE for the strings-alone measure (not a peer, not compared)
 #   needs      the package (or, for ours, the function) it needs
 #   prepare    function(path): untimed setup, its value goes to run (optional)
 #   run        function(path, prep, out): the timed call; returns the result
@@ -19,7 +20,39 @@ ours_available <- function(fn) {
 }
 
 candidate_available <- function(cand) {
+  if (isTRUE(cand$floor)) return(floor_available())
   if (isTRUE(cand$ours)) ours_available(cand$needs) else requireNamespace(cand$needs, quietly = TRUE)
+}
+
+# The strings-alone measure (floor/strings.c), built by run.sh into the
+# shared library named by NORVELIO_BENCH_FLOOR.
+floor_dll <- "norvelio_bench_floor"
+floor_available <- function() {
+  if (floor_dll %in% names(getLoadedDLLs())) return(TRUE)
+  so <- Sys.getenv("NORVELIO_BENCH_FLOOR")
+  if (!nzchar(so) || !file.exists(so)) return(FALSE)
+  dyn.load(so)
+  TRUE
+}
+
+# R's own cost of the result's texts: Rf_mkCharLenCE once for each distinct
+# text among the kept fields, from the file's bytes already in memory
+# (reading and splitting the file are left out, untimed).  No reader that
+# returns these texts as R strings can take less time than this.
+floor_candidate <- function(fields, rest_from = 0L) {
+  list(label = "R's strings alone (one Rf_mkCharLenCE per distinct text)", floor = TRUE,
+       needs = "floor",
+       prepare = function(path) {
+         raw <- readBin(path, "raw", file.size(path))
+         spans <- .Call("field_spans", raw, as.integer(fields), as.integer(rest_from),
+                        PACKAGE = floor_dll)
+         first <- !duplicated(spans[[3L]])
+         list(raw = raw, offsets = spans[[1L]][first], lengths = spans[[2L]][first])
+       },
+       run = function(path, prep, out) {
+         .Call("make_strings", prep$raw, prep$offsets, prep$lengths, PACKAGE = floor_dll)
+       },
+       canon = function(x, out) NULL)
 }
 
 ours <- function(fn) get(fn, envir = asNamespace("norvelIO"))
@@ -162,7 +195,8 @@ chip_candidates <- list(
        canon = function(x, out) unname(x[, 1:3, drop = FALSE])),
   list(label = "fread(select = 1:3)", needs = "data.table",
        run = function(path, prep, out) data.table::fread(path, select = 1:3),
-       canon = function(x, out) unname(as.matrix(x)))
+       canon = function(x, out) unname(as.matrix(x))),
+  floor_candidate(1:3)
 )
 
 # --- RNA-seq table -----------------------------------------------------------
@@ -180,7 +214,8 @@ rnaseq_candidates <- list(
        canon = function(x, out) rnaseq_canon(rownames(x), unname(as.list(x)))),
   list(label = "fread", needs = "data.table",
        run = function(path, prep, out) data.table::fread(path),
-       canon = function(x, out) rnaseq_canon(x[[1L]], unname(as.list(x)[-1L])))
+       canon = function(x, out) rnaseq_canon(x[[1L]], unname(as.list(x)[-1L]))),
+  floor_candidate(1L, rest_from = 8L)
 )
 
 # --- tasks -------------------------------------------------------------------

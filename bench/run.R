@@ -18,6 +18,9 @@
 # writer: writing them with writeBin), whether the result agrees with the
 # first candidate's, and the extra peak memory of a run in a process of its
 # own.  norvelIO's functions that do not exist yet are skipped with a note.
+# Beside the CHIP and RNA-seq readers, an italic row times R's creation of
+# the result's distinct texts alone (floor/strings.c, built by run.sh): what
+# no reader returning them as R strings can go below.
 
 script_dir <- function() {
   f <- grep("^--file=", commandArgs(FALSE), value = TRUE)
@@ -156,10 +159,11 @@ for (task_name in names(tasks)) {
   ref <- NULL
   ref_label <- NULL
   for (cand in task$candidates) {
-    row <- list(label = cand$label, ours = isTRUE(cand$ours), median = NA, min = NA, n = NA,
-                agreement = "", extra = NA, result = NA)
+    row <- list(label = cand$label, ours = isTRUE(cand$ours), floor = isTRUE(cand$floor),
+                median = NA, min = NA, n = NA, agreement = "", extra = NA, result = NA)
     if (!candidate_available(cand)) {
-      row$agreement <- if (isTRUE(cand$ours)) paste0("skipped: norvelIO has no ", cand$needs, " yet")
+      row$agreement <- if (row$floor) "skipped: NORVELIO_BENCH_FLOOR names no built library"
+                       else if (row$ours) paste0("skipped: norvelIO has no ", cand$needs, " yet")
                        else paste0("skipped: package ", cand$needs, " is not installed")
       rows[[length(rows) + 1L]] <- row
       next
@@ -173,14 +177,16 @@ for (task_name in names(tasks)) {
     row$median <- t$median
     row$min <- t$min
     row$n <- t$n
-    if (is.null(ref)) {
+    if (row$floor) {
+      row$agreement <- "not a reader: its strings only"
+    } else if (is.null(ref)) {
       ref <- t$canon
       ref_label <- cand$label
       row$agreement <- "reference"
     } else {
       row$agreement <- compare_canon(ref, t$canon)
     }
-    if (do_memory) {
+    if (do_memory && !row$floor) {
       pm <- peak_memory(task_name, cand, path)
       row$extra <- pm[["extra"]]
       row$result <- pm[["result"]]
@@ -190,7 +196,7 @@ for (task_name in names(tasks)) {
   unlink(out)
 
   medians <- vapply(rows, function(r) r$median, 0)
-  peers <- !vapply(rows, function(r) r$ours, TRUE)
+  peers <- !vapply(rows, function(r) r$ours || r$floor, TRUE)
   fastest_peer <- suppressWarnings(min(medians[peers], na.rm = TRUE))
   cat(sprintf("| %s | median s | min s | MB/s | x fastest peer | x %s | runs | agrees with %s | extra peak MB | peak / result |\n",
               if (writes) "writer" else "reader", if (writes) "writeBin" else "readBin",
@@ -198,7 +204,7 @@ for (task_name in names(tasks)) {
   cat("| --- | ---: | ---: | ---: | ---: | ---: | ---: | --- | ---: | ---: |\n")
   for (r in rows) {
     cat(sprintf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
-                if (r$ours) paste0("**", r$label, "**") else r$label,
+                if (r$ours) paste0("**", r$label, "**") else if (r$floor) paste0("*", r$label, "*") else r$label,
                 fmt_s(r$median), fmt_s(r$min), fmt(size_mb / r$median, 1), fmt(r$median / fastest_peer),
                 fmt(r$median / baseline, 1), ifelse(is.na(r$n), "", r$n), r$agreement,
                 fmt(r$extra / 1e6, 0), if (writes) "" else fmt(r$extra / r$result)))

@@ -31,6 +31,13 @@ else
   tail -n 20 "$work/install.log"
 fi
 
+# The strings-alone measure beside the CHIP and RNA-seq readers.
+cp bench/floor/strings.c "$work/norvelio_bench_floor.c"
+if (cd "$work" && R CMD SHLIB -o norvelio_bench_floor.so norvelio_bench_floor.c >"$work/floor.log" 2>&1); then
+  NORVELIO_BENCH_FLOOR="$work/norvelio_bench_floor.so"
+  export NORVELIO_BENCH_FLOOR
+fi
+
 Rscript bench/run.R "$@"
 
 echo
