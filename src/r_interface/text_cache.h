@@ -71,8 +71,9 @@ class TextCache {
     for (;; i = (i + 1) & (capacity_ - 1)) {
       const Slot &slot = slots_[i];
       if (slot.value == nullptr) break;
+      // An empty text may be the only one so far, with no bytes stored.
       if (slot.tag == tag && slot.length == length &&
-          memcmp(bytes_ + offsets_[i], text, length) == 0) {
+          (length == 0 || memcmp(bytes_ + offsets_[i], text, length) == 0)) {
         if (hit != nullptr) *hit = true;
         countLookup(false);
         return slot.value;
