@@ -3,8 +3,8 @@
 //
 // The header line fixes the number of fields every data line must have;
 // fields beyond the third are dropped.  Each line is split in place and its
-// three kept texts go straight into R (a gene symbol met before is found in
-// the call's own cache); they wait in a growing protected vector until the
+// three kept texts go straight into R, a batch of lines at a time (a gene
+// symbol met before is found in the call's own cache); they wait in a growing protected vector until the
 // end of the file, when the matrix is allocated at its final size.
 
 #include <cstring>
@@ -53,27 +53,49 @@ extern "C" SEXP c_read_chip(SEXP file) {
     if (line != nullptr) headerFields = countFields(line, length, fieldEnd);
     if (headerFields < 3) fail("CHIP file must contain at least 3 columns\n");
 
-    // The probe set, symbol and title of each line, in this order.
+    // The probe set, symbol and title of each line, in this order.  The
+    // lines already in the read buffer go to R together, in one protected
+    // call.
     GrowingVector kept;
     TextCache symbolsSeen;
     rcall([&] { kept.start(STRSXP); });
+    struct Kept {
+      const char *id, *symbol, *title;
+      int idLength, symbolLength, titleLength;
+    };
+    constexpr int kBatch = 256;
+    Kept batch[kBatch];
     int n = 0;
-    for (InterruptCheck interrupts; (line = lines.next(&length)) != nullptr; interrupts.step()) {
-      int fieldCount = countFields(line, length, fieldEnd);
-      // n + 2 is the line's number in the file: the header and the lines
-      // accepted so far stand before it.
-      if (fieldCount != headerFields)
-        fail("Line %d has %d columns, while the first line has %d. Exist", n + 2, fieldCount,
-             headerFields);
-      n++;
-      const char *symbol = fieldEnd[0] + 1;
-      const char *title = fieldEnd[1] + 1;
-      size_t symbolLength = static_cast<size_t>(fieldEnd[1] - symbol);
-      symbolsSeen.reserve(1, symbolLength);
+    InterruptCheck interrupts;
+    while ((line = lines.next(&length)) != nullptr) {
+      int batched = 0;
+      size_t symbolBytes = 0;
+      do {
+        int fieldCount = countFields(line, length, fieldEnd);
+        // n + 2 is the line's number in the file: the header and the lines
+        // accepted so far stand before it.
+        if (fieldCount != headerFields)
+          fail("Line %d has %d columns, while the first line has %d. Exist", n + 2, fieldCount,
+               headerFields);
+        n++;
+        Kept &k = batch[batched++];
+        k.id = line;
+        k.idLength = static_cast<int>(fieldEnd[0] - line);
+        k.symbol = fieldEnd[0] + 1;
+        k.symbolLength = static_cast<int>(fieldEnd[1] - k.symbol);
+        k.title = fieldEnd[1] + 1;
+        k.titleLength = static_cast<int>(fieldEnd[2] - k.title);
+        symbolBytes += static_cast<size_t>(k.symbolLength);
+        interrupts.step();
+      } while (batched < kBatch && (line = lines.nextBuffered(&length)) != nullptr);
+      symbolsSeen.reserve(static_cast<size_t>(batched), symbolBytes);
       rcall([&] {
-        kept.push(Rf_mkCharLenCE(line, static_cast<int>(fieldEnd[0] - line), CE_NATIVE));
-        kept.push(symbolsSeen.get(symbol, symbolLength));
-        kept.push(Rf_mkCharLenCE(title, static_cast<int>(fieldEnd[2] - title), CE_NATIVE));
+        for (int b = 0; b < batched; b++) {
+          const Kept &k = batch[b];
+          kept.push(Rf_mkCharLenCE(k.id, k.idLength, CE_NATIVE));
+          kept.push(symbolsSeen.get(k.symbol, static_cast<size_t>(k.symbolLength)));
+          kept.push(Rf_mkCharLenCE(k.title, k.titleLength, CE_NATIVE));
+        }
       });
     }
 

@@ -4,8 +4,8 @@
 // identifier, six level and count fields and any number of annotations.
 // Each line is split in place; the numbers are converted where they stand
 // and kept in Arrays, the identifier and the annotations go straight into R
-// (repeating annotations through the call's own cache) and wait in growing
-// protected vectors.  At the end every column is allocated at its final
+// (repeating annotations through the call's own cache), a batch of lines at
+// a time, and wait in growing protected vectors.  At the end every column is allocated at its final
 // length: as many annotation columns as the longest row has annotations,
 // shorter rows reading NA there.
 
@@ -39,13 +39,19 @@ int splitFields(char *line, size_t length, Array *ends) {
   for (char *p = line;; n++) {
     char *tab = static_cast<char *>(memchr(p, '\t', static_cast<size_t>(end - p)));
     char *stop = tab != nullptr ? tab : end;
-    *static_cast<char **>(uArray(ends, n)) = stop;
+    storeValue(ends, n, stop);
     if (tab == nullptr) break;
     *tab = '\0';
     p = tab + 1;
   }
   return n + 1;
 }
+
+// A text of a line in the read buffer.
+struct TextSpan {
+  const char *start;
+  int length;
+};
 
 // Annotation columns go through the cache while they repeat: one whose
 // first texts were mostly new (loci, free text) is left to R's own table.
@@ -86,11 +92,20 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
 
     LineStreamHolder ls(ls_createFromFile(fileName.get()));
     ReaderLines lines(ls.get());
+    // The identifier and the annotations of each line of a batch: the lines
+    // already in the read buffer go to R together, in one protected call.
+    constexpr int kBatch = 256;
+    ArrayHolder batchTexts(uArrayCreate(4 * kBatch, sizeof(TextSpan)));
+    InterruptCheck interrupts;
     size_t length;
-    char *line = lines.next(&length);  // the header
-    if (line != nullptr) {
-      for (InterruptCheck interrupts; (line = lines.next(&length)) != nullptr;
-           interrupts.step()) {
+    bool header = lines.next(&length) != nullptr;
+    char *line;
+    while (header && (line = lines.next(&length)) != nullptr) {
+      Array *texts = batchTexts.get();
+      texts->count = 0;  // the spans are rewritten before they are read
+      int batched = 0;
+      size_t annotationBytes = 0;
+      do {
         int fieldCount = splitFields(line, length, fieldEnds.get());
         if (fieldCount < kNumericFields)
           fail("Input file must contain no less than %d columns", kNumericFields);
@@ -105,24 +120,38 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
         int lineAnnotations = fieldCount - kNumericFields;
         if (lineAnnotations > annotationColumns) annotationColumns = lineAnnotations;
         appendValue(annotationCounts.get(), lineAnnotations);
-        annotationsSeen.reserve(static_cast<size_t>(lineAnnotations), length);
-        rcall([&] {
-          ids.push(Rf_mkCharLenCE(line, static_cast<int>(end[0] - line), CE_NATIVE));
-          for (int a = 0; a < lineAnnotations; a++) {
-            const char *text = end[kNumericFields - 1 + a] + 1;
-            int textLength = static_cast<int>(end[kNumericFields + a] - text);
+        appendValue(texts, TextSpan{line, static_cast<int>(end[0] - line)});
+        for (int a = 0; a < lineAnnotations; a++) {
+          const char *text = end[kNumericFields - 1 + a] + 1;
+          int textLength = static_cast<int>(end[kNumericFields + a] - text);
+          appendValue(texts, TextSpan{text, textLength});
+          annotationBytes += static_cast<size_t>(textLength);
+        }
+        n++;
+        batched++;
+        interrupts.step();
+      } while (batched < kBatch && (line = lines.nextBuffered(&length)) != nullptr);
+
+      annotationsSeen.reserve(static_cast<size_t>(texts->count - batched), annotationBytes);
+      const TextSpan *text = values<TextSpan>(texts);
+      const int *counts = values<int>(annotationCounts.get()) + (n - batched);
+      rcall([&] {
+        for (int b = 0; b < batched; b++, text++) {
+          ids.push(Rf_mkCharLenCE(text->start, text->length, CE_NATIVE));
+          for (int a = 0; a < counts[b]; a++) {
+            text++;
             if (a < kTrackedColumns && columnStats[a].worthCaching()) {
               bool hit;
-              annotations.push(annotationsSeen.get(text, static_cast<size_t>(textLength), &hit));
+              annotations.push(
+                  annotationsSeen.get(text->start, static_cast<size_t>(text->length), &hit));
               columnStats[a].lookups++;
               columnStats[a].hits += hit ? 1 : 0;
             } else {
-              annotations.push(Rf_mkCharLenCE(text, textLength, CE_NATIVE));
+              annotations.push(Rf_mkCharLenCE(text->start, text->length, CE_NATIVE));
             }
           }
-        });
-        n++;
-      }
+        }
+      });
     }
 
     const int *annotationCount = values<int>(annotationCounts.get());

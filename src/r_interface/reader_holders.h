@@ -42,6 +42,14 @@ class ReaderLines {
     *length = line != nullptr ? strlen(line) : 0;
     return line;
   }
+  // The next line when it is already in the block buffer, else null (then
+  // next() has it, or finds the end): the lines taken since the last
+  // next() stay valid together, so a reader can hand a batch of them to R
+  // in one protected call.  Always null on a stream read line by line.
+  char *nextBuffered(size_t *length) {
+    *length = 0;
+    return blocks_ ? lineBlocksNextBuffered(blocks_.get(), length) : nullptr;
+  }
 
  private:
   LineStream *ls_;
@@ -66,10 +74,22 @@ inline void appendCopy(Array *t, const char *text) {
   *slot = qlx_strdups(text);
 }
 
+// Stores value at index of an Array of T, as *uArray(a, index) = value
+// would; the kernel is called only when the Array must grow.
+template <typename T>
+inline void storeValue(Array *a, int index, T value) {
+  if (index >= 0 && index < a->capacity) {
+    if (index >= a->count) a->count = index + 1;
+    reinterpret_cast<T *>(a->data)[index] = value;
+    return;
+  }
+  *static_cast<T *>(uArray(a, index)) = value;
+}
+
 // Appends value to an Array of T.
 template <typename T>
 inline void appendValue(Array *a, T value) {
-  *static_cast<T *>(uArray(a, a->count)) = value;
+  storeValue(a, a->count, value);
 }
 
 }  // namespace norvelio

@@ -11,6 +11,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "diagnostics/allocseam.h"
 #include "io/lineblocks.h"
@@ -21,6 +23,7 @@ namespace {
 using norvelio::LineBlocks;
 using norvelio::lineBlocksClose;
 using norvelio::lineBlocksNext;
+using norvelio::lineBlocksNextBuffered;
 using norvelio::lineBlocksOpen;
 
 class TempFile {
@@ -58,7 +61,10 @@ std::string traceLineStream(const char *path) {
   return trace + consoleStep() + "<end>";
 }
 
-std::string traceLineBlocks(const char *path, size_t blockSize) {
+// batched: after each lineBlocksNext, takes the lines already in the
+// buffer with lineBlocksNextBuffered, and checks that all the lines of such
+// a batch still hold their texts at its end.
+std::string traceLineBlocks(const char *path, size_t blockSize, bool batched) {
   LineStream *ls = ls_createFromFile(path);
   LineBlocks *lb = lineBlocksOpen(ls, blockSize);
   EXPECT_NE(lb, nullptr);
@@ -66,9 +72,17 @@ std::string traceLineBlocks(const char *path, size_t blockSize) {
   char *line;
   size_t length;
   while ((line = lineBlocksNext(lb, &length)) != nullptr) {
-    EXPECT_EQ(line[length], '\0') << "the text is NUL-terminated in place";
-    trace += consoleStep() + "[" + std::string(line, length) + "]";
+    std::vector<std::pair<const char *, std::string>> batch;
+    do {
+      EXPECT_EQ(line[length], '\0') << "the text is NUL-terminated in place";
+      batch.emplace_back(line, std::string(line, length));
+      trace += consoleStep() + "[" + batch.back().second + "]";
+    } while (batched && (line = lineBlocksNextBuffered(lb, &length)) != nullptr);
+    for (const auto &held : batch)
+      EXPECT_EQ(std::string(held.first, held.second.size() + 1), held.second + '\0')
+          << "a line of the batch moved";
   }
+  if (batched) EXPECT_EQ(lineBlocksNextBuffered(lb, &length), nullptr);
   EXPECT_EQ(lineBlocksNext(lb, &length), nullptr) << "the end stays the end";
   lineBlocksClose(lb);
   ls_destroy_func(ls);
@@ -105,9 +119,11 @@ TEST_P(LineBlocksInputs, SameLinesAndWarningsAsTheLineStream) {
   std::string expected = traceLineStream(file.path());
   // Block sizes that cut lines, line ends (a CR from its LF) and NUL runs
   // at every place, and the readers' own size.
-  for (size_t blockSize : {size_t(2), size_t(3), size_t(4), size_t(7), size_t(64),
-                           norvelio::kLineBlockSize})
-    EXPECT_EQ(traceLineBlocks(file.path(), blockSize), expected) << "block size " << blockSize;
+  for (bool batched : {false, true})
+    for (size_t blockSize : {size_t(2), size_t(3), size_t(4), size_t(7), size_t(64),
+                             norvelio::kLineBlockSize})
+      EXPECT_EQ(traceLineBlocks(file.path(), blockSize, batched), expected)
+          << "block size " << blockSize << (batched ? ", batched" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, LineBlocksInputs, ::testing::ValuesIn(kInputs));
@@ -121,8 +137,9 @@ TEST_F(LineBlocksTest, RandomInputsAgreeWithTheLineStream) {
     for (char &c : bytes) c = alphabet[rng() % sizeof alphabet];
     TempFile file(bytes);
     size_t blockSize = 2 + rng() % 40;
-    ASSERT_EQ(traceLineBlocks(file.path(), blockSize), traceLineStream(file.path()))
-        << "round " << round << ", block size " << blockSize;
+    bool batched = round % 2 == 1;
+    ASSERT_EQ(traceLineBlocks(file.path(), blockSize, batched), traceLineStream(file.path()))
+        << "round " << round << ", block size " << blockSize << (batched ? ", batched" : "");
   }
 }
 

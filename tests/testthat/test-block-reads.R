@@ -80,3 +80,19 @@ test_that("expression table: rows across the blocks", {
                      vapply(annotations, function(x) if (length(x) >= j) x[j] else NA_character_, ""))
   }
 })
+
+test_that("a bad line deep in the file is reported as on its own, with nothing left behind", {
+  # Lines go to R a batch at a time; the bad line falls after several whole
+  # batches, in the middle of one, at several places.
+  for (bad in c(600L, 1025L, 2900L)) {
+    good <- sprintf("p%d\tS%d\tt%d", seq_len(bad - 2L), seq_len(bad - 2L), seq_len(bad - 2L))
+    f <- block_file(c("a\tb\tc", good, "p\tS", good[1:50]))
+    expect_balanced(expect_error(read_chip(f), sprintf(
+      "Line %d has 2 columns, while the first line has 3. Exist", bad), fixed = TRUE))
+
+    rows <- sprintf("E%d\t1\t2\t3\t4\t5\t6\tA%d", seq_len(bad), seq_len(bad))
+    f <- block_file(c("header", rows, "E\t1\t2\t3\t4\t5", rows[1:50]))
+    expect_balanced(expect_error(read_varnex_exprs(f),
+                                 "Input file must contain no less than 7 columns", fixed = TRUE))
+  }
+})

@@ -148,6 +148,18 @@ char *lineBlocksNext(LineBlocks *lb, size_t *length) {
   }
 }
 
+char *lineBlocksNextBuffered(LineBlocks *lb, size_t *length) {
+  *length = 0;
+  if (lb->finished) return nullptr;
+  char *start = lb->buffer + lb->begin;
+  size_t pending = lb->end - lb->begin;
+  char *newline = pending > 0 ? static_cast<char *>(memchr(start, '\n', pending)) : nullptr;
+  if (newline == nullptr) return nullptr;
+  size_t n = static_cast<size_t>(newline - start) + 1;
+  lb->begin += n;
+  return deliver(start, n, length);
+}
+
 void lineBlocksClose(LineBlocks *lb) {
   if (lb == nullptr) return;
   free(lb->buffer);

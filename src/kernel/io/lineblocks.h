@@ -47,6 +47,12 @@ LineBlocks *lineBlocksOpen(LineStream *ls, size_t blockSize = kLineBlockSize);
 // at the end of the input (and on every call after it).
 char *lineBlocksNext(LineBlocks *lb, size_t *length);
 
+// The next line if it is already in the buffer, else null: nothing is read
+// and no earlier line moves, so every line handed out since the last
+// lineBlocksNext stays valid with it.  Null says only that the next line
+// (or the end of the input) is for lineBlocksNext to find.
+char *lineBlocksNextBuffered(LineBlocks *lb, size_t *length);
+
 // Frees the reader and its buffer; null does nothing.  The file stays open.
 void lineBlocksClose(LineBlocks *lb);
 
