@@ -17,6 +17,7 @@
 #include "diagnostics/allocseam.h"
 #include "io/lineblocks.h"
 #include "kernel_test.h"
+#include "temp_file.h"
 
 namespace {
 
@@ -26,23 +27,7 @@ using norvelio::lineBlocksNext;
 using norvelio::lineBlocksNextBuffered;
 using norvelio::lineBlocksOpen;
 
-class TempFile {
- public:
-  explicit TempFile(const std::string &bytes) {
-    char name[] = "/tmp/norvelio-lb-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    path_ = name;
-    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      throw std::runtime_error("write failed");
-    close(fd);
-  }
-  ~TempFile() { unlink(path_.c_str()); }
-  const char *path() const { return path_.c_str(); }
-
- private:
-  std::string path_;
-};
+using testsupport::TempFile;
 
 // The console output since the last call, then the line in brackets: a
 // trace that shows each warning in its place between the lines.

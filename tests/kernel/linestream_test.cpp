@@ -17,27 +17,11 @@
 #include <vector>
 
 #include "kernel_test.h"
+#include "temp_file.h"
 
 namespace {
 
-// A temporary file holding exactly the given bytes, removed at the end.
-class TempFile {
- public:
-  explicit TempFile(const std::string &bytes) {
-    char name[] = "/tmp/norvelio-ls-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    path_ = name;
-    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      throw std::runtime_error("write failed");
-    close(fd);
-  }
-  ~TempFile() { unlink(path_.c_str()); }
-  const char *path() const { return path_.c_str(); }
-
- private:
-  std::string path_;
-};
+using testsupport::TempFile;
 
 std::string readFile(const char *path) {
   std::ifstream in(path, std::ios::binary);
