@@ -80,7 +80,7 @@ files <- generate_bench_files(data_dir, quick = quick)
 # its own allocations cause, not for the garbage its predecessor left.
 iterations_for <- function(first) {
   if (quick) return(if (first < 0.2) 5L else if (first < 2) 3L else 1L)
-  if (first < 0.2) 10L else if (first < 2) 5L else if (first < 8) 3L else 1L
+  if (first < 0.2) 20L else if (first < 2) 5L else if (first < 8) 3L else 1L
 }
 
 median_of <- function(run, first) {
@@ -219,7 +219,7 @@ for (task_name in names(tasks)) {
 # garbage collection, so that both medians see the same state of the
 # machine; short calls get more turns.
 paired_medians <- function(cand, path, path2, out, median1) {
-  turns <- if (quick) 5L else if (median1 < 0.5) 15L else if (median1 < 2) 5L else 3L
+  turns <- if (quick) 5L else if (median1 < 0.5) 15L else if (median1 < 2) 9L else 3L
   prep1 <- if (is.null(cand$prepare)) NULL else cand$prepare(path)
   prep2 <- if (is.null(cand$prepare)) NULL else cand$prepare(path2)
   once <- function(p, prep) {
