@@ -4,8 +4,9 @@
 // The header line fixes the number of fields every data line must have;
 // fields beyond the third are dropped.  Each line is split in place and its
 // three kept texts go straight into R, a batch of lines at a time (a gene
-// symbol met before is found in the call's own cache); they wait in a growing protected vector until the
-// end of the file, when the matrix is allocated at its final size.
+// symbol met before is found in the call's own cache); they wait in a
+// growing protected vector until the end of the file, when the matrix is
+// allocated at its final size.
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 // Each line is split in place; the numbers are converted where they stand
 // and kept in Arrays, the identifier and the annotations go straight into R
 // (repeating annotations through the call's own cache), a batch of lines at
-// a time, and wait in growing protected vectors.  At the end every column is allocated at its final
-// length: as many annotation columns as the longest row has annotations,
-// shorter rows reading NA there.
+// a time, and wait in growing protected vectors.  At the end every column
+// is allocated at its final length: as many annotation columns as the
+// longest row has annotations, shorter rows reading NA there.
 
 #include <cstdio>
 #include <cstring>
