@@ -61,8 +61,7 @@ extern "C" SEXP c_read_chip(SEXP file) {
     TextCache symbolsSeen;
     rcall([&] { kept.start(STRSXP); });
     struct Kept {
-      const char *id, *symbol, *title;
-      int idLength, symbolLength, titleLength;
+      TextSpan id, symbol, title;
     };
     constexpr int kBatch = 256;
     Kept batch[kBatch];
@@ -79,23 +78,21 @@ extern "C" SEXP c_read_chip(SEXP file) {
           fail("Line %d has %d columns, while the first line has %d. Exist", n + 2, fieldCount,
                headerFields);
         n++;
-        Kept &k = batch[batched++];
-        k.id = line;
-        k.idLength = static_cast<int>(fieldEnd[0] - line);
-        k.symbol = fieldEnd[0] + 1;
-        k.symbolLength = static_cast<int>(fieldEnd[1] - k.symbol);
-        k.title = fieldEnd[1] + 1;
-        k.titleLength = static_cast<int>(fieldEnd[2] - k.title);
-        symbolBytes += static_cast<size_t>(k.symbolLength);
+        const char *symbol = fieldEnd[0] + 1;
+        const char *title = fieldEnd[1] + 1;
+        batch[batched++] = {{line, static_cast<int>(fieldEnd[0] - line)},
+                            {symbol, static_cast<int>(fieldEnd[1] - symbol)},
+                            {title, static_cast<int>(fieldEnd[2] - title)}};
+        symbolBytes += static_cast<size_t>(fieldEnd[1] - symbol);
         interrupts.step();
       } while (batched < kBatch && (line = lines.nextBuffered(&length)) != nullptr);
       symbolsSeen.reserve(static_cast<size_t>(batched), symbolBytes);
       rcall([&] {
         for (int b = 0; b < batched; b++) {
           const Kept &k = batch[b];
-          kept.push(Rf_mkCharLenCE(k.id, k.idLength, CE_NATIVE));
-          kept.push(symbolsSeen.get(k.symbol, static_cast<size_t>(k.symbolLength)));
-          kept.push(Rf_mkCharLenCE(k.title, k.titleLength, CE_NATIVE));
+          kept.push(Rf_mkCharLenCE(k.id.text, k.id.length, CE_NATIVE));
+          kept.push(symbolsSeen.get(k.symbol.text, static_cast<size_t>(k.symbol.length)));
+          kept.push(Rf_mkCharLenCE(k.title.text, k.title.length, CE_NATIVE));
         }
       });
     }

@@ -20,11 +20,6 @@
 namespace norvelio {
 namespace {
 
-struct Span {
-  const char *text;
-  int length;
-};
-
 // The non-empty TAB-separated fields of the text [line, line + length), in
 // order, into spans; returns their number.
 int splitAtTabRuns(const char *line, size_t length, Array *spans) {
@@ -38,7 +33,7 @@ int splitAtTabRuns(const char *line, size_t length, Array *spans) {
     }
     const char *tab = static_cast<const char *>(memchr(p, '\t', static_cast<size_t>(end - p)));
     const char *stop = tab != nullptr ? tab : end;
-    Span *span = static_cast<Span *>(uArray(spans, n));
+    TextSpan *span = static_cast<TextSpan *>(uArray(spans, n));
     span->text = p;
     span->length = static_cast<int>(stop - p);
     n++;
@@ -47,9 +42,9 @@ int splitAtTabRuns(const char *line, size_t length, Array *spans) {
   return n;
 }
 
-SEXP makeText(const Span &s) { return Rf_mkCharLenCE(s.text, s.length, CE_NATIVE); }
+SEXP makeText(const TextSpan &s) { return Rf_mkCharLenCE(s.text, s.length, CE_NATIVE); }
 
-SEXP makeString(const Span &s) {
+SEXP makeString(const TextSpan &s) {
   SEXP text = Rf_protect(makeText(s));
   SEXP string = Rf_ScalarString(text);
   Rf_unprotect(1);
@@ -63,7 +58,7 @@ extern "C" SEXP c_read_gmt(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyFirstString(file, "file"));
-    ArrayHolder spans(uArrayCreate(64, sizeof(Span)));
+    ArrayHolder spans(uArrayCreate(64, sizeof(TextSpan)));
     GrowingVector sets;
     TextCache genesSeen;
     SEXP componentNames = R_NilValue;
@@ -83,7 +78,7 @@ extern "C" SEXP c_read_gmt(SEXP file) {
       for (InterruptCheck interrupts; (line = lines.next(&length)) != nullptr; interrupts.step()) {
         int fieldCount = splitAtTabRuns(line, length, spans.get());
         if (fieldCount < 2) continue;
-        const Span *field = values<Span>(spans.get());
+        const TextSpan *field = values<TextSpan>(spans.get());
         genesSeen.reserve(static_cast<size_t>(fieldCount - 2), length);
         rcall([&] {
           SEXP genes = Rf_protect(Rf_allocVector(STRSXP, fieldCount - 2));

@@ -47,12 +47,6 @@ int splitFields(char *line, size_t length, Array *ends) {
   return n + 1;
 }
 
-// A text of a line in the read buffer.
-struct TextSpan {
-  const char *start;
-  int length;
-};
-
 // Annotation columns go through the cache while they repeat: one whose
 // first texts were mostly new (loci, free text) is left to R's own table.
 constexpr int kTrackedColumns = 64;
@@ -137,17 +131,17 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
       const int *counts = values<int>(annotationCounts.get()) + (n - batched);
       rcall([&] {
         for (int b = 0; b < batched; b++, text++) {
-          ids.push(Rf_mkCharLenCE(text->start, text->length, CE_NATIVE));
+          ids.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
           for (int a = 0; a < counts[b]; a++) {
             text++;
             if (a < kTrackedColumns && columnStats[a].worthCaching()) {
               bool hit;
               annotations.push(
-                  annotationsSeen.get(text->start, static_cast<size_t>(text->length), &hit));
+                  annotationsSeen.get(text->text, static_cast<size_t>(text->length), &hit));
               columnStats[a].lookups++;
               columnStats[a].hits += hit ? 1 : 0;
             } else {
-              annotations.push(Rf_mkCharLenCE(text->start, text->length, CE_NATIVE));
+              annotations.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
             }
           }
         }

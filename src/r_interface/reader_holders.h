@@ -56,6 +56,12 @@ class ReaderLines {
   Holder<LineBlocks, lineBlocksClose> blocks_;
 };
 
+// A text inside a line of the read buffer: where it begins and its length.
+struct TextSpan {
+  const char *text;
+  int length;
+};
+
 // Element access without a kernel call, for code inside rcall().
 inline char **texts(const Array *t) { return reinterpret_cast<char **>(t->data); }
 inline Array **textArrays(const Array *list) { return reinterpret_cast<Array **>(list->data); }
