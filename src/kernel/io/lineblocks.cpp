@@ -122,32 +122,6 @@ LineBlocks *lineBlocksOpen(LineStream *ls, size_t blockSize) {
   return lb;
 }
 
-char *lineBlocksNext(LineBlocks *lb, size_t *length) {
-  *length = 0;
-  if (lb->finished) return nullptr;
-  for (;;) {
-    char *start = lb->buffer + lb->begin;
-    size_t pending = lb->end - lb->begin;
-    char *newline = pending > 0 ? static_cast<char *>(memchr(start, '\n', pending)) : nullptr;
-    if (newline != nullptr) {
-      size_t n = static_cast<size_t>(newline - start) + 1;
-      lb->begin += n;
-      return deliver(start, n, length);
-    }
-    // getLine meets a failed read only after the bytes before it.
-    if (lb->readError != 0) die("getLine: read error: %s", strerror(lb->readError));
-    if (lb->atEof) {
-      if (pending == 0) {
-        lb->finished = true;
-        return nullptr;
-      }
-      lb->begin = lb->end;
-      return deliver(start, pending, length);
-    }
-    refill(lb);
-  }
-}
-
 char *lineBlocksNextBuffered(LineBlocks *lb, size_t *length) {
   *length = 0;
   if (lb->finished) return nullptr;
@@ -158,6 +132,26 @@ char *lineBlocksNextBuffered(LineBlocks *lb, size_t *length) {
   size_t n = static_cast<size_t>(newline - start) + 1;
   lb->begin += n;
   return deliver(start, n, length);
+}
+
+char *lineBlocksNext(LineBlocks *lb, size_t *length) {
+  for (;;) {
+    char *line = lineBlocksNextBuffered(lb, length);
+    if (line != nullptr || lb->finished) return line;
+    // getLine meets a failed read only after the bytes before it.
+    if (lb->readError != 0) die("getLine: read error: %s", strerror(lb->readError));
+    if (lb->atEof) {
+      char *start = lb->buffer + lb->begin;
+      size_t pending = lb->end - lb->begin;
+      if (pending == 0) {
+        lb->finished = true;
+        return nullptr;
+      }
+      lb->begin = lb->end;
+      return deliver(start, pending, length);
+    }
+    refill(lb);
+  }
 }
 
 void lineBlocksClose(LineBlocks *lb) {
