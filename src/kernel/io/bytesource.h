@@ -1,0 +1,41 @@
+// Bytes under a LineStream's line splitting.
+//
+// Internal to the module (not exported, not in the public headers).
+//
+// A LineStream over a file or a pipe takes its bytes from a ByteSource and
+// finds the lines in them itself: the raw file is one source, a decoder
+// over another source (gzip, bzip2, xz, zstd) is another, and whatever
+// source lies beneath, the lines, line ends, NUL warnings, counts and
+// errors above it are the same.
+#ifndef NORVELIO_KERNEL_IO_BYTESOURCE_H
+#define NORVELIO_KERNEL_IO_BYTESOURCE_H
+
+#include <cstddef>
+#include <memory>
+
+namespace norvelio {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // Reads up to capacity (at least 1) bytes into buffer and returns how
+  // many; 0 only at the end of the input or on a failure.  A failure does
+  // not end the call: the bytes before it are returned first, and from
+  // then on read returns 0 and failure() says what went wrong.  Memory
+  // that cannot be had, and misuse, go to die as everywhere in the kernel.
+  virtual size_t read(char *buffer, size_t capacity) = 0;
+
+  // Null while nothing failed; else the text the line source reports
+  // through die once the lines before the failure have been handed out.
+  virtual const char *failure() const = 0;
+
+  // Bytes taken from the file so far (compressed bytes for a decoder),
+  // for progress and interrupt checks; the size of the whole file is
+  // known to the stream.
+  virtual unsigned long long consumed() const = 0;
+};
+
+}  // namespace norvelio
+
+#endif
