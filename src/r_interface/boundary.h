@@ -44,21 +44,30 @@ auto rcall(F &&code) -> decltype(code()) {
   return cpp11::unwind_protect(std::forward<F>(code));
 }
 
-// Lets R act on a user interrupt, and on the limits of setTimeLimit, once
-// every kLines steps of a reading loop.  R's check runs under the same
-// unwind protection as every other R call, so an interrupted read unwinds
-// through the routine's holders and leaves nothing open or allocated.
-class InterruptCheck {
+// Keeps an R object from the garbage collector across rcall()s until the
+// holder goes, on every road out of the routine.  set() runs inside
+// rcall(); when it cannot keep the new object (R out of memory) the old one
+// stays kept, so nothing is ever lost or left kept.  Inside one rcall(),
+// plain Rf_protect and Rf_unprotect in the same block serve.
+class Preserved {
  public:
-  static constexpr int kLines = 4096;
-  void step() {
-    if (++lines_ < kLines) return;
-    lines_ = 0;
-    rcall([] { R_CheckUserInterrupt(); });
+  Preserved() = default;
+  ~Preserved() {
+    if (x_ != nullptr) R_ReleaseObject(x_);
   }
+  Preserved(const Preserved &) = delete;
+  Preserved &operator=(const Preserved &) = delete;
+
+  void set(SEXP x) {
+    R_PreserveObject(x);
+    if (x_ != nullptr) R_ReleaseObject(x_);
+    x_ = x;
+  }
+  SEXP get() const { return x_; }
+  operator SEXP() const { return x_; }
 
  private:
-  int lines_ = 0;
+  SEXP x_ = nullptr;
 };
 
 // Raises the R error with the saved text; never returns.

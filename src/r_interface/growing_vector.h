@@ -7,13 +7,14 @@
 // The elements sit in chunks of a fixed size, listed in one protected list:
 // growing adds a chunk and never copies the elements already stored.
 //
-// Every member runs inside rcall() (it allocates through R).  start()
-// leaves one entry on R's protection stack, which the routine unprotects
-// with its result's entries; on an error R resets the stack itself.
+// Every member runs inside rcall() (it allocates through R).  The list of
+// chunks is kept by a Preserved, let go with the store on every road.
 #ifndef NORVELIO_R_GROWING_VECTOR_H
 #define NORVELIO_R_GROWING_VECTOR_H
 
 #include <Rinternals.h>
+
+#include "boundary.h"
 
 namespace norvelio {
 
@@ -24,8 +25,7 @@ class GrowingVector {
   // type: STRSXP for CHARSXPs, VECSXP for any object.
   void start(SEXPTYPE type) {
     type_ = type;
-    chunks_ = Rf_allocVector(VECSXP, 16);
-    R_ProtectWithIndex(chunks_, &index_);
+    chunks_.set(Rf_allocVector(VECSXP, 16));
   }
   R_xlen_t size() const { return size_; }
 
@@ -51,19 +51,18 @@ class GrowingVector {
     R_xlen_t chunk = size_ / kChunk;
     R_xlen_t listed = Rf_xlength(chunks_);
     if (chunk == listed) {
-      SEXP longer = Rf_allocVector(VECSXP, 2 * listed);
+      SEXP longer = Rf_protect(Rf_allocVector(VECSXP, 2 * listed));
       for (R_xlen_t c = 0; c < listed; c++) SET_VECTOR_ELT(longer, c, VECTOR_ELT(chunks_, c));
-      chunks_ = longer;
-      R_Reprotect(chunks_, index_);
+      chunks_.set(longer);
+      Rf_unprotect(1);
     }
     current_ = Rf_allocVector(type_, kChunk);
     SET_VECTOR_ELT(chunks_, chunk, current_);
   }
 
   SEXPTYPE type_ = VECSXP;
-  SEXP chunks_ = R_NilValue;
+  Preserved chunks_;
   SEXP current_ = R_NilValue;  // the last chunk, listed in chunks_
-  PROTECT_INDEX index_ = 0;
   R_xlen_t size_ = 0;
 };
 

@@ -7,8 +7,6 @@
 // order and the count of data lines must equal the declared number of
 // features, every row of a returned matrix was written by exactly one line.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,24 +14,22 @@
 
 #include "arguments.h"
 #include "boundary.h"
-#include "norvelIO/split.h"
-#include "reader_holders.h"
+#include "reader.h"
 #include "routines.h"
 #include "text/numconv.h"
 
 namespace norvelio {
 namespace {
 
-// The value of the field [value, end), NUL-terminated at end: missing when
-// empty or exactly "NA", "na" or "Na", otherwise what atof gives.
-inline double convertValue(const char *value, const char *end) {
-  ptrdiff_t n = end - value;
-  if (n == 0) return NA_REAL;
-  if (n == 2) {
-    char a = value[0], b = value[1];
+// The value of a field: missing when empty or exactly "NA", "na" or "Na",
+// otherwise what atof gives.
+inline double convertValue(const TextSpan &field) {
+  if (field.length == 0) return NA_REAL;
+  if (field.length == 2) {
+    char a = field.text[0], b = field.text[1];
     if ((a == 'N' && (b == 'A' || b == 'a')) || (a == 'n' && b == 'a')) return NA_REAL;
   }
-  return parseDouble(value);
+  return parseDouble(field.text);
 }
 
 // A declared dimension, read as atoi reads it; a number beyond int's range,
@@ -46,98 +42,60 @@ int dimension(const char *field) {
   return static_cast<int>(value);
 }
 
-// The size of the file a stream reads, which bounds its number of lines and
-// of fields on a line; unbounded for standard input and anything but a
-// regular file.
-long long fileBytes(const LineStream *ls) {
-  struct stat st;
-  if (ls->fp != nullptr && fstat(fileno(ls->fp), &st) == 0 && S_ISREG(st.st_mode))
-    return st.st_size;
-  return LLONG_MAX;
-}
-
-// The R objects made at the dimension line.
-struct GctResult {
-  SEXP rowNames = R_NilValue;
-  SEXP descriptions = R_NilValue;
-  SEXP columnNames = R_NilValue;
-  SEXP matrix = R_NilValue;
-  double *cells = nullptr;
-  int protectedCount = 0;
+struct Gct {
+  int features = 0;
+  int samples = 0;
+  bool keep = false;
+  int lineCount = 0;  // header lines and counted data lines so far
+  Preserved rowNames, descriptions, columnNames, matrix;
+  double *cells = nullptr;  // null while there is no matrix
 };
 
-// A data line for row, split in place at its TABs: field 1 is the feature
-// name, field 2 the description, the others the values in column order.
-// A line beyond the declared rows only counts; a line of fewer than three
-// fields is ignored and not counted.  Values go straight into the matrix;
-// cells the line does not reach are NA.
-void readDataLine(GctResult &out, char *line, size_t length, int row, int features, int samples,
-                  int keep, int *lineCount) {
-  if (row >= features) {
-    ++*lineCount;
-    return;
-  }
-  char *end = line + length;
-  char *nameEnd = static_cast<char *>(memchr(line, '\t', length));
-  if (nameEnd == nullptr) return;
-  char *description = nameEnd + 1;
-  char *descriptionEnd = static_cast<char *>(memchr(description, '\t', end - description));
-  if (descriptionEnd == nullptr) return;
-  *nameEnd = '\0';
-  *descriptionEnd = '\0';
+// The name and description of a data line, set in R with its batch.
+struct RowTexts {
+  int row;
+  TextSpan name, description;
+};
+
+// A data line for row: field 1 is the feature name, field 2 the
+// description, the others the values in column order.  A line beyond the
+// declared rows only counts; a line of fewer than three fields is ignored
+// and not counted.  Values go straight into the matrix; cells the line does
+// not reach are NA.
+enum class DataLine { kIgnored, kCounted, kKept };
+DataLine readDataLine(Gct &gct, char *line, size_t length, int row, RowTexts *texts) {
+  if (row >= gct.features) return DataLine::kCounted;
+  FieldCursor fields(line, length);
+  TextSpan name = fields.next();
+  if (fields.done()) return DataLine::kIgnored;
+  TextSpan description = fields.next();
+  if (fields.done()) return DataLine::kIgnored;
 
   // The values: the first `samples` are stored (when there is a matrix),
   // the rest must be empty (trailing TABs); a surplus value would be lost,
   // so the read is refused.
-  double *cell = out.cells != nullptr ? out.cells + row : nullptr;
-  const R_xlen_t stride = features;
+  double *cell = gct.cells != nullptr ? gct.cells + row : nullptr;
+  const R_xlen_t stride = gct.features;
   int values = 0;
   int lastFilledSurplus = -1;
-  for (char *value = descriptionEnd + 1;;) {
-    char *next;  // where the following field begins; null after the last
-    double number;
-    const char *numberEnd;
-    if (values < samples && cell != nullptr && parseDecimalPrefix(value, &number, &numberEnd) &&
-        (*numberEnd == '\t' || numberEnd == end)) {
+  for (; !fields.done(); values++) {
+    if (values < gct.samples && cell != nullptr) {
       // The usual field, a plain decimal, is read in one pass.
-      *cell = number;
+      if (!fields.nextNumber(cell)) *cell = convertValue(fields.next());
       cell += stride;
-      next = numberEnd == end ? nullptr : const_cast<char *>(numberEnd) + 1;
     } else {
-      char *tab = static_cast<char *>(memchr(value, '\t', static_cast<size_t>(end - value)));
-      char *stop = tab != nullptr ? tab : end;
-      if (values < samples) {
-        if (cell != nullptr) {
-          *stop = '\0';
-          *cell = convertValue(value, stop);
-          cell += stride;
-        }
-      } else if (stop != value) {
-        lastFilledSurplus = values;
-      }
-      next = tab != nullptr ? tab + 1 : nullptr;
+      TextSpan field = fields.next();
+      if (values >= gct.samples && field.length > 0) lastFilledSurplus = values;
     }
-    values++;
-    if (next == nullptr) break;
-    value = next;
   }
   if (lastFilledSurplus >= 0)
     fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "
          "samples.",
-         row + 1, line, lastFilledSurplus + 1, samples);
-  if (out.matrix == R_NilValue) {  // the count alone decides now
-    ++*lineCount;
-    return;
-  }
-  for (int j = values; j < samples; j++, cell += stride) *cell = NA_REAL;
-  rcall([&] {
-    SET_STRING_ELT(out.rowNames, row, Rf_mkCharLenCE(line, static_cast<int>(nameEnd - line), CE_NATIVE));
-    if (keep)
-      SET_STRING_ELT(out.descriptions, row,
-                     Rf_mkCharLenCE(description, static_cast<int>(descriptionEnd - description),
-                                    CE_NATIVE));
-  });
-  ++*lineCount;
+         row + 1, name.text, lastFilledSurplus + 1, gct.samples);
+  if (cell == nullptr) return DataLine::kCounted;  // the count alone decides now
+  for (int j = values; j < gct.samples; j++, cell += stride) *cell = NA_REAL;
+  *texts = {row, name, description};
+  return DataLine::kKept;
 }
 
 }  // namespace
@@ -157,74 +115,84 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
     TextCopy source(fromText ? copyFirstString(pchr, "pchr")
                              : copyFirstString(filename, "filename"));
     const long long textBytes = fromText ? static_cast<long long>(strlen(source.get())) : 0;
-    LineStreamHolder ls(fromText ? ls_createFromBuffer(source.get())
-                                 : ls_createFromFile(source.get()));
+    InputLines lines(fromText ? ls_createFromBuffer(source.get())
+                              : ls_createFromFile(source.get()));
+    ArrayHolder header(uArrayCreate(64, sizeof(TextSpan)));
+    Gct gct;
+    gct.keep = keep != 0;
+    RowTexts batch[InputLines::kBatchLines];
+    int batched = 0;
 
-    int features = 0;
-    int samples = 0;
-    int lineCount = 0;
-    GctResult out;
-    ReaderLines lines(ls.get());
-    char *line;
-    size_t length;
-    for (InterruptCheck interrupts; (line = lines.next(&length)) != nullptr; interrupts.step()) {
-      if (line[0] == '#') continue;
-      if (lineCount >= 2) {
-        readDataLine(out, line, length, lineCount - 2, features, samples, keep, &lineCount);
-        continue;
-      }
-      TextArrayHolder fields(textFieldtokP(line, "\t"));
-      int fieldCount = fields->count;
-      char **field = texts(fields.get());
-
-      if (lineCount == 0) {
-        if (fieldCount < 2) fail("The second line of GCT does not have two elements separated by tab");
-        features = dimension(field[0]);
-        samples = dimension(field[1]);
-        // A dimension the input cannot hold ends in the sample- or
-        // feature-number error whatever follows; the result, which it might
-        // make huge, is then never allocated.
-        const long long bytes = fromText ? textBytes : fileBytes(ls.get());
-        const bool negative = features < 0 || samples < 0;  // R's own error
-        if (negative || (features <= bytes && samples <= bytes)) rcall([&] {
-          out.rowNames = Rf_protect(Rf_allocVector(STRSXP, features));
-          out.protectedCount++;
-          if (keep) {
-            out.descriptions = Rf_protect(Rf_allocVector(STRSXP, features));
-            out.protectedCount++;
-          }
-          out.columnNames = Rf_protect(Rf_allocVector(STRSXP, samples));
-          out.protectedCount++;
-          out.matrix = Rf_protect(Rf_allocMatrix(REALSXP, features, samples));
-          out.protectedCount++;
-          out.cells = REAL(out.matrix);
-        });
+    auto readDimensions = [&](char *line, size_t length) {
+      int fieldCount = splitFields(line, length, Tabs::kEach, header.get());
+      const TextSpan *field = values<TextSpan>(header.get());
+      if (fieldCount < 2) fail("The second line of GCT does not have two elements separated by tab");
+      gct.features = dimension(field[0].text);
+      gct.samples = dimension(field[1].text);
+      // A dimension the input cannot hold ends in the sample- or
+      // feature-number error whatever follows; the result, which it might
+      // make huge, is then never allocated.
+      long long bytes = fromText ? textBytes : lsInputSize(lines.stream());
+      if (bytes < 0) bytes = LLONG_MAX;
+      const bool negative = gct.features < 0 || gct.samples < 0;  // R's own error
+      if (negative || (gct.features <= bytes && gct.samples <= bytes)) rcall([&] {
+        gct.rowNames.set(Rf_allocVector(STRSXP, gct.features));
+        if (gct.keep) gct.descriptions.set(Rf_allocVector(STRSXP, gct.features));
+        gct.columnNames.set(Rf_allocVector(STRSXP, gct.samples));
+        gct.matrix.set(Rf_allocMatrix(REALSXP, gct.features, gct.samples));
+        gct.cells = REAL(gct.matrix);
+      });
+    };
+    auto readSampleNames = [&](char *line, size_t length) {
+      int fieldCount = splitFields(line, length, Tabs::kEach, header.get());
+      const TextSpan *field = values<TextSpan>(header.get());
+      if (static_cast<long long>(fieldCount) != static_cast<long long>(gct.samples) + 2)
+        fail("Sample number differs from the specification in the 2nd line (%d), and sample "
+             "names in the 3rd line (%d)",
+             gct.samples, fieldCount - 2);
+      if (gct.cells != nullptr) rcall([&] {
+        for (int j = 0; j < gct.samples; j++)
+          SET_STRING_ELT(gct.columnNames, j, Rf_mkCharLenCE(field[j + 2].text, field[j + 2].length, CE_NATIVE));
+      });
+    };
+    auto parse = [&](char *line, size_t length) {
+      if (line[0] == '#') return;
+      if (gct.lineCount == 0) {
+        readDimensions(line, length);
+      } else if (gct.lineCount == 1) {
+        readSampleNames(line, length);
       } else {
-        if (static_cast<long long>(fieldCount) != static_cast<long long>(samples) + 2)
-          fail("Sample number differs from the specification in the 2nd line (%d), and sample "
-               "names in the 3rd line (%d)",
-               samples, fieldCount - 2);
-        if (out.matrix != R_NilValue) rcall([&] {
-          for (int j = 0; j < samples; j++)
-            SET_STRING_ELT(out.columnNames, j, Rf_mkChar(field[j + 2]));
-        });
+        DataLine read = readDataLine(gct, line, length, gct.lineCount - 2, &batch[batched]);
+        if (read == DataLine::kIgnored) return;
+        if (read == DataLine::kKept) batched++;
       }
-      lineCount++;
-    }
+      gct.lineCount++;
+    };
+    auto toR = [&] {
+      for (int b = 0; b < batched; b++) {
+        const RowTexts &t = batch[b];
+        SET_STRING_ELT(gct.rowNames, t.row, Rf_mkCharLenCE(t.name.text, t.name.length, CE_NATIVE));
+        if (gct.keep)
+          SET_STRING_ELT(gct.descriptions, t.row,
+                         Rf_mkCharLenCE(t.description.text, t.description.length, CE_NATIVE));
+      }
+      batched = 0;
+    };
+    lines.batches(parse, [] {}, toR);
 
-    if (lineCount - 2 != features)
+    if (gct.lineCount - 2 != gct.features)
       fail("GCT format error: feature number differs from the record in the 2nd line (%d) and "
            "rest of the file (%d). Check file consistency.",
-           features, lineCount - 2);
+           gct.features, gct.lineCount - 2);
 
     return rcall([&] {
       SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
-      SET_VECTOR_ELT(dimnames, 0, out.rowNames);
-      SET_VECTOR_ELT(dimnames, 1, out.columnNames);
-      Rf_dimnamesgets(out.matrix, dimnames);
-      if (keep) Rf_setAttrib(out.matrix, Rf_install("desc"), out.descriptions);
-      Rf_unprotect(out.protectedCount + 1);
-      return out.matrix;
+      SET_VECTOR_ELT(dimnames, 0, gct.rowNames);
+      SET_VECTOR_ELT(dimnames, 1, gct.columnNames);
+      Rf_dimnamesgets(gct.matrix, dimnames);
+      if (gct.keep) Rf_setAttrib(gct.matrix, Rf_install("desc"), gct.descriptions);
+      Rf_unprotect(1);
+      return gct.matrix.get();
     });
   });
 }

@@ -2,20 +2,19 @@
 //
 // After a header line that is never looked at, every line holds a feature
 // identifier, six level and count fields and any number of annotations.
-// Each line is split in place; the numbers are converted where they stand
-// and kept in Arrays, the identifier and the annotations go straight into R
-// (repeating annotations through the call's own cache), a batch of lines at
-// a time, and wait in growing protected vectors.  At the end every column
-// is allocated at its final length: as many annotation columns as the
-// longest row has annotations, shorter rows reading NA there.
+// The numbers are converted where they stand and kept in Arrays; the
+// identifier and the annotations go straight into R a batch of lines at a
+// time (repeating annotations through the call's own cache) and wait in
+// growing stores.  At the end every column is allocated at its final
+// length: as many annotation columns as the longest row has annotations,
+// shorter rows reading NA there.
 
 #include <cstdio>
-#include <cstring>
 
 #include "arguments.h"
 #include "boundary.h"
 #include "growing_vector.h"
-#include "reader_holders.h"
+#include "reader.h"
 #include "routines.h"
 #include "text/numconv.h"
 #include "text_cache.h"
@@ -29,24 +28,6 @@ const char *const kNumericColumnNames[6] = {"RPKM_MultiMap", "ReadCount_MultiMap
                                             "RPKM_UniqMap",  "ReadCount_UniqMap",
                                             "MultiProp",     "AllMappingReads"};
 
-// Splits the text [line, line + length) in place at every TAB (a NUL takes
-// each TAB's place) and stores where each field ends; returns the number of
-// fields, empty ones included.  Field i + 1 begins right after the end of
-// field i.
-int splitFields(char *line, size_t length, Array *ends) {
-  char *end = line + length;
-  int n = 0;
-  for (char *p = line;; n++) {
-    char *tab = static_cast<char *>(memchr(p, '\t', static_cast<size_t>(end - p)));
-    char *stop = tab != nullptr ? tab : end;
-    storeValue(ends, n, stop);
-    if (tab == nullptr) break;
-    *tab = '\0';
-    p = tab + 1;
-  }
-  return n + 1;
-}
-
 // Annotation columns go through the cache while they repeat: one whose
 // first texts were mostly new (loci, free text) is left to R's own table.
 constexpr int kTrackedColumns = 64;
@@ -57,6 +38,140 @@ struct ColumnStats {
   bool worthCaching() const { return lookups < kTrialTexts || 2 * hits >= lookups; }
 };
 
+// The table as it is read: the six number columns, and for each row its
+// identifier and annotations, as spans of the current batch until they go
+// to R and then as CHARSXPs in the stores.
+struct Table {
+  Table()
+      : rpkmMulti(uArrayCreate(128, sizeof(double))),
+        countMulti(uArrayCreate(128, sizeof(int))),
+        rpkmUniq(uArrayCreate(128, sizeof(double))),
+        countUniq(uArrayCreate(128, sizeof(int))),
+        multiProp(uArrayCreate(128, sizeof(double))),
+        allReads(uArrayCreate(128, sizeof(int))),
+        annotationCounts(uArrayCreate(128, sizeof(int))),
+        batchTexts(uArrayCreate(4 * InputLines::kBatchLines, sizeof(TextSpan))) {}
+
+  ArrayHolder rpkmMulti, countMulti, rpkmUniq, countUniq, multiProp, allReads;
+  ArrayHolder annotationCounts;  // per row
+  ArrayHolder batchTexts;        // per row of the batch: identifier, annotations
+  int rows = 0;
+  int batched = 0;
+  int annotationColumns = 0;
+  size_t annotationBytes = 0;
+  GrowingVector ids;
+  GrowingVector annotations;  // of all rows, one after another
+  TextCache annotationsSeen;
+  ColumnStats columnStats[kTrackedColumns];
+
+  void readLine(char *line, size_t length);
+  void batchToR();
+  SEXP frame() const;
+};
+
+void Table::readLine(char *line, size_t length) {
+  FieldCursor fields(line, length);
+  TextSpan numeric[kNumericFields];
+  int n = 0;
+  for (; n < kNumericFields && !fields.done(); n++) numeric[n] = fields.next();
+  if (n < kNumericFields) fail("Input file must contain no less than %d columns", kNumericFields);
+  appendValue(rpkmMulti.get(), parseDouble(numeric[1].text));
+  appendValue(countMulti.get(), parseInt(numeric[2].text));
+  appendValue(rpkmUniq.get(), parseDouble(numeric[3].text));
+  appendValue(countUniq.get(), parseInt(numeric[4].text));
+  appendValue(multiProp.get(), parseDouble(numeric[5].text));
+  appendValue(allReads.get(), parseInt(numeric[6].text));
+
+  appendValue(batchTexts.get(), numeric[0]);
+  int lineAnnotations = 0;
+  for (; !fields.done(); lineAnnotations++) {
+    TextSpan annotation = fields.next();
+    appendValue(batchTexts.get(), annotation);
+    annotationBytes += static_cast<size_t>(annotation.length);
+  }
+  if (lineAnnotations > annotationColumns) annotationColumns = lineAnnotations;
+  appendValue(annotationCounts.get(), lineAnnotations);
+  rows++;
+  batched++;
+}
+
+void Table::batchToR() {
+  const TextSpan *text = values<TextSpan>(batchTexts.get());
+  const int *counts = values<int>(annotationCounts.get()) + (rows - batched);
+  for (int b = 0; b < batched; b++, text++) {
+    ids.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
+    for (int a = 0; a < counts[b]; a++) {
+      text++;
+      if (a < kTrackedColumns && columnStats[a].worthCaching()) {
+        bool hit;
+        annotations.push(annotationsSeen.get(text->text, static_cast<size_t>(text->length), &hit));
+        columnStats[a].lookups++;
+        columnStats[a].hits += hit ? 1 : 0;
+      } else {
+        annotations.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
+      }
+    }
+  }
+  batchTexts->count = 0;
+  batched = 0;
+  annotationBytes = 0;
+}
+
+// The data frame, its columns made at their final lengths; runs in R.
+SEXP Table::frame() const {
+  const int n = rows;
+  const int width = 6 + annotationColumns;
+  SEXP list = Rf_protect(Rf_allocVector(VECSXP, width));
+  const Array *numbers[6] = {rpkmMulti.get(), countMulti.get(), rpkmUniq.get(),
+                             countUniq.get(), multiProp.get(), allReads.get()};
+  for (int c = 0; c < 6; c++) {
+    bool isDouble = c % 2 == 0;  // levels and the proportion; the others are counts
+    SEXP column = Rf_allocVector(isDouble ? REALSXP : INTSXP, n);
+    SET_VECTOR_ELT(list, c, column);
+    if (isDouble)
+      memcpy(REAL(column), values<double>(numbers[c]), sizeof(double) * static_cast<size_t>(n));
+    else
+      memcpy(INTEGER(column), values<int>(numbers[c]), sizeof(int) * static_cast<size_t>(n));
+  }
+  const int *annotationCount = values<int>(annotationCounts.get());
+  for (int j = 0; j < annotationColumns; j++) {
+    SEXP column = Rf_allocVector(STRSXP, n);
+    SET_VECTOR_ELT(list, 6 + j, column);
+    R_xlen_t first = 0;  // where row i's annotations begin
+    // The same for the row 8 rows on, whose text is asked for ahead.
+    int ahead = 0;
+    R_xlen_t aheadFirst = 0;
+    for (; ahead < n && ahead < 8; ahead++) aheadFirst += annotationCount[ahead];
+    for (int i = 0; i < n; i++) {
+      if (ahead < n) {
+        if (annotationCount[ahead] > j) annotations.prefetchString(aheadFirst + j);
+        aheadFirst += annotationCount[ahead++];
+      }
+      SET_STRING_ELT(column, i, annotationCount[i] > j ? annotations.stringAt(first + j) : NA_STRING);
+      first += annotationCount[i];
+    }
+  }
+  SEXP names = Rf_protect(Rf_allocVector(STRSXP, width));
+  for (int c = 0; c < 6; c++) SET_STRING_ELT(names, c, Rf_mkChar(kNumericColumnNames[c]));
+  for (int j = 0; j < annotationColumns; j++) {
+    char name[32];
+    snprintf(name, sizeof name, "Annotation%d", j + 1);
+    SET_STRING_ELT(names, 6 + j, Rf_mkChar(name));
+  }
+  Rf_setAttrib(list, R_NamesSymbol, names);
+  Rf_unprotect(1);
+  SEXP rowNames = Rf_protect(Rf_allocVector(STRSXP, n));
+  for (int i = 0; i < n; i++) {
+    ids.prefetchString(i + 8);
+    SET_STRING_ELT(rowNames, i, ids.stringAt(i));
+  }
+  Rf_setAttrib(list, R_RowNamesSymbol, rowNames);
+  Rf_unprotect(1);
+  Rf_setAttrib(list, R_ClassSymbol, Rf_mkString("data.frame"));
+  Rf_unprotect(1);
+  return list;
+}
+
 }  // namespace
 }  // namespace norvelio
 
@@ -64,148 +179,21 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyFirstString(file, "file"));
-    ArrayHolder rpkmMulti(uArrayCreate(128, sizeof(double)));
-    ArrayHolder countMulti(uArrayCreate(128, sizeof(int)));
-    ArrayHolder rpkmUniq(uArrayCreate(128, sizeof(double)));
-    ArrayHolder countUniq(uArrayCreate(128, sizeof(int)));
-    ArrayHolder multiProp(uArrayCreate(128, sizeof(double)));
-    ArrayHolder allReads(uArrayCreate(128, sizeof(int)));
-    ArrayHolder annotationCounts(uArrayCreate(128, sizeof(int)));
-    ArrayHolder fieldEnds(uArrayCreate(16, sizeof(char *)));
-    // The identifiers, and the annotations of all rows one after another.
-    GrowingVector ids;
-    GrowingVector annotations;
-    TextCache annotationsSeen;
-    ColumnStats columnStats[kTrackedColumns];
+    Table table;
     rcall([&] {
-      ids.start(STRSXP);
-      annotations.start(STRSXP);
+      table.ids.start(STRSXP);
+      table.annotations.start(STRSXP);
     });
-    int n = 0;
-    int annotationColumns = 0;
-
-    LineStreamHolder ls(ls_createFromFile(fileName.get()));
-    ReaderLines lines(ls.get());
-    // The identifier and the annotations of each line of a batch: the lines
-    // already in the read buffer go to R together, in one protected call.
-    constexpr int kBatch = 256;
-    ArrayHolder batchTexts(uArrayCreate(4 * kBatch, sizeof(TextSpan)));
-    InterruptCheck interrupts;
+    InputLines lines(ls_createFromFile(fileName.get()));
     size_t length;
-    bool header = lines.next(&length) != nullptr;
-    char *line;
-    while (header && (line = lines.next(&length)) != nullptr) {
-      Array *texts = batchTexts.get();
-      texts->count = 0;  // the spans are rewritten before they are read
-      int batched = 0;
-      size_t annotationBytes = 0;
-      do {
-        int fieldCount = splitFields(line, length, fieldEnds.get());
-        if (fieldCount < kNumericFields)
-          fail("Input file must contain no less than %d columns", kNumericFields);
-        char *const *end = values<char *>(fieldEnds.get());
-        appendValue(rpkmMulti.get(), parseDouble(end[0] + 1));
-        appendValue(countMulti.get(), parseInt(end[1] + 1));
-        appendValue(rpkmUniq.get(), parseDouble(end[2] + 1));
-        appendValue(countUniq.get(), parseInt(end[3] + 1));
-        appendValue(multiProp.get(), parseDouble(end[4] + 1));
-        appendValue(allReads.get(), parseInt(end[5] + 1));
-
-        int lineAnnotations = fieldCount - kNumericFields;
-        if (lineAnnotations > annotationColumns) annotationColumns = lineAnnotations;
-        appendValue(annotationCounts.get(), lineAnnotations);
-        appendValue(texts, TextSpan{line, static_cast<int>(end[0] - line)});
-        for (int a = 0; a < lineAnnotations; a++) {
-          const char *text = end[kNumericFields - 1 + a] + 1;
-          int textLength = static_cast<int>(end[kNumericFields + a] - text);
-          appendValue(texts, TextSpan{text, textLength});
-          annotationBytes += static_cast<size_t>(textLength);
-        }
-        n++;
-        batched++;
-        interrupts.step();
-      } while (batched < kBatch && (line = lines.nextBuffered(&length)) != nullptr);
-
-      annotationsSeen.reserve(static_cast<size_t>(texts->count - batched), annotationBytes);
-      const TextSpan *text = values<TextSpan>(texts);
-      const int *counts = values<int>(annotationCounts.get()) + (n - batched);
-      rcall([&] {
-        for (int b = 0; b < batched; b++, text++) {
-          ids.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
-          for (int a = 0; a < counts[b]; a++) {
-            text++;
-            if (a < kTrackedColumns && columnStats[a].worthCaching()) {
-              bool hit;
-              annotations.push(
-                  annotationsSeen.get(text->text, static_cast<size_t>(text->length), &hit));
-              columnStats[a].lookups++;
-              columnStats[a].hits += hit ? 1 : 0;
-            } else {
-              annotations.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
-            }
-          }
-        }
-      });
+    if (lines.next(&length) != nullptr) {  // the header
+      auto prepare = [&] {
+        table.annotationsSeen.reserve(static_cast<size_t>(table.batchTexts->count - table.batched),
+                                      table.annotationBytes);
+      };
+      lines.batches([&](char *line, size_t n) { table.readLine(line, n); }, prepare,
+                    [&] { table.batchToR(); });
     }
-
-    const int *annotationCount = values<int>(annotationCounts.get());
-    return rcall([&] {
-      SEXP rowNames = Rf_protect(Rf_allocVector(STRSXP, n));
-      SEXP rpkmMultiColumn = Rf_protect(Rf_allocVector(REALSXP, n));
-      SEXP countMultiColumn = Rf_protect(Rf_allocVector(INTSXP, n));
-      SEXP rpkmUniqColumn = Rf_protect(Rf_allocVector(REALSXP, n));
-      SEXP countUniqColumn = Rf_protect(Rf_allocVector(INTSXP, n));
-      SEXP multiPropColumn = Rf_protect(Rf_allocVector(REALSXP, n));
-      SEXP allReadsColumn = Rf_protect(Rf_allocVector(INTSXP, n));
-      for (int i = 0; i < n; i++) {
-        ids.prefetchString(i + 8);
-        SET_STRING_ELT(rowNames, i, ids.stringAt(i));
-        REAL(rpkmMultiColumn)[i] = values<double>(rpkmMulti.get())[i];
-        INTEGER(countMultiColumn)[i] = values<int>(countMulti.get())[i];
-        REAL(rpkmUniqColumn)[i] = values<double>(rpkmUniq.get())[i];
-        INTEGER(countUniqColumn)[i] = values<int>(countUniq.get())[i];
-        REAL(multiPropColumn)[i] = values<double>(multiProp.get())[i];
-        INTEGER(allReadsColumn)[i] = values<int>(allReads.get())[i];
-      }
-      SEXP list = Rf_protect(Rf_allocVector(VECSXP, 6 + annotationColumns));
-      SET_VECTOR_ELT(list, 0, rpkmMultiColumn);
-      SET_VECTOR_ELT(list, 1, countMultiColumn);
-      SET_VECTOR_ELT(list, 2, rpkmUniqColumn);
-      SET_VECTOR_ELT(list, 3, countUniqColumn);
-      SET_VECTOR_ELT(list, 4, multiPropColumn);
-      SET_VECTOR_ELT(list, 5, allReadsColumn);
-      for (int j = 0; j < annotationColumns; j++) {
-        SEXP column = Rf_protect(Rf_allocVector(STRSXP, n));
-        R_xlen_t first = 0;  // where row i's annotations begin
-        // The same for the row 8 rows on, whose text is asked for ahead.
-        int ahead = 0;
-        R_xlen_t aheadFirst = 0;
-        for (; ahead < n && ahead < 8; ahead++) aheadFirst += annotationCount[ahead];
-        for (int i = 0; i < n; i++) {
-          if (ahead < n) {
-            if (annotationCount[ahead] > j) annotations.prefetchString(aheadFirst + j);
-            aheadFirst += annotationCount[ahead++];
-          }
-          SET_STRING_ELT(column, i,
-                         annotationCount[i] > j ? annotations.stringAt(first + j) : NA_STRING);
-          first += annotationCount[i];
-        }
-        SET_VECTOR_ELT(list, 6 + j, column);
-        Rf_unprotect(1);
-      }
-      SEXP names = Rf_protect(Rf_allocVector(STRSXP, 6 + annotationColumns));
-      SEXP klass = Rf_protect(Rf_mkString("data.frame"));
-      for (int c = 0; c < 6; c++) SET_STRING_ELT(names, c, Rf_mkChar(kNumericColumnNames[c]));
-      for (int j = 0; j < annotationColumns; j++) {
-        char name[32];
-        snprintf(name, sizeof name, "Annotation%d", j + 1);
-        SET_STRING_ELT(names, 6 + j, Rf_mkChar(name));
-      }
-      Rf_setAttrib(list, Rf_install("names"), names);
-      Rf_setAttrib(list, Rf_install("row.names"), rowNames);
-      Rf_setAttrib(list, Rf_install("class"), klass);
-      Rf_unprotect(12);  // the ten above, the identifiers and the annotations
-      return list;
-    });
+    return rcall([&] { return table.frame(); });
   });
 }

@@ -1,5 +1,11 @@
 // LineStream: lines from a file, a pipe or a buffer, and the raw line
-// reader beneath the file and pipe sources.
+// reader getLine.
+//
+// A file or pipe stream reads its input in large blocks from a ByteSource
+// and finds its lines there (takeLine below): ls_nextLine copies each line
+// into the stream's line buffer, the readers take it in place through
+// lsNext (linesource.h).  A buffer stream splits the caller's text with a
+// WordIter.
 
 #include "norvelIO/linestream.h"
 
@@ -12,19 +18,105 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include "bytesource.h"
+#include "diagnostics/allocseam.h"
+#include "linesource.h"
 #include "norvelIO/alloc.h"
 #include "norvelIO/format.h"
 #include "norvelIO/log.h"
 #include "norvelIO/stringa.h"
 #include "norvelIO/warnbuf.h"
-#include "diagnostics/allocseam.h"
 
+namespace norvelio {
 namespace {
 
 constexpr int kFirstLineSize = 80;
 constexpr int kLineGrowth = 1024;
 constexpr size_t kDrainChunk = 1000;
+constexpr size_t kBlockSize = size_t(1) << 18;
+
+// The line buffer of ls_nextLine and getLine starts at 80 bytes and grows
+// by 1024 while its size stays within int; a buffer of size s holds a line
+// of s - 2 bytes, its line end included.  The longest line any stream
+// hands out is the longest such a buffer holds.
+constexpr size_t kLargestLineBuffer = kFirstLineSize + (size_t(INT_MAX) - kFirstLineSize) / kLineGrowth * kLineGrowth;
+constexpr size_t kLongestLine = kLargestLineBuffer - 2;
+
+// Makes the line buffer *buffer of *size bytes (a counted block, allocated
+// here when null) hold a line of n bytes, growing it in steps of 1024.
+void fitLineBuffer(char **buffer, int *size, size_t n) {
+  if (*buffer == nullptr) {
+    qlx_allocCnt++;
+    *buffer = static_cast<char *>(qlx_mallocs(kFirstLineSize));
+    *size = kFirstLineSize;
+  }
+  if (n + 2 <= static_cast<size_t>(*size)) return;
+  if (n > kLongestLine) die("getLine: realloc");
+  size_t steps = (n + 2 - static_cast<size_t>(*size) + kLineGrowth - 1) / kLineGrowth;
+  size_t grownSize = static_cast<size_t>(*size) + steps * kLineGrowth;
+  if (grownSize > static_cast<size_t>(INT_MAX)) die("getLine: realloc");
+  char *grown = static_cast<char *>(heapRealloc(*buffer, grownSize));
+  if (grown == nullptr) die("getLine: realloc");
+  *buffer = grown;
+  *size = static_cast<int>(grownSize);
+}
+
+// A file or a pipe read with fread in blocks; a terminal is read a line at
+// a time, so that each line is handed out as soon as it is typed.
+class FileBytes final : public ByteSource {
+ public:
+  explicit FileBytes(FILE *fp) : fp_(fp), terminal_(isatty(fileno(fp)) != 0) {}
+
+  size_t read(char *buffer, size_t capacity) override {
+    if (failure_[0] != '\0') return 0;
+    size_t got = 0;
+    if (terminal_) {
+      int c;
+      while (got < capacity && (c = getc(fp_)) != EOF) {
+        buffer[got++] = static_cast<char>(c);
+        if (c == '\n') break;
+      }
+    } else {
+      got = fread(buffer, 1, capacity, fp_);
+    }
+    // A failed read looks like the end of the file; only the error
+    // indicator tells them apart, and a failure is never a short file.
+    if (got < capacity && ferror(fp_))
+      snprintf(failure_, sizeof failure_, "getLine: read error: %s", strerror(errno != 0 ? errno : EIO));
+    consumed_ += got;
+    return got;
+  }
+  const char *failure() const override { return failure_[0] != '\0' ? failure_ : nullptr; }
+  unsigned long long consumed() const override { return consumed_; }
+
+ private:
+  FILE *fp_;
+  bool terminal_;
+  unsigned long long consumed_ = 0;
+  char failure_[256] = "";
+};
+
+// A stream's record: the public fields first, then the block reader of a
+// file or pipe stream.  The block [begin, end) holds the bytes read and not
+// yet handed out; end stays below capacity, so a NUL fits after a last
+// line without a line end.
+struct Record {
+  LineStream ls;
+  std::unique_ptr<ByteSource> source;
+  char *block = nullptr;
+  size_t capacity = kBlockSize;
+  size_t begin = 0;
+  size_t end = 0;
+  bool drained = false;  // the source gave its last byte (or failed)
+  long long inputSize = -1;
+  unsigned long long consumed = 0;  // the source's count when it was released
+};
+
+Record *recordOf(LineStream *ls) { return reinterpret_cast<Record *>(ls); }
+const Record *recordOf(const LineStream *ls) { return reinterpret_cast<const Record *>(ls); }
 
 // The text bufferLine points to right after ls_bufferSet; never written.
 char emptyLine[] = "";
@@ -33,9 +125,15 @@ char *nextLineFile(LineStream *ls);
 char *nextLinePipe(LineStream *ls);
 char *nextLineBuffer(LineStream *ls);
 
+bool readsBlocks(const LineStream *ls) {
+  return ls->nextLine == nextLineFile || ls->nextLine == nextLinePipe;
+}
+
 LineStream *newRecord() {
   qlx_allocCnt++;
-  LineStream *ls = static_cast<LineStream *>(qlx_mallocs(sizeof(LineStream)));
+  void *memory = qlx_mallocs(sizeof(Record));
+  Record *r = new (memory) Record;
+  LineStream *ls = &r->ls;
   ls->fp = nullptr;
   ls->line = nullptr;
   ls->lineSize = 0;
@@ -50,7 +148,9 @@ LineStream *newRecord() {
 }
 
 void freeRecord(LineStream *ls) {
-  free(ls);
+  Record *r = recordOf(ls);
+  r->~Record();
+  free(r);
   qlx_allocCnt--;
 }
 
@@ -60,6 +160,18 @@ void releaseLine(LineStream *ls) {
     qlx_allocCnt--;
     ls->line = nullptr;
   }
+}
+
+// The block and the source go once the input is closed.
+void releaseBlocks(Record *r) {
+  if (r->block != nullptr) {
+    free(r->block);
+    qlx_allocCnt--;
+    r->block = nullptr;
+  }
+  if (r->source) r->consumed = r->source->consumed();
+  r->source.reset();
+  r->begin = r->end = 0;
 }
 
 // Standard input belongs to the process: a stream lets go of it (clearing
@@ -75,6 +187,19 @@ void closeFile(LineStream *ls) {
 void closePipe(LineStream *ls) {
   ls->status = pclose(ls->fp);
   ls->fp = nullptr;
+}
+
+// The input is exhausted: the file or pipe is closed and every buffer
+// released.
+void finish(LineStream *ls) {
+  if (ls->fp != nullptr) {
+    if (ls->nextLine == nextLinePipe)
+      closePipe(ls);
+    else
+      closeFile(ls);
+  }
+  releaseBlocks(recordOf(ls));
+  releaseLine(ls);
 }
 
 // A directory opens for reading but yields no bytes: it would pass for an
@@ -96,40 +221,124 @@ void drain(FILE *fp) {
   }
 }
 
-// Cuts the line end off a line of n bytes read by getLine.
-void cutLineEnd(char *line, int n) {
-  if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n')
-    line[n - 2] = '\0';
-  else if (line[n - 1] == '\n')
-    line[n - 1] = '\0';
+// Makes room after the unfinished line [begin, end): the line moves to the
+// start of the block, which doubles when the line already fills it.  Then
+// reads as much as fits.
+void refill(Record *r) {
+  if (r->block == nullptr) {
+    qlx_allocCnt++;
+    r->block = static_cast<char *>(qlx_mallocs(r->capacity));
+  }
+  size_t pending = r->end - r->begin;
+  if (r->begin > 0) {
+    memmove(r->block, r->block + r->begin, pending);
+    r->begin = 0;
+    r->end = pending;
+  }
+  if (r->end + 1 >= r->capacity) {
+    if (r->capacity > kLongestLine) die("getLine: realloc");
+    size_t grownSize = r->capacity * 2;
+    char *grown = static_cast<char *>(heapRealloc(r->block, grownSize));
+    if (grown == nullptr) die("getLine: realloc");
+    r->block = grown;
+    r->capacity = grownSize;
+  }
+  size_t got = r->source->read(r->block + r->end, r->capacity - 1 - r->end);
+  r->end += got;
+  if (got == 0) r->drained = true;
+}
+
+// A line found in the block: where it starts, its bytes with the line end
+// (raw), the bytes kept once the line end is cut (kept, a NUL written
+// after them) and the length of its text up to its first NUL.
+struct Line {
+  char *start = nullptr;
+  size_t raw = 0;
+  size_t kept = 0;
+  size_t text = 0;
+};
+
+// Cuts the line of n bytes at start as the file and pipe sources do: a
+// carriage return and newline, or else a newline; a last line without a
+// newline keeps a final carriage return.  Every NUL byte is reported.
+Line cut(char *start, size_t n) {
+  if (n > kLongestLine) die("getLine: realloc");
+  Line line;
+  line.start = start;
+  line.raw = n;
+  line.kept = n;
+  if (n >= 2 && start[n - 2] == '\r' && start[n - 1] == '\n')
+    line.kept = n - 2;
+  else if (start[n - 1] == '\n')
+    line.kept = n - 1;
+  line.text = line.kept;
+  char *nul = static_cast<char *>(memchr(start, '\0', n));
+  if (nul != nullptr) {
+    if (static_cast<size_t>(nul - start) < line.text) line.text = static_cast<size_t>(nul - start);
+    for (char *p = nul; p != nullptr;
+         p = static_cast<char *>(memchr(p + 1, '\0', static_cast<size_t>(start + n - p - 1))))
+      warn("getLine: read a NULL character");
+  }
+  start[line.kept] = '\0';
+  return line;
+}
+
+// The next complete line already in the block.
+bool takeBuffered(Record *r, Line *line) {
+  if (r->block == nullptr) return false;
+  char *start = r->block + r->begin;
+  size_t pending = r->end - r->begin;
+  char *newline = pending > 0 ? static_cast<char *>(memchr(start, '\n', pending)) : nullptr;
+  if (newline == nullptr) return false;
+  size_t n = static_cast<size_t>(newline - start) + 1;
+  r->begin += n;
+  *line = cut(start, n);
+  return true;
+}
+
+// The next line of a file or pipe stream; false, with the input closed,
+// at its end.  A failed read is reported once the lines before it have
+// been handed out.
+bool takeLine(LineStream *ls, Line *line) {
+  Record *r = recordOf(ls);
+  if (ls->fp == nullptr) return false;
+  for (;;) {
+    if (takeBuffered(r, line)) return true;
+    if (r->drained) {
+      if (const char *failure = r->source->failure()) die("%s", failure);
+      size_t pending = r->end - r->begin;
+      if (pending == 0) {
+        finish(ls);
+        return false;
+      }
+      char *start = r->block + r->begin;
+      r->begin = r->end;
+      *line = cut(start, pending);
+      return true;
+    }
+    refill(r);
+  }
+}
+
+// The file and pipe sources of ls_nextLine: each line is copied into the
+// stream's line buffer.
+char *nextLineBlocks(LineStream *ls) {
+  Line line;
+  if (!takeLine(ls, &line)) return nullptr;
+  fitLineBuffer(&ls->line, &ls->lineSize, line.raw);
+  memcpy(ls->line, line.start, line.kept + 1);
+  ls->count++;
+  return ls->line;
 }
 
 char *nextLineFile(LineStream *ls) {
   if (ls == nullptr) die("nextLineFile: NULL LineStream");
-  if (ls->fp == nullptr) return nullptr;
-  int n = getLine(ls->fp, &ls->line, &ls->lineSize);
-  if (n == 0) {
-    closeFile(ls);
-    releaseLine(ls);
-    return nullptr;
-  }
-  cutLineEnd(ls->line, n);
-  ls->count++;
-  return ls->line;
+  return nextLineBlocks(ls);
 }
 
 char *nextLinePipe(LineStream *ls) {
   if (ls == nullptr) die("nextLinePipe: NULL LineStream");
-  if (ls->fp == nullptr) return nullptr;
-  int n = getLine(ls->fp, &ls->line, &ls->lineSize);
-  if (n == 0) {
-    closePipe(ls);
-    releaseLine(ls);
-    return nullptr;
-  }
-  cutLineEnd(ls->line, n);
-  ls->count++;
-  return ls->line;
+  return nextLineBlocks(ls);
 }
 
 char *nextLineBuffer(LineStream *ls) {
@@ -147,22 +356,78 @@ char *nextLineBuffer(LineStream *ls) {
   return token;
 }
 
+// A stream over an open file or pipe, read through the raw file source.
+LineStream *blockStream(LineStream *ls, FILE *fp, char *(*nextLine)(LineStream *)) {
+  Record *r = recordOf(ls);
+  ls->fp = fp;
+  ls->nextLine = nextLine;
+  try {
+    r->source.reset(new FileBytes(fp));
+  } catch (...) {
+    freeRecord(ls);
+    throw;
+  }
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) r->inputSize = st.st_size;
+  return ls;
+}
+
+Array *openFailureMessage = nullptr;
+
 }  // namespace
+
+/* --- The readers' calls -------------------------------------------------- */
+
+char *lsNext(LineStream *ls, size_t *length) {
+  if (ls != nullptr && ls->bufferString == nullptr && readsBlocks(ls)) {
+    Line line;
+    if (!takeLine(ls, &line)) {
+      *length = 0;
+      return nullptr;
+    }
+    ls->count++;
+    *length = line.text;
+    return line.start;
+  }
+  char *line = ls_nextLine(ls);
+  *length = line != nullptr ? strlen(line) : 0;
+  return line;
+}
+
+char *lsNextBuffered(LineStream *ls, size_t *length) {
+  *length = 0;
+  if (ls == nullptr || ls->bufferString != nullptr || !readsBlocks(ls) || ls->fp == nullptr)
+    return nullptr;
+  Line line;
+  if (!takeBuffered(recordOf(ls), &line)) return nullptr;
+  ls->count++;
+  *length = line.text;
+  return line.start;
+}
+
+unsigned long long lsBytesRead(const LineStream *ls) {
+  const Record *r = recordOf(ls);
+  return r->source ? r->source->consumed() : r->consumed;
+}
+
+long long lsInputSize(const LineStream *ls) { return recordOf(ls)->inputSize; }
+
+void lsBlockSizeSet(LineStream *ls, size_t bytes) {
+  Record *r = recordOf(ls);
+  if (r->block == nullptr) r->capacity = bytes < 2 ? 2 : bytes;
+}
+
+}  // namespace norvelio
+
+using namespace norvelio;
 
 /* --- Creation and destruction -------------------------------------------- */
-
-namespace {
-Array *openFailureMessage = nullptr;
-}  // namespace
 
 LineStream *ls_createFromFile(const char *fileName) {
   if (fileName == nullptr) die("ls_createFromFile: no file name given");
   LineStream *ls = newRecord();
-  if (strcmp(fileName, "-") == 0)
-    ls->fp = stdin;
-  else
-    ls->fp = openForReading(fileName);
-  if (ls->fp == nullptr) {
+  FILE *fp = strcmp(fileName, "-") == 0 ? stdin : openForReading(fileName);
+  if (fp == nullptr) {
     int error = errno;
     freeRecord(ls);
     // One message Stringa serves every failure of the process: created on
@@ -172,23 +437,21 @@ LineStream *ls_createFromFile(const char *fileName) {
     warnAdd("ls_createFromFile", openFailureMessage->data);
     return nullptr;
   }
-  ls->nextLine = nextLineFile;
-  return ls;
+  return blockStream(ls, fp, nextLineFile);
 }
 
 LineStream *ls_createFromPipe(const char *command) {
   if (command == nullptr) die("ls_createFromPipe: no command given");
   LineStream *ls = newRecord();
   ls->status = -2;
-  ls->fp = popen(command, "r");
-  if (ls->fp == nullptr) {
+  FILE *fp = popen(command, "r");
+  if (fp == nullptr) {
     int error = errno;
     freeRecord(ls);
     warnAdd("ls_createFromPipe", stringPrintBuf("'%s': %s", command, strerror(error)));
     return nullptr;
   }
-  ls->nextLine = nextLinePipe;
-  return ls;
+  return blockStream(ls, fp, nextLinePipe);
 }
 
 LineStream *ls_createFromBuffer(char *buffer) {
@@ -216,19 +479,19 @@ void ls_destroy_func(LineStream *ls) {
       drain(ls->fp);
       closePipe(ls);
     }
-    releaseLine(ls);
   } else if (ls->nextLine == nextLineFile) {
     if (ls->fp != nullptr) {
       if (!isatty(fileno(ls->fp))) drain(ls->fp);
       closeFile(ls);
     }
-    releaseLine(ls);
   } else if (ls->nextLine == nextLineBuffer) {
     if (ls->wordIter != nullptr) {
       wordIterDestroy_func(ls->wordIter);
       ls->wordIter = nullptr;
     }
   }
+  releaseBlocks(recordOf(ls));
+  releaseLine(ls);
   if (ls->bufferString != nullptr) uArrayDestroy(ls->bufferString);
   freeRecord(ls);
 }
@@ -271,10 +534,11 @@ int ls_skipStatusGet(LineStream *ls) {
     }
   } else if (ls->nextLine == nextLineFile) {
     if (ls->fp != nullptr) closeFile(ls);
+    releaseBlocks(recordOf(ls));
     releaseLine(ls);
   } else if (ls->nextLine == nextLinePipe) {
-    while (ls->fp != nullptr && nextLinePipe(ls) != nullptr) {
-    }
+    Line line;
+    while (takeLine(ls, &line)) ls->count++;
   }
   return ls->status;
 }
@@ -330,33 +594,20 @@ void ls_back(LineStream *ls, int n) {
 
 int getLine(FILE *fp, char **buffer, int *size) {
   if (buffer == nullptr) die("getLine() without buffer");
-  if (*buffer == nullptr) {
-    qlx_allocCnt++;
-    *buffer = static_cast<char *>(qlx_mallocs(kFirstLineSize));
-    *size = kFirstLineSize;
-  }
-  char *line = *buffer;
-  int stored = 0;
+  if (*buffer == nullptr) fitLineBuffer(buffer, size, 0);
+  size_t stored = 0;
   int c;
   while ((c = getc_unlocked(fp)) != EOF) {
-    if (stored >= *size - 2) {
-      if (*size > INT_MAX - kLineGrowth) die("getLine: realloc");
-      char *grown =
-          static_cast<char *>(norvelio::heapRealloc(line, static_cast<size_t>(*size) + kLineGrowth));
-      if (grown == nullptr) die("getLine: realloc");
-      line = grown;
-      *buffer = line;
-      *size += kLineGrowth;
-    }
+    fitLineBuffer(buffer, size, stored + 1);
     if (c == '\0') warn("getLine: read a NULL character");
-    line[stored++] = static_cast<char>(c);
+    (*buffer)[stored++] = static_cast<char>(c);
     if (c == '\n') break;
   }
   // A failed read ends the loop as the end of the file does; only the error
   // indicator tells them apart, and a failure is never a short file.
   if (c == EOF && ferror(fp)) die("getLine: read error: %s", strerror(errno));
-  line[stored] = '\0';
-  return stored;
+  (*buffer)[stored] = '\0';
+  return static_cast<int>(stored);
 }
 
 int stripNlGetLength(char *text) {

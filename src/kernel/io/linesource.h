@@ -1,0 +1,49 @@
+// The readers' way into a LineStream.
+//
+// Internal to the module (not exported, not in the public headers).
+//
+// A file or pipe stream reads its input in large blocks from a ByteSource
+// (bytesource.h) and finds the lines in the block itself; ls_nextLine and
+// the calls below take their lines from that one place, so a stream may be
+// read with either, and its count, status and end stay true.  The calls
+// below hand each line out in place, without the copy into the stream's
+// line buffer that ls_nextLine makes.
+//
+// A line is, for every source, what ls_nextLine gives: its line end cut
+// off by the source's rule, its text ending at its first NUL byte (each
+// NUL byte is reported through warn as "getLine: read a NULL character"),
+// a NUL written right after the text.  It may be changed in place within
+// its length and stays valid until the next lsNext.
+#ifndef NORVELIO_KERNEL_IO_LINESOURCE_H
+#define NORVELIO_KERNEL_IO_LINESOURCE_H
+
+#include <cstddef>
+
+#include "norvelIO/linestream.h"
+
+namespace norvelio {
+
+// The next line of the stream and the length of its text; null at the end
+// of the input (and on every call after it).  A null stream, the end of a
+// failed read and exhausted memory are reported as ls_nextLine reports
+// them.
+char *lsNext(LineStream *ls, size_t *length);
+
+// The next line when it is already in memory, else null: nothing is read
+// and no line handed out since the last lsNext moves, so those lines stay
+// valid together with this one.  Null says only that the next line (or
+// the end) is for lsNext to find.
+char *lsNextBuffered(LineStream *ls, size_t *length);
+
+// Bytes taken from the file so far (the compressed bytes when the stream
+// decodes), and the size of the file when it is a regular file, else -1.
+unsigned long long lsBytesRead(const LineStream *ls);
+long long lsInputSize(const LineStream *ls);
+
+// The size of the first read block of a file or pipe stream that has not
+// been read yet (at least 2 bytes); for tests of the block boundaries.
+void lsBlockSizeSet(LineStream *ls, size_t bytes);
+
+}  // namespace norvelio
+
+#endif

@@ -1,0 +1,161 @@
+// The readers' one driver: lines from a LineStream, split into fields in
+// place, handed to R a batch at a time.
+//
+//   InputLines lines(ls_createFromFile(name));   // owns the stream
+//   lines.batches(parse, prepare, toR);
+//
+// parse(line, length) runs on every line, outside R (it may call the kernel
+// and fail()); after each batch of up to kBatchLines lines, prepare() runs
+// once outside R (to reserve native room for what toR needs) and then toR()
+// once, inside one rcall(), while every line of the batch is still valid.  R is
+// given the chance to act on an interrupt (and on setTimeLimit) after
+// every kInterruptBytes bytes of input, whatever the lengths of the lines.
+#ifndef NORVELIO_R_READER_H
+#define NORVELIO_R_READER_H
+
+#include <cstring>
+
+#include "boundary.h"
+#include "holders.h"
+#include "io/linesource.h"
+#include "norvelIO/array.h"
+#include "norvelIO/linestream.h"
+#include "text/numconv.h"
+
+namespace norvelio {
+
+using LineStreamHolder = Holder<LineStream, ls_destroy_func>;
+
+// A text inside a line: where it begins and its length.
+struct TextSpan {
+  const char *text;
+  int length;
+};
+
+// How a line's TABs separate its fields: every TAB ends a field (empty
+// fields count), or runs of TABs are one separator and TABs at either end
+// of the line are ignored (no field is empty).
+enum class Tabs { kEach, kRuns };
+
+// The fields of a line, one at a time, in place: each field handed out is
+// NUL-terminated where its TAB stood.
+class FieldCursor {
+ public:
+  FieldCursor(char *line, size_t length) : p_(line), end_(line + length) {}
+  // True once the last field was taken.
+  bool done() const { return p_ == nullptr; }
+  // The next field (every TAB ends one).
+  TextSpan next() {
+    char *start = p_;
+    char *tab = static_cast<char *>(memchr(start, '\t', static_cast<size_t>(end_ - start)));
+    if (tab == nullptr) {
+      p_ = nullptr;
+      return {start, static_cast<int>(end_ - start)};
+    }
+    *tab = '\0';
+    p_ = tab + 1;
+    return {start, static_cast<int>(tab - start)};
+  }
+  // When the next field is a plain decimal (see parseDecimalPrefix), its
+  // value, and the field is taken; otherwise false and nothing is taken.
+  bool nextNumber(double *value) {
+    const char *stop;
+    if (p_ == nullptr || !parseDecimalPrefix(p_, value, &stop)) return false;
+    if (stop == end_) {
+      p_ = nullptr;
+      return true;
+    }
+    if (*stop != '\t') return false;
+    p_ = const_cast<char *>(stop) + 1;
+    return true;
+  }
+  // The rest of the line, unsplit (empty once done).
+  TextSpan rest() const {
+    return p_ == nullptr ? TextSpan{end_, 0} : TextSpan{p_, static_cast<int>(end_ - p_)};
+  }
+
+ private:
+  char *p_;
+  char *end_;
+};
+
+// The fields of a line into spans (an Array of TextSpan, rewritten from
+// index 0); returns their number.  A line with no TAB is one field, an
+// empty line one empty field under kEach and none under kRuns.
+int splitFields(char *line, size_t length, Tabs tabs, Array *spans);
+
+// Stores value at index of an Array of T, as *uArray(a, index) = value
+// would; the kernel is called only when the Array must grow.
+template <typename T>
+inline void storeValue(Array *a, int index, T value) {
+  if (index >= 0 && index < a->capacity) {
+    if (index >= a->count) a->count = index + 1;
+    reinterpret_cast<T *>(a->data)[index] = value;
+    return;
+  }
+  *static_cast<T *>(uArray(a, index)) = value;
+}
+
+template <typename T>
+inline void appendValue(Array *a, T value) {
+  storeValue(a, a->count, value);
+}
+
+template <typename T>
+inline T *values(const Array *a) {
+  return reinterpret_cast<T *>(a->data);
+}
+
+class InputLines {
+ public:
+  static constexpr int kBatchLines = 256;
+  static constexpr size_t kInterruptBytes = size_t(1) << 20;
+
+  // Takes the stream (null when it could not be opened: the first read
+  // reports why).
+  explicit InputLines(LineStream *ls) : stream_(ls) {}
+
+  LineStream *stream() const { return stream_.get(); }
+
+  // The next line in place and the length of its text; null at the end.
+  char *next(size_t *length) {
+    char *line = lsNext(stream_.get(), length);
+    if (line != nullptr) count(*length);
+    return line;
+  }
+
+  template <typename Parse, typename Prepare, typename ToR>
+  void batches(Parse &&parse, Prepare &&prepare, ToR &&toR) {
+    size_t length;
+    char *line;
+    while ((line = next(&length)) != nullptr) {
+      int lines = 0;
+      do {
+        parse(line, length);
+        lines++;
+      } while (lines < kBatchLines && (line = nextBuffered(&length)) != nullptr);
+      prepare();
+      rcall(toR);
+    }
+  }
+
+ private:
+  char *nextBuffered(size_t *length) {
+    char *line = lsNextBuffered(stream_.get(), length);
+    if (line != nullptr) count(*length);
+    return line;
+  }
+  void count(size_t length) {
+    sinceCheck_ += length + 1;
+    if (sinceCheck_ < kInterruptBytes) return;
+    sinceCheck_ = 0;
+    rcall([] { R_CheckUserInterrupt(); });
+  }
+
+  LineStreamHolder stream_;
+  size_t sinceCheck_ = 0;
+};
+
+}  // namespace norvelio
+
+#endif

@@ -1,0 +1,252 @@
+// The one line path of file and pipe streams: lines, line ends, NUL
+// warnings, read errors and growth, the same through ls_nextLine (a copy in
+// the line buffer) and through lsNext / lsNextBuffered (in place), whatever
+// the size of the read block; and the stream's count, end and status after
+// either.
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "diagnostics/allocseam.h"
+#include "io/linesource.h"
+#include "kernel_test.h"
+#include "temp_file.h"
+
+namespace {
+
+using norvelio::lsBlockSizeSet;
+using norvelio::lsNext;
+using norvelio::lsNextBuffered;
+using testsupport::TempFile;
+
+const std::string kNulWarning = "WARNING: getLine: read a NULL character\n";
+
+// The console output since the last call: shows each warning in its place
+// between the lines.
+std::string consoleStep() {
+  std::string printed = testsupport::errConsole();
+  testsupport::clearConsoles();
+  return printed;
+}
+
+enum class Road { kPublic, kInPlace, kBatched };
+const Road kRoads[] = {Road::kPublic, Road::kInPlace, Road::kBatched};
+
+// Every line of the file in brackets, each warning before the line it
+// belongs to.  kBatched takes the lines already read with lsNextBuffered
+// after each lsNext and checks that a batch's lines all still hold their
+// texts at its end.
+std::string trace(const char *path, size_t blockSize, Road road) {
+  LineStream *ls = ls_createFromFile(path);
+  lsBlockSizeSet(ls, blockSize);
+  std::string out;
+  if (road == Road::kPublic) {
+    char *line;
+    while ((line = ls_nextLine(ls)) != nullptr) out += consoleStep() + "[" + line + "]";
+  } else {
+    char *line;
+    size_t length;
+    while ((line = lsNext(ls, &length)) != nullptr) {
+      std::vector<std::pair<const char *, std::string>> batch;
+      do {
+        EXPECT_EQ(line[length] == '\0' || strlen(line) == length, true);
+        batch.emplace_back(line, std::string(line, length));
+        out += consoleStep() + "[" + batch.back().second + "]";
+      } while (road == Road::kBatched && (line = lsNextBuffered(ls, &length)) != nullptr);
+      for (const auto &held : batch)
+        EXPECT_EQ(std::string(held.first, held.second.size()), held.second) << "a line of the batch moved";
+    }
+    EXPECT_EQ(lsNext(ls, &length), nullptr) << "the end stays the end";
+  }
+  EXPECT_EQ(ls_isEof(ls), 1);
+  ls_destroy_func(ls);
+  return out + consoleStep() + "<end>";
+}
+
+// What a file's lines are, stated independently of the reader: split after
+// each newline; a CR right before the newline goes with it; a last piece
+// without a newline is a line as it stands; a line's text ends at its first
+// NUL, and each NUL byte is one warning.
+std::string expectedTrace(const std::string &bytes) {
+  std::string out;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t newline = bytes.find('\n', at);
+    size_t stop = newline == std::string::npos ? bytes.size() : newline;
+    std::string line = bytes.substr(at, stop - at);
+    if (newline != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    for (char c : bytes.substr(at, stop - at)) if (c == '\0') out += kNulWarning;
+    out += "[" + line.substr(0, line.find('\0')) + "]";
+    at = newline == std::string::npos ? bytes.size() : newline + 1;
+  }
+  return out + "<end>";
+}
+
+class LineSourceTest : public KernelTest {};
+
+struct Input {
+  const char *id;
+  std::string bytes;
+  std::string lines;  // the trace
+};
+void PrintTo(const Input &c, std::ostream *os) { *os << c.id; }
+
+const Input kInputs[] = {
+    {"empty", "", "<end>"},
+    {"single newline", "\n", "[]<end>"},
+    {"no final newline", "a\nb", "[a][b]<end>"},
+    {"final newline", "a\n", "[a]<end>"},
+    {"empty lines", "a\n\n\nb\n\n", "[a][][][b][]<end>"},
+    {"CR LF", "a\r\nb\r\n", "[a][b]<end>"},
+    {"CR inside and at the end", "a\rb\r\nc\r", "[a\rb][c\r]<end>"},
+    {"CR CR LF", "a\r\r\n", "[a\r]<end>"},
+    {"CR only", "\r", "[\r]<end>"},
+    {"NUL bytes", std::string("a\0b\n\0\0\nc\0\r\n\0\0", 13),
+     kNulWarning + "[a]" + kNulWarning + kNulWarning + "[]" + kNulWarning + "[c]" + kNulWarning +
+         kNulWarning + "[]<end>"},
+    {"long line", std::string(5000, 'x') + "\n" + std::string(3, 'y'),
+     "[" + std::string(5000, 'x') + "][yyy]<end>"},
+};
+
+class LineSourceInputs : public LineSourceTest, public ::testing::WithParamInterface<Input> {};
+
+TEST_P(LineSourceInputs, LinesEndsAndWarningsOnEveryRoadAndBlockSize) {
+  TempFile file(GetParam().bytes);
+  ASSERT_EQ(expectedTrace(GetParam().bytes), GetParam().lines) << "the model agrees with the table";
+  // Block sizes that cut lines, line ends (a CR from its LF) and NUL runs
+  // at every place, and the usual size.
+  for (Road road : kRoads)
+    for (size_t blockSize : {size_t(2), size_t(3), size_t(4), size_t(7), size_t(64), size_t(1) << 18})
+      EXPECT_EQ(trace(file.path(), blockSize, road), GetParam().lines)
+          << "block size " << blockSize << ", road " << static_cast<int>(road);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LineSourceInputs, ::testing::ValuesIn(kInputs));
+
+// Random texts of the bytes that matter, in random block sizes.
+TEST_F(LineSourceTest, RandomInputs) {
+  std::mt19937 rng(20240611);
+  const char alphabet[] = {'a', 'b', '\t', '\n', '\n', '\r', '\0'};
+  for (int round = 0; round < 300; round++) {
+    std::string bytes(rng() % 400, ' ');
+    for (char &c : bytes) c = alphabet[rng() % sizeof alphabet];
+    TempFile file(bytes);
+    size_t blockSize = 2 + rng() % 40;
+    Road road = kRoads[round % 3];
+    ASSERT_EQ(trace(file.path(), blockSize, road), expectedTrace(bytes))
+        << "round " << round << ", block size " << blockSize;
+  }
+}
+
+TEST_F(LineSourceTest, LinesMayBeChangedInPlace) {
+  TempFile file("ab\tc\nd\te\n");
+  LineStream *ls = ls_createFromFile(file.path());
+  lsBlockSizeSet(ls, 4);
+  size_t length;
+  char *line = lsNext(ls, &length);
+  ASSERT_EQ(length, 4u);
+  line[2] = '\0';
+  EXPECT_STREQ(line, "ab");
+  EXPECT_STREQ(lsNext(ls, &length), "d\te");
+  ls_destroy_func(ls);
+}
+
+// Both roads read one stream: the lines follow each other, the count is
+// every line, and the end closes the file.
+TEST_F(LineSourceTest, RoadsShareTheStreamsCountAndEnd) {
+  TempFile file("1\n2\n3\n4\n5\n");
+  LineStream *ls = ls_createFromFile(file.path());
+  size_t length;
+  EXPECT_STREQ(lsNext(ls, &length), "1");
+  EXPECT_STREQ(ls_nextLine(ls), "2");
+  EXPECT_STREQ(lsNextBuffered(ls, &length), "3");
+  EXPECT_STREQ(ls_nextLine(ls), "4");
+  EXPECT_EQ(ls_lineCountGet(ls), 4);
+  EXPECT_EQ(ls_isEof(ls), 0);
+  EXPECT_STREQ(lsNext(ls, &length), "5");
+  EXPECT_EQ(lsNext(ls, &length), nullptr);
+  EXPECT_EQ(ls_lineCountGet(ls), 5);
+  EXPECT_EQ(ls_isEof(ls), 1);
+  EXPECT_EQ(ls->fp, nullptr);
+  EXPECT_EQ(ls->line, nullptr);
+  ls_destroy_func(ls);
+}
+
+// A pipe read in place ends with its command's status; a buffer and a
+// stream in back-buffer mode go through ls_nextLine; lsNextBuffered never
+// reads.
+TEST_F(LineSourceTest, EverySourceThroughLsNext) {
+  LineStream *pipe = ls_createFromPipe("printf 'a\\nb\\r\\n'; exit 3");
+  size_t length;
+  EXPECT_EQ(lsNextBuffered(pipe, &length), nullptr) << "nothing read yet";
+  EXPECT_STREQ(lsNext(pipe, &length), "a");
+  EXPECT_EQ(pipe->status, -2);
+  EXPECT_STREQ(lsNext(pipe, &length), "b");
+  EXPECT_EQ(length, 1u);
+  EXPECT_EQ(lsNext(pipe, &length), nullptr);
+  EXPECT_EQ(WEXITSTATUS(pipe->status), 3);
+  EXPECT_EQ(ls_lineCountGet(pipe), 2);
+  ls_destroy_func(pipe);
+
+  char text[] = "x\r\ny";
+  LineStream *buffer = ls_createFromBuffer(text);
+  EXPECT_STREQ(lsNext(buffer, &length), "x");
+  EXPECT_EQ(length, 1u);
+  EXPECT_EQ(lsNextBuffered(buffer, &length), nullptr);
+  EXPECT_STREQ(lsNext(buffer, &length), "y");
+  EXPECT_EQ(lsNext(buffer, &length), nullptr);
+  ls_destroy_func(buffer);
+
+  TempFile file("p\nq\n");
+  LineStream *backed = ls_createFromFile(file.path());
+  ls_bufferSet(backed, 1);
+  EXPECT_STREQ(lsNext(backed, &length), "p");
+  ls_back(backed, 1);
+  EXPECT_STREQ(lsNext(backed, &length), "p");
+  EXPECT_STREQ(lsNext(backed, &length), "q");
+  EXPECT_EQ(lsNext(backed, &length), nullptr);
+  ls_destroy_func(backed);
+
+  EXPECT_EQ(dieMessage([&] { lsNext(nullptr, &length); }), "ls_nextLine: invalid LineStream");
+}
+
+// The start of the process's own memory is a regular file whose read fails
+// with EIO.
+TEST_F(LineSourceTest, AReadErrorIsReportedOnEveryRoad) {
+  for (Road road : kRoads) {
+    LineStream *ls = ls_createFromFile("/proc/self/mem");
+    ASSERT_NE(ls, nullptr);
+    size_t length;
+    std::string message =
+        dieMessage([&] { road == Road::kPublic ? ls_nextLine(ls) : lsNext(ls, &length); });
+    EXPECT_EQ(message, "getLine: read error: Input/output error");
+    ls_destroy_func(ls);
+  }
+}
+
+TEST_F(LineSourceTest, FailedAllocations) {
+  TempFile file(std::string(100, 'x') + "\n");
+  size_t length;
+  for (Road road : {Road::kPublic, Road::kInPlace}) {
+    // The first read allocates the block; a line longer than the block
+    // grows it.
+    LineStream *ls = ls_createFromFile(file.path());
+    lsBlockSizeSet(ls, 8);
+    norvelio::failAllocation(1);
+    std::string message = dieMessage([&] { road == Road::kPublic ? ls_nextLine(ls) : lsNext(ls, &length); });
+    norvelio::failAllocation(0);
+    EXPECT_EQ(message.rfind("qlx_mallocs(", 0), 0u) << message;
+    qlx_allocCnt--;  // a failed counted allocation keeps its raise of the count
+    norvelio::failAllocation(2);
+    message = dieMessage([&] { road == Road::kPublic ? ls_nextLine(ls) : lsNext(ls, &length); });
+    norvelio::failAllocation(0);
+    EXPECT_EQ(message, "getLine: realloc");
+    ls_destroy_func(ls);
+  }
+}
+
+}  // namespace
