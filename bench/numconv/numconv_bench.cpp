@@ -84,18 +84,17 @@ int main(int argc, char **argv) {
   rows.push_back({"std::from_chars, 6 decimals", ns, sum});
   ns = nsPerValue(values, rounds, &sum, [](const char *s, size_t) { return norvelio::parseDouble(s); });
   rows.push_back({"parseDouble(s), 6 decimals", ns, sum});
-  ns = nsPerValue(values, rounds, &sum,
-                  [](const char *s, size_t len) { return norvelio::parseDouble(s, s + len); });
-  rows.push_back({"parseDouble(begin, end), 6 decimals", ns, sum});
+  ns = nsPerValue(values, rounds, &sum, [](const char *s, size_t) {
+    double v;
+    const char *end;
+    return norvelio::parseDecimalPrefix(s, &v, &end) ? v : norvelio::parseDouble(s);
+  });
+  rows.push_back({"parseDecimalPrefix (in place), 6 decimals", ns, sum});
   ns = nsPerValue(counts, rounds, &sum, [](const char *s, size_t) { return static_cast<double>(atoi(s)); });
   rows.push_back({"atoi, read counts", ns, sum});
   ns = nsPerValue(counts, rounds, &sum,
                   [](const char *s, size_t) { return static_cast<double>(norvelio::parseInt(s)); });
   rows.push_back({"parseInt(s), read counts", ns, sum});
-  ns = nsPerValue(counts, rounds, &sum, [](const char *s, size_t len) {
-    return static_cast<double>(norvelio::parseInt(s, s + len));
-  });
-  rows.push_back({"parseInt(begin, end), read counts", ns, sum});
 
   printf("%zu values, best of %d rounds\n\n", n, rounds);
   printf("| conversion | ns/value | checksum |\n| --- | ---: | ---: |\n");

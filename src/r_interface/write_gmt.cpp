@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "arguments.h"
@@ -24,13 +25,24 @@ struct SetView {
 // One large buffer for the file: few system calls.
 constexpr size_t kOutputBuffer = size_t(1) << 18;
 
-// Lines up to this size are assembled in one buffer and written at once;
-// a longer one is checked whole and then written field by field.
-constexpr size_t kLargestBufferedLine = size_t(1) << 30;
+// The buffer a line is assembled in, grown to the longest line.
+class LineBuffer {
+ public:
+  ~LineBuffer() { free(data_); }
+  char *room(size_t n) {
+    if (n > capacity_) {
+      char *larger = static_cast<char *>(realloc(data_, n));
+      if (larger == nullptr) fail("Cannot allocate %zu bytes for a line of the GMT file\n", n);
+      data_ = larger;
+      capacity_ = n;
+    }
+    return data_;
+  }
 
-bool breaksLine(const char *text, size_t n) {
-  return memchr(text, '\t', n) != nullptr || memchr(text, '\n', n) != nullptr;
-}
+ private:
+  char *data_ = nullptr;
+  size_t capacity_ = 0;
+};
 
 // Copies the text of x to at, unless it holds a TAB or newline: such a byte
 // would silently turn the line into other sets.  Returns the end of the
@@ -62,7 +74,7 @@ size_t textLength(SEXP x) { return static_cast<size_t>(LENGTH(x)); }
 // The line of one set: name, TAB, description, then a TAB before each gene,
 // and the newline.  A set with a TAB or newline in a field is refused
 // before anything of its line is written.
-void writeLine(const SetView &set, long setNumber, Array *buffer, FILE *fp) {
+void writeLine(const SetView &set, long setNumber, LineBuffer *buffer, FILE *fp) {
   size_t total = textLength(set.name) + 1 + textLength(set.description) + 1;
   if (set.geneCount > 0) {
     // The genes' CHARSXPs lie all over R's heap: each is asked for a while
@@ -76,40 +88,19 @@ void writeLine(const SetView &set, long setNumber, Array *buffer, FILE *fp) {
     }
   }
 
-  if (total <= kLargestBufferedLine) {
-    uArray(buffer, static_cast<int>(total));  // room for the line
-    char *line = buffer->data;
-    char *at = copyField(line, set.name);
-    if (at == nullptr) refuseName(setNumber);
+  char *line = buffer->room(total);
+  char *at = copyField(line, set.name);
+  if (at == nullptr) refuseName(setNumber);
+  *at++ = '\t';
+  at = copyField(at, set.description);
+  if (at == nullptr) refuseDescription(setNumber);
+  for (R_xlen_t j = 0; j < set.geneCount; j++) {
     *at++ = '\t';
-    at = copyField(at, set.description);
-    if (at == nullptr) refuseDescription(setNumber);
-    for (R_xlen_t j = 0; j < set.geneCount; j++) {
-      *at++ = '\t';
-      at = copyField(at, STRING_ELT(set.genes, j));
-      if (at == nullptr) refuseGene(j, setNumber);
-    }
-    *at++ = '\n';
-    fwrite(line, 1, static_cast<size_t>(at - line), fp);
-    return;
+    at = copyField(at, STRING_ELT(set.genes, j));
+    if (at == nullptr) refuseGene(j, setNumber);
   }
-
-  if (breaksLine(R_CHAR(set.name), textLength(set.name))) refuseName(setNumber);
-  if (breaksLine(R_CHAR(set.description), textLength(set.description)))
-    refuseDescription(setNumber);
-  for (R_xlen_t j = 0; j < set.geneCount; j++) {
-    SEXP gene = STRING_ELT(set.genes, j);
-    if (breaksLine(R_CHAR(gene), textLength(gene))) refuseGene(j, setNumber);
-  }
-  fwrite(R_CHAR(set.name), 1, textLength(set.name), fp);
-  fputc('\t', fp);
-  fwrite(R_CHAR(set.description), 1, textLength(set.description), fp);
-  for (R_xlen_t j = 0; j < set.geneCount; j++) {
-    SEXP gene = STRING_ELT(set.genes, j);
-    fputc('\t', fp);
-    fwrite(R_CHAR(gene), 1, textLength(gene), fp);
-  }
-  fputc('\n', fp);
+  *at++ = '\n';
+  fwrite(line, 1, static_cast<size_t>(at - line), fp);
 }
 
 void checkStream(FILE *fp, const char *fileName) {
@@ -126,7 +117,7 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
     FileHolder out(fopen(fileName.get(), "w"));
     if (!out) fail("File '%s' cannot be created for writing.\n", fileName.get());
     setvbuf(out.get(), nullptr, _IOFBF, kOutputBuffer);
-    ArrayHolder line(uArrayCreate(4096, 1));
+    LineBuffer line;
 
     for (R_xlen_t i = 0;; i++) {
       SetView set;
@@ -158,7 +149,7 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
              "description and genes\n");
       }
       FILE *fp = out.get();
-      writeLine(set, static_cast<long>(i + 1), line.get(), fp);
+      writeLine(set, static_cast<long>(i + 1), &line, fp);
       Rf_unprotect(2);
       checkStream(fp, fileName.get());
     }

@@ -333,13 +333,6 @@ const std::vector<FailCase> kCases = {
        EXPECT_EQ(warnCount(nullptr, nullptr), r.returned() ? 1 : 0);
        warnReset();
      }},
-    {"ParseLongNumber", {kMallocsFailed}, [](Attempt &r) {
-       // Leading blanks go to the runtime, which needs a terminated copy.
-       const std::string text = std::string(300, ' ') + "2.5";
-       const char *end = text.data() + text.size();
-       double value = 0;
-       if (r.attempt([&] { value = norvelio::parseDouble(text.data(), end); })) EXPECT_EQ(value, 2.5);
-     }},
 };
 
 class AllocFailTest : public KernelTest, public ::testing::WithParamInterface<FailCase> {};

@@ -385,31 +385,6 @@ class Mismatches {
   long count_ = 0;
 };
 
-// The field [0, k) of text against atof and atoi of its NUL-terminated
-// copy, read once from a heap block of exactly k bytes (a read past its end
-// is an overflow the sanitizer reports) and once followed by bytes that
-// would continue the number if they were read.
-class BoundedCheck {
- public:
-  void operator()(const std::string &text, size_t k, Mismatches &m) {
-    field_.assign(text, 0, k);
-    double expectedDouble = atof(field_.c_str());
-    int expectedInt = atoi(field_.c_str());
-    std::unique_ptr<char[]> exact(new char[k == 0 ? 1 : k]);
-    memcpy(exact.get(), field_.data(), k);
-    const char *b = exact.get();
-    m.check(field_, norvelio::parseDouble(b, b + k), expectedDouble, "parseDouble of the exact field");
-    m.check(field_, norvelio::parseInt(b, b + k), expectedInt, "parseInt of the exact field");
-    continued_.assign(field_).append("95e+7.5");
-    b = continued_.data();
-    m.check(field_, norvelio::parseDouble(b, b + k), expectedDouble, "parseDouble of the field before more digits");
-    m.check(field_, norvelio::parseInt(b, b + k), expectedInt, "parseInt of the field before more digits");
-  }
-
- private:
-  std::string field_, continued_;
-};
-
 // The readers' prefix form, whenever it takes a text: the value atof gives
 // and the place where strtod stops.
 void checkPrefix(const std::string &s, Mismatches &m) {
@@ -426,19 +401,14 @@ void checkPrefix(const std::string &s, Mismatches &m) {
 
 class NumconvCorpusTest : public KernelTest, public ::testing::WithParamInterface<NamedCorpus> {};
 
-// One generation of the corpus serves the four forms: atof against
-// parseDouble whole and bounded, atoi against parseInt whole and bounded.
-// The bounded forms read the whole text as a field and a random prefix.
+// One generation of the corpus serves every form: atof against
+// parseDouble, atoi against parseInt, strtod against the prefix form.
 TEST_P(NumconvCorpusTest, EveryFormGivesWhatTheRuntimeGives) {
-  Draw d(0x6e6f7276656c10);
   Mismatches m;
-  BoundedCheck bounded;
   for (const std::string &s : GetParam().make()) {
     m.check(s, norvelio::parseDouble(s.c_str()), atof(s.c_str()), "parseDouble");
     m.check(s, norvelio::parseInt(s.c_str()), atoi(s.c_str()), "parseInt");
     checkPrefix(s, m);
-    bounded(s, s.size(), m);
-    bounded(s, static_cast<size_t>(d.below(static_cast<int>(s.size()) + 1)), m);
   }
 }
 
@@ -464,11 +434,8 @@ TEST_F(NumconvTest, KnownDecimalValues) {
       {"4.9406564584124654e-324", DBL_TRUE_MIN},  {"1.7976931348623157e308", DBL_MAX},
       {"0.1", 0.1},          {"1e3", 1000.0},
   };
-  for (const KnownDouble &c : cases) {
-    size_t n = strlen(c.text);
+  for (const KnownDouble &c : cases)
     EXPECT_EQ(bitsOf(norvelio::parseDouble(c.text)), bitsOf(c.value)) << shown(c.text);
-    EXPECT_EQ(bitsOf(norvelio::parseDouble(c.text, c.text + n)), bitsOf(c.value)) << shown(c.text);
-  }
   EXPECT_TRUE(std::isnan(norvelio::parseDouble("nan(123)")));
 }
 
@@ -478,20 +445,8 @@ TEST_F(NumconvTest, KnownIntegerValues) {
     int value;
   } cases[] = {{"12.7", 12},   {"1e3", 1},       {" -42x", -42},           {"+5", 5},
                {"", 0},        {"NA", 0},        {"-", 0},                 {"2147483647", INT_MAX},
-               {"-2147483648", INT_MIN}, {"0000000000000000000000012", 12}, {"\t\n 3", 3}};
-  for (const auto &c : cases) {
-    EXPECT_EQ(norvelio::parseInt(c.text), c.value) << shown(c.text);
-    EXPECT_EQ(norvelio::parseInt(c.text, c.text + strlen(c.text)), c.value) << shown(c.text);
-  }
-}
-
-// A field that must go to the runtime and is longer than the stack buffer
-// is copied to a counted heap block; the fixture checks it is given back.
-TEST_F(NumconvTest, LongBoundedFieldsGoThroughACountedCopy) {
-  std::string spaced = std::string(300, ' ') + "0x1p4g" + std::string(300, '7');
-  EXPECT_EQ(norvelio::parseDouble(spaced.data(), spaced.data() + spaced.size()), 16.0);
-  std::string longInt = "+" + std::string(400, '0') + "31";
-  EXPECT_EQ(norvelio::parseInt(longInt.data(), longInt.data() + longInt.size()), 31);
+               {"-2147483648", INT_MIN}, {"0000000000000000000000012", 12}, {"\t\n 3", 3}, {"99999999999", 1215752191}};
+  for (const auto &c : cases) EXPECT_EQ(norvelio::parseInt(c.text), c.value) << shown(c.text);
 }
 
 }  // namespace

@@ -12,12 +12,9 @@
 // anything else goes to the runtime itself.  The decimal point is '.', as in
 // the C locale that R keeps for LC_NUMERIC.
 //
-// The bounded forms read the field [begin, end), which need not be
-// NUL-terminated and is never read past end; they give what atof and atoi
-// give on a NUL-terminated copy of the field (so an embedded NUL ends the
-// number).  When such a field must go to the runtime, a field longer than a
-// small stack buffer is copied to the heap with qlx_mallocs (counted, freed
-// before return); exhausted memory then goes to die.
+// parseDecimalPrefix is the fast path of parseDouble, open to a reader that
+// converts a field where it stands in a line: it says where the number
+// ends, so the reader learns in the same pass where the field ends.
 #ifndef NORVELIO_KERNEL_TEXT_NUMCONV_H
 #define NORVELIO_KERNEL_TEXT_NUMCONV_H
 
@@ -25,68 +22,98 @@
 
 namespace norvelio {
 
-double parseDouble(const char *s);
-double parseDouble(const char *begin, const char *end);
+// A plain decimal at the start of a text, as strtod would read it.
+struct Decimal {
+  bool negative = false;
+  uint64_t mantissa = 0;    // its first 19 digits; exact when digits <= 19
+  long digits = 0;          // mantissa digits, leading zeros included
+  long fractionDigits = 0;  // of them after the point
+  long exponent = 0;        // the written exponent (clamped far out of range)
+  const char *end = nullptr;  // where strtod would stop
+};
 
-int parseInt(const char *s);
-int parseInt(const char *begin, const char *end);
+inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// The readers' inner loop: when s begins with a plain decimal
-// ([-]digits[.digits][e[+-]digits], at most 19 digits, an exact mantissa
-// and a power of ten a double holds exactly) stores its correctly rounded
-// value, sets *end to the byte after it (where strtod would stop) and
-// returns true; otherwise returns false and the caller converts the field
-// with parseDouble.  So when *end is the field's end, *value is what atof
-// gives for the field.  s is read up to the first byte that cannot continue
-// the number (a NUL, a TAB) and never further.
-inline bool parseDecimalPrefix(const char *s, double *value, const char **end) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Scans [-]digits[.digits][e[+-]digits] at s, with at least one digit in
+// the mantissa; an e counts only when a digit follows it and its sign.
+// False for anything else ("+1", " 1", "inf", ".", "0x1"): those are the
+// runtime's.  s is read up to the first byte that cannot continue the
+// number (a NUL, a TAB) and never further.
+inline bool scanDecimal(const char *s, Decimal *d) {
   const char *p = s;
-  bool negative = *p == '-';
-  if (negative) p++;
+  d->negative = *p == '-';
+  if (d->negative) p++;
   // "0x" would be read as hexadecimal by strtod.
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
   uint64_t mantissa = 0;
-  const char *first = p;
-  while (static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-  long digits = p - first;
+  long digits = 0;
+  for (; isDecimalDigit(*p); p++, digits++)
+    if (digits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   long fractionDigits = 0;
   if (*p == '.') {
-    const char *fraction = ++p;
-    while (static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    fractionDigits = p - fraction;
+    for (p++; isDecimalDigit(*p); p++, fractionDigits++)
+      if (digits + fractionDigits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     digits += fractionDigits;
   }
-  if (digits == 0 || digits > 19) return false;
+  if (digits == 0) return false;
   long exponent = 0;
   if (*p == 'e' || *p == 'E') {
     const char *q = p + 1;
     bool negativeExponent = *q == '-';
     if (*q == '+' || *q == '-') q++;
-    if (static_cast<unsigned char>(*q - '0') < 10) {
-      while (static_cast<unsigned char>(*q - '0') < 10) {
+    if (isDecimalDigit(*q)) {
+      for (; isDecimalDigit(*q); q++)
         if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
-        q++;
-      }
       if (negativeExponent) exponent = -exponent;
       p = q;
     }
   }
-  *end = p;
-  if (mantissa == 0) {
-    *value = negative ? -0.0 : 0.0;
-    return true;
-  }
-  long power = exponent - fractionDigits;
-  if (mantissa > (uint64_t(1) << 53) || power < -22 || power > 22) return false;
-  // Both operands are exact: the one rounding is the correct rounding.
-  double v = static_cast<double>(mantissa);
-  v = power < 0 ? v / kPow10[-power] : v * kPow10[power];
-  *value = negative ? -v : v;
+  d->mantissa = mantissa;
+  d->digits = digits;
+  d->fractionDigits = fractionDigits;
+  d->exponent = exponent;
+  d->end = p;
   return true;
 }
+
+// Powers of ten that a double holds exactly.
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// When s begins with a plain decimal whose value is exact to compute here
+// (at most 19 digits, a mantissa below 2^53 and a power of ten a double
+// holds exactly, or zero), stores its correctly rounded value, sets *end to
+// the byte after it (where strtod would stop) and returns true; otherwise
+// returns false and parseDouble has the field.  So when *end is the field's
+// end, *value is what atof gives for the field.
+inline bool parseDecimalPrefix(const char *s, double *value, const char **end) {
+  Decimal d;
+  if (!scanDecimal(s, &d) || d.digits > 19) return false;
+  *end = d.end;
+  if (d.mantissa == 0) {
+    *value = d.negative ? -0.0 : 0.0;
+    return true;
+  }
+  long power = d.exponent - d.fractionDigits;
+  if (d.mantissa > (uint64_t(1) << 53) || power < -22 || power > 22) return false;
+  // Both operands are exact: the one rounding is the correct rounding.
+  double v = static_cast<double>(d.mantissa);
+  v = power < 0 ? v / kExactPow10[-power] : v * kExactPow10[power];
+  *value = d.negative ? -v : v;
+  return true;
+}
+
+// The rest of parseDouble, out of line.
+double parseDoubleSlow(const char *s);
+
+inline double parseDouble(const char *s) {
+  double value;
+  const char *end;
+  return parseDecimalPrefix(s, &value, &end) ? value : parseDoubleSlow(s);
+}
+
+int parseInt(const char *s);
 
 }  // namespace norvelio
 
