@@ -215,24 +215,30 @@ for (task_name in names(tasks)) {
 
 # --- linearity -------------------------------------------------------------
 
-# Times the input and twice the input in turns, each call after a full
-# garbage collection, so that both medians see the same state of the
-# machine; short calls get more turns.
-paired_medians <- function(cand, path, path2, out, median1) {
-  turns <- if (quick) 5L else if (median1 < 0.5) 15L else if (median1 < 2) 9L else 3L
-  prep1 <- if (is.null(cand$prepare)) NULL else cand$prepare(path)
-  prep2 <- if (is.null(cand$prepare)) NULL else cand$prepare(path2)
-  once <- function(p, prep) {
-    invisible(gc(full = TRUE))
-    as.numeric(bench::mark(cand$run(p, prep, out), iterations = 1L, check = FALSE, memory = FALSE,
-                           filter_gc = FALSE, time_unit = "s")$median)
-  }
-  times <- vapply(seq_len(turns), function(i) c(once(path, prep1), once(path2, prep2)), c(0, 0))
+# Times the input and twice the input in turns, each call in a fresh
+# process (after a warm-up call there), so that both medians see the same
+# state of the machine and neither sees the heap this long process has
+# grown; short calls get more turns.
+fresh_time <- function(task_name, cand, path) {
+  rscript <- file.path(R.home("bin"), "Rscript")
+  res <- suppressWarnings(system2(rscript,
+    c(shQuote(file.path(here, "fresh_time.R")), task_name, shQuote(cand$label), shQuote(path)),
+    stdout = TRUE, stderr = FALSE,
+    env = paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep)))))
+  line <- grep("^FRESHTIME ", res, value = TRUE)
+  if (!length(line)) return(NA_real_)
+  as.numeric(strsplit(line, " ")[[1L]][2L])
+}
+
+paired_medians <- function(task_name, cand, path, path2, median1) {
+  turns <- if (quick) 3L else if (median1 < 0.5) 9L else if (median1 < 2) 7L else 3L
+  times <- vapply(seq_len(turns), function(i) c(fresh_time(task_name, cand, path),
+                                                fresh_time(task_name, cand, path2)), c(0, 0))
   c("1x" = stats::median(times[1L, ]), "2x" = stats::median(times[2L, ]))
 }
 
 if (do_linearity) {
-  cat("## Linearity: twice the input, timed in turns\n\n")
+  cat("## Linearity: twice the input, timed in turns, each call in a fresh process\n\n")
   cat("| task | candidate | 1x s | 2x s | time ratio | size ratio |\n")
   cat("| --- | --- | ---: | ---: | ---: | ---: |\n")
   for (task_name in names(results)) {
@@ -240,18 +246,16 @@ if (do_linearity) {
     if (is.null(task$file_2x)) next
     path <- files[[task$file]]
     path2 <- files[[task$file_2x]]
-    out <- tempfile(fileext = ".gmt")
     for (r in results[[task_name]]$rows) {
       if (!(r$ours || r$floor || identical(r$label, task$linear_peer)) || is.na(r$median)) next
       cand <- Filter(function(c) identical(c$label, r$label), task$candidates)[[1L]]
-      t <- paired_medians(cand, path, path2, out, r$median)
+      t <- paired_medians(task_name, cand, path, path2, r$median)
       cat(sprintf("| %s | %s | %s | %s | %s | %s |\n", task$title,
                   if (r$ours) paste0("**", r$label, "**") else if (r$floor) paste0("*", r$label, "*")
                   else r$label, fmt_s(t[["1x"]]),
                   fmt_s(t[["2x"]]), fmt(t[["2x"]] / t[["1x"]]), fmt(file.size(path2) / file.size(path))))
       if (r$ours) results[[task_name]]$linear <- t[["2x"]] / t[["1x"]]
     }
-    unlink(out)
   }
   cat("\n")
 }
