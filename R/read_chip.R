@@ -11,6 +11,12 @@
 #' included, is an error that names its line number. Lines may end with a
 #' newline or with a carriage return and newline.
 #'
+#' The file may be compressed (gzip, bzip2, xz or zstd, recognised by its
+#' content, not its name); a UTF-8 byte-order mark at its start is ignored,
+#' and a file whose lines end with a lone carriage return (classic Mac) reads
+#' as its lines. A file that does not exist or cannot be read is an error in
+#' R's words.
+#'
 #' @param file Path of the CHIP file; `~` is expanded and `"-"` reads the
 #'   standard input.
 #' @return A character matrix with one row per probe set and the columns
@@ -19,7 +25,10 @@
 #' @examples
 #' chip <- read_chip(system.file("extdata", "example.chip", package = "norvelIO"))
 #' chip[, "GeneSymbol"]
+#' @param progress Show a progress bar on long reads in interactive
+#'   sessions (the default follows the option `norvelIO.progress`).
 #' @export
-read_chip <- function(file) {
-  .Call(c_read_chip, check_path(file))
+read_chip <- function(file, progress = default_progress()) {
+  path <- check_input(file)
+  with_progress(progress, call_routine(.Call(c_read_chip, path)))
 }

@@ -1,57 +1,165 @@
 #' Read a GCT expression matrix
 #'
-#' Reads an expression matrix in the GCT format from a file or from text held
-#' in memory.
+#' Reads a GCT file (version 1.2 or 1.3), from a file or from text in
+#' memory, into a double matrix with the feature (row) and sample (column)
+#' ids as dimnames.
 #'
-#' Lines beginning with `#` (such as the version line `#1.2`) are comments and
-#' are ignored wherever they stand. The first other line holds the number of
-#' features and the number of samples, separated by a TAB. The next line has
-#' two leading fields (ignored) and then one sample name per column. Every
-#' further line holds a feature name, its description and one value per
-#' sample, all separated by single TABs.
+#' GCT 1.2: lines beginning with `#` are comments; the first other line
+#' declares the numbers of features and samples, the second is
+#' `Name<TAB>Description<TAB>` followed by the sample names, and each further
+#' line holds a feature name, its description and its values. GCT 1.3 is
+#' recognised by its first line `#1.3`: its second line holds four counts
+#' (rows, columns, row-metadata fields, column-metadata fields), its third
+#' `id`, the row-metadata field names and the column ids, then come one line
+#' per column-metadata field and one line per row (id, row metadata,
+#' values).
 #'
-#' A value that is empty or exactly `NA`, `na` or `Na` is missing; any other
-#' value is read as a decimal number, from its leading number (a value that
-#' does not begin with a number reads as 0). A data line with fewer values
-#' than samples has `NA` in the columns it does not reach; a data line with
-#' more values than samples is an error, unless the surplus fields are all
-#' empty (trailing TABs). Data lines with fewer than three fields are skipped
-#' while rows are still expected. The number of data lines must equal the
-#' declared number of features.
+#' Values are read as C's `atof` reads them, exactly (to the last bit); an
+#' empty value and `NA`, `na` or `Na` are missing. A value that is not a
+#' number (such as `#N/A`, `null` or `-`) reads as 0, and the read ends with
+#' one warning saying how many there were and where the first was. The
+#' number of data lines must match the declared number of features, and
+#' the number of sample names the declared number of samples.
 #'
-#' @param file Path of the GCT file; `~` is expanded and `"-"` reads the
-#'   standard input.
-#' @param text The GCT content instead of a file: a single string with lines
-#'   separated by newlines, or a character vector of lines. Give exactly one
-#'   of `file` and `text`.
-#' @param keep.desc `TRUE` to keep the feature descriptions.
-#' @return A double matrix with one row per feature and one column per
-#'   sample, with the feature names as row names and the sample names as
-#'   column names. With `keep.desc = TRUE` it carries the attribute `"desc"`,
-#'   a character vector of the descriptions in row order.
+#' Input may be compressed (gzip, bzip2, xz or zstd, recognised by content);
+#' a UTF-8 byte-order mark is ignored, and a file whose lines end with a lone
+#' carriage return (classic Mac) reads as its lines.
+#'
+#' @param file Path of the GCT file (`~` is expanded, `"-"` reads the
+#'   standard input). Give either `file` or `text`.
+#' @param text The GCT content as a character vector (lines, or one string
+#'   with newlines).
+#' @param keep.desc For GCT 1.2: keep the feature descriptions as the
+#'   attribute `desc` of the result.
+#' @param rows,cols Rows and columns to read, by id or by (positive)
+#'   position; `NULL` for all. The result is `identical()` to the whole read
+#'   subset with `[rows, cols, drop = FALSE]`, its metadata subset the same
+#'   way, but values outside the selection are never stored. An id names the
+#'   first row or column that carries it; unknown ids are an error.
+#' @param meta For GCT 1.3: keep the row and column metadata as the
+#'   attributes `rdesc` and `cdesc`.
+#' @param progress Show a progress bar on long reads in interactive
+#'   sessions (the default follows the option `norvelIO.progress`).
+#' @return A double matrix. For GCT 1.3 with `meta = TRUE`, the attributes
+#'   `rdesc` and `cdesc` are data frames with one row per matrix row or
+#'   column (its id as row name, made unique if repeated) and one column per
+#'   metadata field in file order: integer where every value is an integer,
+#'   double where every value is a number, character otherwise (`NA`, `na`
+#'   and empty values are missing).
+#' @seealso [read_gct_chunked()] for files larger than memory,
+#'   [write_gct()] to write a matrix.
 #' @examples
-#' m <- read_gct(system.file("extdata", "example.gct", package = "norvelIO"),
-#'               keep.desc = TRUE)
+#' f <- system.file("extdata", "example.gct", package = "norvelIO")
+#' m <- read_gct(f)
 #' dim(m)
-#' m[, "treat_1"]
-#' attr(m, "desc")
-#'
-#' read_gct(text = c("#1.2", "1\t2", "Name\tDescription\tA\tB",
-#'                   "TP53\ttumor protein p53\t1.5\tNA"))
+#' read_gct(f, rows = 1:2, cols = 1)
+#' read_gct(text = c("#1.2", "1\t2", "Name\tDescription\ta\tb", "g\td\t1.5\tNA"))
 #' @export
-read_gct <- function(file, text = NULL, keep.desc = FALSE) {
-  has_file <- !missing(file) && !is.null(file)
+read_gct <- function(file, text = NULL, keep.desc = FALSE, rows = NULL, cols = NULL,
+                     meta = TRUE, progress = default_progress()) {
+  source <- gct_source(if (missing(file)) NULL else file, text)
+  check_flag(keep.desc, "keep.desc")
+  check_flag(meta, "meta")
+  rows <- check_selection(rows, "rows")
+  cols <- check_selection(cols, "cols")
+  m <- with_progress(progress, call_routine(
+    .Call(c_gct_read, source$file, source$text, keep.desc, rows, cols, meta, NULL, NULL)))
+  finish_gct(m, rows, cols)
+}
+
+#' Read a GCT file in blocks of rows
+#'
+#' Reads a GCT file (1.2 or 1.3, plain or compressed) a block of rows at a
+#' time and hands each block to `callback`, so that a file larger than memory
+#' can be processed: memory is bounded by the block.
+#'
+#' @inheritParams read_gct
+#' @param callback A function of one argument, called with each block in
+#'   file order: a matrix as [read_gct()] returns it (with `desc`, or `rdesc`
+#'   and `cdesc`, as asked), of up to `chunk_rows` rows. Metadata types are
+#'   decided over the rows read so far.
+#' @param chunk_rows The number of rows of a block.
+#' @return `NULL`, invisibly.
+#' @examples
+#' f <- system.file("extdata", "example.gct", package = "norvelIO")
+#' read_gct_chunked(f, function(block) print(dim(block)), chunk_rows = 2)
+#' @export
+read_gct_chunked <- function(file, callback, chunk_rows = 10000L, keep.desc = FALSE,
+                             cols = NULL, meta = TRUE, progress = default_progress()) {
+  if (!is.function(callback)) stop("'callback' must be a function", call. = FALSE)
+  if (!is.numeric(chunk_rows) || length(chunk_rows) != 1L || is.na(chunk_rows) ||
+      chunk_rows < 1 || chunk_rows > .Machine$integer.max) {
+    stop("'chunk_rows' must be a positive number", call. = FALSE)
+  }
+  source <- gct_source(file, NULL)
+  check_flag(keep.desc, "keep.desc")
+  check_flag(meta, "meta")
+  cols <- check_selection(cols, "cols")
+  each <- function(block) callback(finish_gct(block, NULL, cols))
+  with_progress(progress, call_routine(
+    .Call(c_gct_read, source$file, NULL, keep.desc, NULL, cols, meta, as.integer(chunk_rows), each)))
+  invisible(NULL)
+}
+
+gct_source <- function(file, text) {
+  has_file <- !is.null(file)
   if (has_file == !is.null(text)) {
     stop("give exactly one of 'file' and 'text'", call. = FALSE)
   }
-  if (!is.logical(keep.desc) || length(keep.desc) != 1L || is.na(keep.desc)) {
-    stop("'keep.desc' must be TRUE or FALSE", call. = FALSE)
-  }
-  if (has_file) {
-    return(.Call(c_read_gct, check_path(file), NULL, keep.desc))
-  }
+  if (has_file) return(list(file = check_input(file, "file"), text = NULL))
   if (!is.character(text) || anyNA(text)) {
     stop("'text' must be a character vector without NA", call. = FALSE)
   }
-  .Call(c_read_gct, NULL, paste(text, collapse = "\n"), keep.desc)
+  list(file = NULL, text = paste(text, collapse = "\n"))
+}
+
+check_flag <- function(x, arg) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
+    stop(sprintf("'%s' must be TRUE or FALSE", arg), call. = FALSE)
+  }
+}
+
+check_selection <- function(x, arg) {
+  if (is.null(x)) return(NULL)
+  if (is.character(x) && !anyNA(x)) return(x)
+  if (is.numeric(x) && !anyNA(x) && all(x >= 1) && all(x == floor(x)) &&
+      all(x <= .Machine$integer.max)) {
+    return(as.integer(x))
+  }
+  stop(sprintf("'%s' must be ids (a character vector) or positive positions", arg), call. = FALSE)
+}
+
+# The routine's matrix as the user gets it: rows and columns in the order
+# asked, the metadata as data frames, the count of values that were not
+# numbers as a warning.
+finish_gct <- function(m, rows, cols) {
+  a <- attributes(m)
+  ri <- if (is.null(rows)) NULL else if (is.character(rows)) match(rows, rownames(m)) else match(rows, a$kept_rows)
+  ci <- if (is.null(cols)) NULL else if (is.character(cols)) match(cols, colnames(m)) else match(cols, a$kept_cols)
+  out <- m
+  attributes(out) <- a[c("dim", "dimnames")]
+  if (!is.null(ri) || !is.null(ci)) {
+    out <- out[if (is.null(ri)) TRUE else ri, if (is.null(ci)) TRUE else ci, drop = FALSE]
+  }
+  if (!is.null(a$desc)) attr(out, "desc") <- if (is.null(ri)) a$desc else a$desc[ri]
+  if (!is.null(a$rdesc_values)) {
+    rdesc <- meta_frame(a$rdesc_values, rownames(m))
+    cdesc <- meta_frame(a$cdesc_values, colnames(m))
+    attr(out, "rdesc") <- if (is.null(ri)) rdesc else rdesc[ri, , drop = FALSE]
+    attr(out, "cdesc") <- if (is.null(ci)) cdesc else cdesc[ci, , drop = FALSE]
+  }
+  if (!is.null(nn <- a$not_numbers)) {
+    warning(sprintf(paste("%s value%s not a number and read as 0; the first, line %d, value %d:",
+                          "'%s'"), format(nn[[1L]], big.mark = ","),
+                    if (nn[[1L]] == 1) " is" else "s are", nn[[2L]], nn[[3L]], nn[[4L]]),
+            call. = FALSE)
+  }
+  out
+}
+
+# A data frame of metadata fields (names may repeat) with the ids as row
+# names (made unique when they repeat).
+meta_frame <- function(fields, ids) {
+  structure(unname(fields), names = names(fields), class = "data.frame",
+            row.names = if (anyDuplicated(ids)) make.unique(ids) else ids)
 }

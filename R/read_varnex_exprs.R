@@ -15,6 +15,12 @@
 #' most, and shorter lines have `NA` in the columns they do not reach (an
 #' empty annotation field is an empty string, not `NA`).
 #'
+#' The file may be compressed (gzip, bzip2, xz or zstd, recognised by its
+#' content, not its name); a UTF-8 byte-order mark at its start is ignored,
+#' and a file whose lines end with a lone carriage return (classic Mac) reads
+#' as its lines. A file that does not exist or cannot be read is an error in
+#' R's words.
+#'
 #' @param file Path of the table; `~` is expanded and `"-"` reads the standard
 #'   input.
 #' @return A data frame with one row per feature, row names the identifiers,
@@ -26,7 +32,10 @@
 #' tab <- read_varnex_exprs(system.file("extdata", "example_varnex.txt",
 #'                                      package = "norvelIO"))
 #' tab[, c("RPKM_UniqMap", "ReadCount_UniqMap", "Annotation1")]
+#' @param progress Show a progress bar on long reads in interactive
+#'   sessions (the default follows the option `norvelIO.progress`).
 #' @export
-read_varnex_exprs <- function(file) {
-  .Call(c_read_varnex_exprs, check_path(file))
+read_varnex_exprs <- function(file, progress = default_progress()) {
+  path <- check_input(file)
+  with_progress(progress, call_routine(.Call(c_read_varnex_exprs, path)))
 }

@@ -5,17 +5,19 @@
 #' holds for them, without conversion of encoding.
 #'
 #' @param gmt A list of gene sets. Each element is a list whose first three
-#'   components are the name, the description (the first element of each is
-#'   used, converted to text as R prints it) and a character vector of genes
-#'   (`NULL` or an empty vector for a set without genes). Further components
-#'   and component names are ignored. The result of [read_gmt()] has this
-#'   shape.
+#'   components are the name, the description (each a single value, converted
+#'   to text as R prints it) and a character vector of genes (`NULL` or an
+#'   empty vector for a set without genes). Further components and component
+#'   names are ignored. The result of [read_gmt()] has this shape.
 #' @param file Path of the file to create or overwrite; `~` is expanded.
 #' @return `file`, invisibly.
-#' @details A name, description or gene that contains a TAB or a newline
-#'   cannot be represented in a GMT file and is refused with an error; the
-#'   lines of the sets before it stay in the file. An element with fewer than
-#'   three components is refused in the same way.
+#' @details The list is checked before anything is written: an element that
+#'   is not a list of at least three components, a name or description that
+#'   is not a single value, genes that are not a character vector, and a
+#'   name, description or gene that contains a TAB or a newline (which a GMT
+#'   file cannot hold) are refused with an error naming the set and the
+#'   field. An empty description is written as nothing between two TABs,
+#'   which [read_gmt()] reads back as an empty description.
 #' @examples
 #' sets <- list(
 #'   list(name = "UP", description = "genes up", genes = c("TP53", "MYC")),
@@ -30,6 +32,8 @@ write_gmt <- function(gmt, file) {
     stop("'gmt' must be a list of gene sets", call. = FALSE)
   }
   path <- check_path(file)
-  .Call(c_write_gmt, gmt, path)
+  problem <- .Call(c_gmt_check, gmt)
+  if (!is.null(problem)) stop(problem, call. = FALSE)
+  call_routine(.Call(c_write_gmt, gmt, path))
   invisible(file)
 }

@@ -4,11 +4,14 @@
 \alias{read_chip}
 \title{Read a CHIP probe annotation file}
 \usage{
-read_chip(file)
+read_chip(file, progress = default_progress())
 }
 \arguments{
 \item{file}{Path of the CHIP file; `~` is expanded and `"-"` reads the
 standard input.}
+
+\item{progress}{Show a progress bar on long reads in interactive
+sessions (the default follows the option `norvelIO.progress`).}
 }
 \value{
 A character matrix with one row per probe set and the columns
@@ -27,6 +30,12 @@ header's texts are not used, only its number of fields, which must be at
 least 3. A data line with another number of fields, an empty line
 included, is an error that names its line number. Lines may end with a
 newline or with a carriage return and newline.
+
+The file may be compressed (gzip, bzip2, xz or zstd, recognised by its
+content, not its name); a UTF-8 byte-order mark at its start is ignored,
+and a file whose lines end with a lone carriage return (classic Mac) reads
+as its lines. A file that does not exist or cannot be read is an error in
+R's words.
 }
 \examples{
 chip <- read_chip(system.file("extdata", "example.chip", package = "norvelIO"))

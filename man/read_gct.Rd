@@ -4,52 +4,81 @@
 \alias{read_gct}
 \title{Read a GCT expression matrix}
 \usage{
-read_gct(file, text = NULL, keep.desc = FALSE)
+read_gct(
+  file,
+  text = NULL,
+  keep.desc = FALSE,
+  rows = NULL,
+  cols = NULL,
+  meta = TRUE,
+  progress = default_progress()
+)
 }
 \arguments{
-\item{file}{Path of the GCT file; `~` is expanded and `"-"` reads the
-standard input.}
+\item{file}{Path of the GCT file (`~` is expanded, `"-"` reads the
+standard input). Give either `file` or `text`.}
 
-\item{text}{The GCT content instead of a file: a single string with lines
-separated by newlines, or a character vector of lines. Give exactly one
-of `file` and `text`.}
+\item{text}{The GCT content as a character vector (lines, or one string
+with newlines).}
 
-\item{keep.desc}{`TRUE` to keep the feature descriptions.}
+\item{keep.desc}{For GCT 1.2: keep the feature descriptions as the
+attribute `desc` of the result.}
+
+\item{rows, cols}{Rows and columns to read, by id or by (positive)
+position; `NULL` for all. The result is `identical()` to the whole read
+subset with `[rows, cols, drop = FALSE]`, its metadata subset the same
+way, but values outside the selection are never stored. An id names the
+first row or column that carries it; unknown ids are an error.}
+
+\item{meta}{For GCT 1.3: keep the row and column metadata as the
+attributes `rdesc` and `cdesc`.}
+
+\item{progress}{Show a progress bar on long reads in interactive
+sessions (the default follows the option `norvelIO.progress`).}
 }
 \value{
-A double matrix with one row per feature and one column per
-  sample, with the feature names as row names and the sample names as
-  column names. With `keep.desc = TRUE` it carries the attribute `"desc"`,
-  a character vector of the descriptions in row order.
+A double matrix. For GCT 1.3 with `meta = TRUE`, the attributes
+  `rdesc` and `cdesc` are data frames with one row per matrix row or
+  column (its id as row name, made unique if repeated) and one column per
+  metadata field in file order: integer where every value is an integer,
+  double where every value is a number, character otherwise (`NA`, `na`
+  and empty values are missing).
 }
 \description{
-Reads an expression matrix in the GCT format from a file or from text held
-in memory.
+Reads a GCT file (version 1.2 or 1.3), from a file or from text in
+memory, into a double matrix with the feature (row) and sample (column)
+ids as dimnames.
 }
 \details{
-Lines beginning with `#` (such as the version line `#1.2`) are comments and
-are ignored wherever they stand. The first other line holds the number of
-features and the number of samples, separated by a TAB. The next line has
-two leading fields (ignored) and then one sample name per column. Every
-further line holds a feature name, its description and one value per
-sample, all separated by single TABs.
+GCT 1.2: lines beginning with `#` are comments; the first other line
+declares the numbers of features and samples, the second is
+`Name<TAB>Description<TAB>` followed by the sample names, and each further
+line holds a feature name, its description and its values. GCT 1.3 is
+recognised by its first line `#1.3`: its second line holds four counts
+(rows, columns, row-metadata fields, column-metadata fields), its third
+`id`, the row-metadata field names and the column ids, then come one line
+per column-metadata field and one line per row (id, row metadata,
+values).
 
-A value that is empty or exactly `NA`, `na` or `Na` is missing; any other
-value is read as a decimal number, from its leading number (a value that
-does not begin with a number reads as 0). A data line with fewer values
-than samples has `NA` in the columns it does not reach; a data line with
-more values than samples is an error, unless the surplus fields are all
-empty (trailing TABs). Data lines with fewer than three fields are skipped
-while rows are still expected. The number of data lines must equal the
-declared number of features.
+Values are read as C's `atof` reads them, exactly (to the last bit); an
+empty value and `NA`, `na` or `Na` are missing. A value that is not a
+number (such as `#N/A`, `null` or `-`) reads as 0, and the read ends with
+one warning saying how many there were and where the first was. The
+number of data lines must match the declared number of features, and
+the number of sample names the declared number of samples.
+
+Input may be compressed (gzip, bzip2, xz or zstd, recognised by content);
+a UTF-8 byte-order mark is ignored, and a file whose lines end with a lone
+carriage return (classic Mac) reads as its lines.
 }
 \examples{
-m <- read_gct(system.file("extdata", "example.gct", package = "norvelIO"),
-              keep.desc = TRUE)
+f <- system.file("extdata", "example.gct", package = "norvelIO")
+m <- read_gct(f)
 dim(m)
-m[, "treat_1"]
-attr(m, "desc")
-
-read_gct(text = c("#1.2", "1\t2", "Name\tDescription\tA\tB",
-                  "TP53\ttumor protein p53\t1.5\tNA"))
+read_gct(f, rows = 1:2, cols = 1)
+read_gct(text = c("#1.2", "1\t2", "Name\tDescription\ta\tb", "g\td\t1.5\tNA"))
+}
+\seealso{
+[read_gct_chunked()] for files larger than memory,
+  [write_gct()] to write a matrix.
 }

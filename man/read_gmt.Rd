@@ -4,11 +4,14 @@
 \alias{read_gmt}
 \title{Read a GMT gene-set file}
 \usage{
-read_gmt(file)
+read_gmt(file, progress = default_progress())
 }
 \arguments{
 \item{file}{Path of the GMT file; `~` is expanded and `"-"` reads the
 standard input.}
+
+\item{progress}{Show a progress bar on long reads in interactive
+sessions (the default follows the option `norvelIO.progress`).}
 }
 \value{
 A list with one element per set, in file order, named by the set
@@ -23,10 +26,19 @@ and its genes, separated by TAB characters.
 \details{
 Runs of TABs count as one separator and TABs at the start or end of a line
 are ignored, so a line never yields an empty field. A line with fewer than
-two fields (an empty line, a line of TABs, a name alone) is skipped. Lines
+two fields (an empty line, a line of TABs, a name alone) is skipped. One
+exception: a name followed by two TABs (`name<TAB><TAB>genes`, as files
+with empty descriptions are written) is a set with an empty description.
+Lines
 may end with a newline or with a carriage return and newline; the last line
 needs no line end. There are no comment lines: a line beginning with `#` is
 a set like any other. Texts are returned as the bytes the file holds.
+
+The file may be compressed (gzip, bzip2, xz or zstd, recognised by its
+content, not its name); a UTF-8 byte-order mark at its start is ignored,
+and a file whose lines end with a lone carriage return (classic Mac) reads
+as its lines. A file that does not exist or cannot be read is an error in
+R's words.
 }
 \examples{
 sets <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))

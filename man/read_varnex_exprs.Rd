@@ -4,11 +4,14 @@
 \alias{read_varnex_exprs}
 \title{Read an RNA-seq expression table}
 \usage{
-read_varnex_exprs(file)
+read_varnex_exprs(file, progress = default_progress())
 }
 \arguments{
 \item{file}{Path of the table; `~` is expanded and `"-"` reads the standard
 input.}
+
+\item{progress}{Show a progress bar on long reads in interactive
+sessions (the default follows the option `norvelIO.progress`).}
 }
 \value{
 A data frame with one row per feature, row names the identifiers,
@@ -33,6 +36,12 @@ and a count of `12.7` reads as 12. Lines may carry different numbers of
 annotations; the table has as many annotation columns as the line with the
 most, and shorter lines have `NA` in the columns they do not reach (an
 empty annotation field is an empty string, not `NA`).
+
+The file may be compressed (gzip, bzip2, xz or zstd, recognised by its
+content, not its name); a UTF-8 byte-order mark at its start is ignored,
+and a file whose lines end with a lone carriage return (classic Mac) reads
+as its lines. A file that does not exist or cannot be read is an error in
+R's words.
 }
 \examples{
 tab <- read_varnex_exprs(system.file("extdata", "example_varnex.txt",

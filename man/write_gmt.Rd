@@ -8,11 +8,10 @@ write_gmt(gmt, file)
 }
 \arguments{
 \item{gmt}{A list of gene sets. Each element is a list whose first three
-components are the name, the description (the first element of each is
-used, converted to text as R prints it) and a character vector of genes
-(`NULL` or an empty vector for a set without genes). Further components
-and component names are ignored. The result of [read_gmt()] has this
-shape.}
+components are the name, the description (each a single value, converted
+to text as R prints it) and a character vector of genes (`NULL` or an
+empty vector for a set without genes). Further components and component
+names are ignored. The result of [read_gmt()] has this shape.}
 
 \item{file}{Path of the file to create or overwrite; `~` is expanded.}
 }
@@ -25,10 +24,13 @@ genes, separated by TAB characters. Texts are written as the bytes R
 holds for them, without conversion of encoding.
 }
 \details{
-A name, description or gene that contains a TAB or a newline
-  cannot be represented in a GMT file and is refused with an error; the
-  lines of the sets before it stay in the file. An element with fewer than
-  three components is refused in the same way.
+The list is checked before anything is written: an element that
+  is not a list of at least three components, a name or description that
+  is not a single value, genes that are not a character vector, and a
+  name, description or gene that contains a TAB or a newline (which a GMT
+  file cannot hold) are refused with an error naming the set and the
+  field. An empty description is written as nothing between two TABs,
+  which [read_gmt()] reads back as an empty description.
 }
 \examples{
 sets <- list(

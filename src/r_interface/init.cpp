@@ -12,6 +12,8 @@ const R_CallMethodDef callMethods[] = {
     {"c_write_gmt", reinterpret_cast<DL_FUNC>(&c_write_gmt), 2},
     {"c_read_chip", reinterpret_cast<DL_FUNC>(&c_read_chip), 1},
     {"c_read_varnex_exprs", reinterpret_cast<DL_FUNC>(&c_read_varnex_exprs), 1},
+    {"c_gct_read", reinterpret_cast<DL_FUNC>(&c_gct_read), 8},
+    {"c_gmt_check", reinterpret_cast<DL_FUNC>(&c_gmt_check), 1},
     {nullptr, nullptr, 0},
 };
 

@@ -37,7 +37,7 @@ extern "C" SEXP c_read_chip(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyFirstString(file, "file"));
-    InputLines lines(ls_createFromFile(fileName.get()));
+    InputLines lines(lsOpenInput(fileName.get()));
 
     // A file without any line counts as a header of no field.
     struct Kept {

@@ -1,16 +1,37 @@
-// c_read_gct: a GCT expression matrix, from a file or from text in memory.
+// The GCT reader: an expression matrix, from a file or from text in memory.
 //
-// Lines beginning with '#' are comments.  The first other line declares the
-// dimensions, the second names the samples, every further one is a data
-// line.  The matrix is allocated as soon as the dimensions are known and
-// each value is converted straight into it; since rows are filled in file
-// order and the count of data lines must equal the declared number of
-// features, every row of a returned matrix was written by exactly one line.
+// c_read_gct reads GCT 1.2.  Lines beginning with '#' are comments.  The
+// first other line declares the dimensions, the second names the samples,
+// every further one is a data line.  The matrix is allocated as soon as the
+// dimensions are known and each value is converted straight into it; since
+// rows are filled in file order and the count of data lines must equal the
+// declared number of features, every row of a returned matrix was written
+// by exactly one line.
+//
+// c_gct_read, behind read_gct() and read_gct_chunked(), reads the same way
+// and also:
+//   - GCT 1.3, recognised by its first line "#1.3": a second line of four
+//     counts (rows, columns, row- and column-metadata fields), a header of
+//     "id", the row-metadata field names and the column ids, one line per
+//     column-metadata field (its name, a filler per row-metadata field, a
+//     value per column), then one line per row (id, row metadata, values);
+//     the metadata come back as text, one character vector per field, for
+//     the R side to type;
+//   - rows and columns on request: a value outside the selection is never
+//     converted or stored, and the matrix holds the selected rows and
+//     columns once each, in file order (the R side orders and repeats them
+//     as asked);
+//   - chunks: blocks of rows handed to an R function as they are read;
+//   - a count of the values that are not numbers (they read as 0, as atof
+//     reads them), with the place and text of the first.
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "arguments.h"
 #include "boundary.h"
@@ -21,15 +42,68 @@
 namespace norvelio {
 namespace {
 
-// The value of a field: missing when empty or exactly "NA", "na" or "Na",
-// otherwise what atof gives.
-inline double convertValue(const TextSpan &field) {
-  if (field.length == 0) return NA_REAL;
-  if (field.length == 2) {
-    char a = field.text[0], b = field.text[1];
-    if ((a == 'N' && (b == 'A' || b == 'a')) || (a == 'n' && b == 'a')) return NA_REAL;
+bool isMissing(const TextSpan &field) {
+  if (field.length == 0) return true;
+  if (field.length != 2) return false;
+  char a = field.text[0], b = field.text[1];
+  return (a == 'N' && (b == 'A' || b == 'a')) || (a == 'n' && b == 'a');
+}
+
+// Whether atof uses the whole field, white space around it aside.
+bool isWholeNumber(const TextSpan &field) {
+  char *end;
+  strtod(field.text, &end);
+  if (end == field.text) return false;
+  while (*end == ' ' || (*end >= '\t' && *end <= '\r')) end++;
+  return end == field.text + field.length;
+}
+
+// What the values of a metadata field have been so far: a field is
+// integer while every value is an integer (digits, a sign, white space
+// around) within int's range, a number while every value is what atof
+// reads whole, text otherwise; missing values (empty, NA, na, Na) do not
+// count.
+enum class MetaType { kInteger, kNumber, kText };
+
+MetaType typeOf(const TextSpan &v) {
+  const char *p = v.text;
+  const char *end = v.text + v.length;
+  while (p < end && *p == ' ') p++;
+  const char *q = p;
+  if (q < end && (*q == '-' || *q == '+')) q++;
+  const char *digits = q;
+  while (q < end && isDecimalDigit(*q)) q++;
+  const char *stop = q;
+  while (q < end && *q == ' ') q++;
+  if (q == end && stop > digits && stop - digits <= 10) {
+    long long value = strtoll(p, nullptr, 10);
+    if (value >= -INT_MAX && value <= INT_MAX) return MetaType::kInteger;
   }
-  return parseDouble(field.text);
+  return isWholeNumber(v) ? MetaType::kNumber : MetaType::kText;
+}
+
+void widen(MetaType *type, const TextSpan &v) {
+  if (*type == MetaType::kText || isMissing(v)) return;
+  MetaType t = typeOf(v);
+  if (t > *type) *type = t;
+}
+
+// The field's values (a character vector, NA where missing) as its type
+// says.
+SEXP typed(SEXP texts, MetaType type) {
+  if (type == MetaType::kText) return texts;
+  R_xlen_t n = Rf_xlength(texts);
+  Rf_protect(texts);
+  SEXP out = Rf_allocVector(type == MetaType::kInteger ? INTSXP : REALSXP, n);
+  Rf_unprotect(1);
+  for (R_xlen_t i = 0; i < n; i++) {
+    SEXP t = STRING_ELT(texts, i);
+    if (type == MetaType::kInteger)
+      INTEGER(out)[i] = t == NA_STRING ? NA_INTEGER : parseInt(R_CHAR(t));
+    else
+      REAL(out)[i] = t == NA_STRING ? NA_REAL : parseDouble(R_CHAR(t));
+  }
+  return out;
 }
 
 // A declared dimension, read as atoi reads it; a number beyond int's range,
@@ -42,60 +116,585 @@ int dimension(const char *field) {
   return static_cast<int>(value);
 }
 
-struct Gct {
-  int features = 0;
-  int samples = 0;
-  bool keep = false;
-  int lineCount = 0;  // header lines and counted data lines so far
-  Preserved rowNames, descriptions, columnNames, matrix;
-  double *cells = nullptr;  // null while there is no matrix
+// A count of the 1.3 dimension line: digits only.
+int count13(const TextSpan &field, const char *what) {
+  bool digits = field.length > 0;
+  for (int i = 0; i < field.length; i++) digits = digits && isDecimalDigit(field.text[i]);
+  if (!digits)
+    fail("GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata "
+         "fields, column-metadata fields); its %s is '%s'",
+         what, field.text);
+  return dimension(field.text);
+}
+
+// What the caller asked for.
+struct Request {
+  bool extended = false;  // c_gct_read: 1.3, selection, chunks, the not-a-number count
+  bool keepDesc = false;
+  bool meta = true;
+  SEXP rows = R_NilValue;  // NULL, 1-based positions or ids
+  SEXP cols = R_NilValue;
+  int chunkRows = 0;  // 0: the whole matrix at once
+  SEXP callback = R_NilValue;
 };
 
-// The name and description of a data line, set in R with its batch.
+// The name, description (1.2) or row metadata (1.3) of a kept data line,
+// set in R with its batch.
 struct RowTexts {
-  int row;
-  TextSpan name, description;
+  int row;                  // in the current matrix
+  int first;                // its first span in the batch's spans
 };
 
-// A data line for row: field 1 is the feature name, field 2 the
-// description, the others the values in column order.  A line beyond the
-// declared rows only counts; a line of fewer than three fields is ignored
-// and not counted.  Values go straight into the matrix; cells the line does
-// not reach are NA.
-enum class DataLine { kIgnored, kCounted, kKept };
-DataLine readDataLine(Gct &gct, char *line, size_t length, int row, RowTexts *texts) {
-  if (row >= gct.features) return DataLine::kCounted;
-  FieldCursor fields(line, length);
-  TextSpan name = fields.next();
-  if (fields.done()) return DataLine::kIgnored;
-  TextSpan description = fields.next();
-  if (fields.done()) return DataLine::kIgnored;
+class GctReader {
+ public:
+  GctReader(const Request &request, InputLines *lines, long long inputBytes)
+      : request_(request), lines_(lines), inputBytes_(inputBytes),
+        header_(uArrayCreate(64, sizeof(TextSpan))), spans_(uArrayCreate(1024, sizeof(TextSpan))) {}
 
-  // The values: the first `samples` are stored (when there is a matrix),
-  // the rest must be empty (trailing TABs); a surplus value would be lost,
-  // so the read is refused.
-  double *cell = gct.cells != nullptr ? gct.cells + row : nullptr;
-  const R_xlen_t stride = gct.features;
+  void parse(char *line, size_t length);
+  void rowsToR();
+  SEXP finish();
+
+ private:
+  enum class Part { kFirst, kDimensions, kHeader, kColumnMeta, kData };
+
+  int lineNumber() const { return ls_lineCountGet(lines_->stream()); }
+  void readDimensions(char *line, size_t length);
+  void readHeader(char *line, size_t length);
+  void readColumnMeta(char *line, size_t length);
+  void readDataLine(char *line, size_t length);
+  void selectColumns();
+  void selectRows();
+  void startMatrix(int rows);
+  void startFirstMatrix();
+  bool rowWanted(const TextSpan &id, int row);
+  void convert(const TextSpan &field, double *cell, int column);
+  void emitChunk();
+  SEXP result(int rows);
+
+  const Request &request_;
+  InputLines *lines_;
+  long long inputBytes_;
+  ArrayHolder header_;  // the fields of a header line
+  ArrayHolder spans_;   // the texts of the batch's kept rows
+
+  Part part_ = Part::kFirst;
+  bool v13_ = false;
+  int features_ = 0, samples_ = 0, rowMeta_ = 0, columnMeta_ = 0;
+  int headerLines_ = 0;  // the dimension and header lines met (1.2)
+  int dataLines_ = 0;    // counted data lines (1.2) or data lines (1.3)
+  int columnMetaLines_ = 0;
+
+  // Selection: the output column of each file column (-1: not read), the
+  // rows wanted by position or by id.
+  std::vector<int> columnOut_;
+  int outColumns_ = 0;
+  bool selectsRows_ = false;
+  std::vector<char> rowByPosition_;
+  std::unordered_map<std::string, bool> rowById_;  // found yet?
+  int rowsWanted_ = 0;
+  int rowsFound_ = 0;
+  Preserved keptRows_;  // INTSXP: file positions of the kept rows
+  int keptRowCount_ = 0;
+
+  // The current matrix (the whole result, or one chunk) and its texts.
+  Preserved matrix_, rowNames_, descriptions_, columnNames_, rowMetaValues_, columnMetaValues_;
+  Preserved rowMetaNames_, columnMetaNames_, keptColumns_;
+  double *cells_ = nullptr;  // null while there is no matrix
+  int matrixRows_ = 0;
+  int outRow_ = 0;
+  std::vector<RowTexts> batch_;
+  int chunksEmitted_ = 0;
+
+  std::vector<MetaType> rowMetaTypes_, columnMetaTypes_;
+
+  // Values that are not numbers.
+  long long notNumbers_ = 0;
+  int firstNotNumberLine_ = 0, firstNotNumberColumn_ = 0;
+  std::string firstNotNumber_;
+};
+
+void GctReader::parse(char *line, size_t length) {
+  if (part_ == Part::kFirst) {
+    part_ = Part::kDimensions;
+    if (request_.extended && length >= 4 && memcmp(line, "#1.3", 4) == 0) {
+      size_t rest = 4;
+      while (rest < length && (line[rest] == ' ' || line[rest] == '\t')) rest++;
+      if (rest == length) {
+        v13_ = true;
+        return;
+      }
+    }
+  }
+  if (!v13_ && line[0] == '#') return;
+  switch (part_) {
+    case Part::kFirst:
+    case Part::kDimensions:
+      readDimensions(line, length);
+      part_ = Part::kHeader;
+      headerLines_++;
+      return;
+    case Part::kHeader:
+      readHeader(line, length);
+      headerLines_++;
+      part_ = v13_ && columnMeta_ > 0 ? Part::kColumnMeta : Part::kData;
+      return;
+    case Part::kColumnMeta:
+      readColumnMeta(line, length);
+      if (++columnMetaLines_ == columnMeta_) part_ = Part::kData;
+      return;
+    case Part::kData:
+      readDataLine(line, length);
+      return;
+  }
+}
+
+void GctReader::readDimensions(char *line, size_t length) {
+  int fieldCount = splitFields(line, length, Tabs::kEach, header_.get());
+  const TextSpan *field = values<TextSpan>(header_.get());
+  if (v13_) {
+    if (fieldCount < 4)
+      fail("GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata "
+           "fields, column-metadata fields); it holds %d field%s",
+           fieldCount, fieldCount == 1 ? "" : "s");
+    features_ = count13(field[0], "first (rows)");
+    samples_ = count13(field[1], "second (columns)");
+    rowMeta_ = count13(field[2], "third (row-metadata fields)");
+    columnMeta_ = count13(field[3], "fourth (column-metadata fields)");
+  } else {
+    if (fieldCount < 2) fail("The second line of GCT does not have two elements separated by tab");
+    features_ = dimension(field[0].text);
+    samples_ = dimension(field[1].text);
+  }
+  selectRows();
+  // A dimension the input cannot hold ends in the sample- or
+  // feature-number error whatever follows; the result, which it might make
+  // huge, is then never allocated.
+  long long bytes = inputBytes_ < 0 ? LLONG_MAX : inputBytes_;
+  const bool negative = features_ < 0 || samples_ < 0;  // R's own error
+  if (!negative && (features_ > bytes || samples_ > bytes)) return;
+  if (v13_ && negative) fail("GCT 1.3 format error: line 2 declares a negative count");
+  columnOut_.assign(negative ? 0 : static_cast<size_t>(samples_), 0);
+  outColumns_ = samples_;
+  rcall([&] { columnNames_.set(Rf_allocVector(STRSXP, samples_)); });
+  // Without a selection of columns the matrix is made now, so that a
+  // negative dimension meets R's own error where it always did.
+  if (request_.cols == R_NilValue) startFirstMatrix();
+}
+
+void GctReader::startFirstMatrix() {
+  int rows = selectsRows_ ? rowsWanted_ : features_;
+  if (request_.chunkRows > 0 && rows > request_.chunkRows) rows = request_.chunkRows;
+  startMatrix(rows);
+}
+
+// The matrix of the next rows rows, with its texts.
+void GctReader::startMatrix(int rows) {
+  matrixRows_ = rows;
+  outRow_ = 0;
+  rcall([&] {
+    rowNames_.set(Rf_allocVector(STRSXP, rows));
+    if (request_.keepDesc && !v13_) descriptions_.set(Rf_allocVector(STRSXP, rows));
+    if (v13_ && request_.meta) {
+      rowMetaValues_.set(Rf_allocVector(VECSXP, rowMeta_));
+      for (int f = 0; f < rowMeta_; f++) SET_VECTOR_ELT(rowMetaValues_, f, Rf_allocVector(STRSXP, rows));
+    }
+    matrix_.set(Rf_allocMatrix(REALSXP, rows, outColumns_));
+    cells_ = REAL(matrix_);
+  });
+}
+
+void GctReader::readHeader(char *line, size_t length) {
+  int fieldCount = splitFields(line, length, Tabs::kEach, header_.get());
+  const TextSpan *field = values<TextSpan>(header_.get());
+  int first = v13_ ? 1 + rowMeta_ : 2;
+  if (v13_ && static_cast<long long>(fieldCount) != static_cast<long long>(first) + samples_)
+    fail("GCT 1.3 format error: line %d, the header, should hold 'id', %d row-metadata field "
+         "names and %d column ids (%lld fields); it holds %d fields",
+         lineNumber(), rowMeta_, samples_, static_cast<long long>(first) + samples_, fieldCount);
+  if (static_cast<long long>(fieldCount) != static_cast<long long>(samples_) + 2 && !v13_)
+    fail("Sample number differs from the specification in the 2nd line (%d), and sample "
+         "names in the 3rd line (%d)",
+         samples_, fieldCount - 2);
+  if (columnNames_.get() == nullptr) return;
+  rcall([&] {
+    for (int j = 0; j < samples_; j++)
+      SET_STRING_ELT(columnNames_, j, Rf_mkCharLenCE(field[first + j].text, field[first + j].length, CE_NATIVE));
+    if (v13_ && request_.meta) {
+      rowMetaNames_.set(Rf_allocVector(STRSXP, rowMeta_));
+      for (int f = 0; f < rowMeta_; f++)
+        SET_STRING_ELT(rowMetaNames_, f, Rf_mkCharLenCE(field[1 + f].text, field[1 + f].length, CE_NATIVE));
+      columnMetaNames_.set(Rf_allocVector(STRSXP, columnMeta_));
+    }
+  });
+  rowMetaTypes_.assign(static_cast<size_t>(rowMeta_), MetaType::kInteger);
+  columnMetaTypes_.assign(static_cast<size_t>(columnMeta_), MetaType::kInteger);
+  selectColumns();
+  if (v13_ && request_.meta) rcall([&] {
+    columnMetaValues_.set(Rf_allocVector(VECSXP, columnMeta_));
+    for (int f = 0; f < columnMeta_; f++)
+      SET_VECTOR_ELT(columnMetaValues_, f, Rf_allocVector(STRSXP, outColumns_));
+  });
+}
+
+// Columns on request, by position or id; the matrix keeps each once, in
+// file order.
+void GctReader::selectColumns() {
+  if (request_.cols == R_NilValue) {
+    for (int j = 0; j < samples_; j++) columnOut_[j] = j;
+    return;
+  }
+  std::vector<int> positions;
+  std::string unknown;
+  int unknownCount = 0;
+  rcall([&] {
+    SEXP wanted = request_.cols;
+    R_xlen_t n = Rf_xlength(wanted);
+    SEXP at = TYPEOF(wanted) == STRSXP ? Rf_protect(Rf_match(columnNames_, wanted, NA_INTEGER))
+                                       : Rf_protect(Rf_coerceVector(wanted, INTSXP));
+    for (R_xlen_t i = 0; i < n; i++) {
+      int p = INTEGER(at)[i];
+      if (p == NA_INTEGER || p < 1 || p > samples_) {
+        if (++unknownCount <= 5) {
+          if (!unknown.empty()) unknown += ", ";
+          unknown += TYPEOF(wanted) == STRSXP ? std::string("'") + R_CHAR(STRING_ELT(wanted, i)) + "'"
+                                              : std::to_string(p);
+        }
+        continue;
+      }
+      positions.push_back(p - 1);
+    }
+    Rf_unprotect(1);
+  });
+  if (unknownCount > 0)
+    fail(TYPEOF(request_.cols) == STRSXP ? "%d column id%s not in the file: %s%s"
+                                         : "%d column position%s out of range: %s%s",
+         unknownCount, unknownCount == 1 ? " is" : "s are", unknown.c_str(), unknownCount > 5 ? ", ..." : "");
+  for (int j = 0; j < samples_; j++) columnOut_[j] = -1;
+  for (int p : positions) columnOut_[p] = 0;
+  outColumns_ = 0;
+  for (int j = 0; j < samples_; j++)
+    if (columnOut_[j] == 0) columnOut_[j] = outColumns_++;
+    else columnOut_[j] = -1;
+  rcall([&] {
+    SEXP names = Rf_protect(Rf_allocVector(STRSXP, outColumns_));
+    keptColumns_.set(Rf_allocVector(INTSXP, outColumns_));
+    for (int j = 0; j < samples_; j++) {
+      if (columnOut_[j] < 0) continue;
+      SET_STRING_ELT(names, columnOut_[j], STRING_ELT(columnNames_, j));
+      INTEGER(keptColumns_)[columnOut_[j]] = j + 1;
+    }
+    columnNames_.set(names);
+    Rf_unprotect(1);
+  });
+  startFirstMatrix();
+}
+
+// Rows on request: by position, known now; by id, found as the lines come
+// (the first row of each id, as R's subsetting by name takes it).
+void GctReader::selectRows() {
+  if (request_.rows == R_NilValue) return;
+  selectsRows_ = true;
+  SEXP wanted = request_.rows;
+  if (TYPEOF(wanted) == STRSXP) {
+    rcall([&] {
+      R_xlen_t n = Rf_xlength(wanted);
+      for (R_xlen_t i = 0; i < n; i++) {
+        SEXP id = STRING_ELT(wanted, i);
+        if (id == NA_STRING) continue;
+        rowById_.emplace(std::string(R_CHAR(id), static_cast<size_t>(LENGTH(id))), false);
+      }
+    });
+    rowsWanted_ = static_cast<int>(rowById_.size());
+  } else {
+    rowByPosition_.assign(features_ > 0 ? static_cast<size_t>(features_) : 0, 0);
+    std::string unknown;
+    int unknownCount = 0;
+    rcall([&] {
+      SEXP at = Rf_protect(Rf_coerceVector(wanted, INTSXP));
+      R_xlen_t n = Rf_xlength(at);
+      for (R_xlen_t i = 0; i < n; i++) {
+        int p = INTEGER(at)[i];
+        if (p == NA_INTEGER || p < 1 || p > features_) {
+          if (++unknownCount <= 5) {
+            if (!unknown.empty()) unknown += ", ";
+            unknown += std::to_string(p);
+          }
+          continue;
+        }
+        if (!rowByPosition_[p - 1]) rowsWanted_++;
+        rowByPosition_[p - 1] = 1;
+      }
+      Rf_unprotect(1);
+    });
+    if (unknownCount > 0)
+      fail("%d row position%s out of range: %s%s", unknownCount, unknownCount == 1 ? " is" : "s are",
+           unknown.c_str(), unknownCount > 5 ? ", ..." : "");
+  }
+  rcall([&] { keptRows_.set(Rf_allocVector(INTSXP, rowsWanted_)); });
+}
+
+bool GctReader::rowWanted(const TextSpan &id, int row) {
+  if (!selectsRows_) return true;
+  if (!rowByPosition_.empty() || rowById_.empty()) return !rowByPosition_.empty() && rowByPosition_[row];
+  auto found = rowById_.find(std::string(id.text, static_cast<size_t>(id.length)));
+  if (found == rowById_.end() || found->second) return false;
+  found->second = true;
+  return true;
+}
+
+void GctReader::readColumnMeta(char *line, size_t length) {
+  int fieldCount = splitFields(line, length, Tabs::kEach, header_.get());
+  const TextSpan *field = values<TextSpan>(header_.get());
+  long long expected = 1LL + rowMeta_ + samples_;
+  if (fieldCount != expected)
+    fail("GCT 1.3 format error: line %d, column-metadata line %d of the %d declared, should hold "
+         "its name, %d fillers and %d values (%lld fields); it holds %d fields",
+         lineNumber(), columnMetaLines_ + 1, columnMeta_, rowMeta_, samples_, expected, fieldCount);
+  if (!request_.meta) return;
+  for (int j = 0; j < samples_; j++) widen(&columnMetaTypes_[columnMetaLines_], field[1 + rowMeta_ + j]);
+  rcall([&] {
+    SET_STRING_ELT(columnMetaNames_, columnMetaLines_, Rf_mkCharLenCE(field[0].text, field[0].length, CE_NATIVE));
+    SEXP values = VECTOR_ELT(columnMetaValues_, columnMetaLines_);
+    for (int j = 0; j < samples_; j++) {
+      if (columnOut_[j] < 0) continue;
+      const TextSpan &v = field[1 + rowMeta_ + j];
+      SET_STRING_ELT(values, columnOut_[j], isMissing(v) ? NA_STRING : Rf_mkCharLenCE(v.text, v.length, CE_NATIVE));
+    }
+  });
+}
+
+void GctReader::convert(const TextSpan &field, double *cell, int column) {
+  if (isMissing(field)) {
+    *cell = NA_REAL;
+    return;
+  }
+  *cell = parseDouble(field.text);
+  if (request_.extended && !isWholeNumber(field)) {
+    if (notNumbers_++ == 0) {
+      firstNotNumberLine_ = lineNumber();
+      firstNotNumberColumn_ = column;
+      firstNotNumber_.assign(field.text, static_cast<size_t>(field.length));
+    }
+  }
+}
+
+// A data line: its id, then its description (1.2) or row metadata (1.3),
+// then the values in column order.  A 1.2 line beyond the declared rows
+// only counts; a 1.2 line of fewer than three fields is ignored and not
+// counted.  Values go straight into the matrix; cells the line does not
+// reach are NA.
+void GctReader::readDataLine(char *line, size_t length) {
+  const int row = dataLines_;
+  if (row >= features_) {
+    dataLines_++;
+    return;
+  }
+  FieldCursor fields(line, length);
+  const int texts = v13_ ? 1 + rowMeta_ : 2;
+  TextSpan text[2];
+  int spansFirst = spans_->count;
+  int got = 0;
+  for (; got < texts && !fields.done(); got++) {
+    TextSpan t = fields.next();
+    if (got < 2) text[got] = t;
+    appendValue(spans_.get(), t);
+  }
+  if (!v13_ && fields.done()) {  // fewer than three fields
+    spans_->count = spansFirst;
+    return;
+  }
+  if (v13_ && got < texts)
+    fail("GCT 1.3 format error: line %d, data row %d, should begin with its id and %d "
+         "row-metadata values; it holds %d field%s",
+         lineNumber(), row + 1, rowMeta_, got, got == 1 ? "" : "s");
+  dataLines_++;
+  if (v13_ && request_.meta) {
+    const TextSpan *meta = values<TextSpan>(spans_.get()) + spansFirst + 1;
+    for (int f = 0; f < rowMeta_; f++) widen(&rowMetaTypes_[f], meta[f]);
+  }
+  bool wanted = cells_ != nullptr && rowWanted(text[0], row);
+  if (!wanted) spans_->count = spansFirst;
+
+  // The values: the first `samples` are stored (when the row is kept), the
+  // rest must be empty (trailing TABs); a surplus value would be lost, so
+  // the read is refused.
+  const R_xlen_t stride = matrixRows_;
+  double *rowCells = wanted ? cells_ + outRow_ : nullptr;
   int values = 0;
   int lastFilledSurplus = -1;
   for (; !fields.done(); values++) {
-    if (values < gct.samples && cell != nullptr) {
+    int out = values < samples_ && wanted ? columnOut_[values] : -1;
+    if (out >= 0) {
+      double *cell = rowCells + out * stride;
       // The usual field, a plain decimal, is read in one pass.
-      if (!fields.nextNumber(cell)) *cell = convertValue(fields.next());
-      cell += stride;
+      if (!fields.nextNumber(cell)) convert(fields.next(), cell, values + 1);
     } else {
       TextSpan field = fields.next();
-      if (values >= gct.samples && field.length > 0) lastFilledSurplus = values;
+      if (values >= samples_ && field.length > 0) lastFilledSurplus = values;
     }
   }
   if (lastFilledSurplus >= 0)
     fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "
          "samples.",
-         row + 1, name.text, lastFilledSurplus + 1, gct.samples);
-  if (cell == nullptr) return DataLine::kCounted;  // the count alone decides now
-  for (int j = values; j < gct.samples; j++, cell += stride) *cell = NA_REAL;
-  *texts = {row, name, description};
-  return DataLine::kKept;
+         row + 1, text[0].text, lastFilledSurplus + 1, samples_);
+  if (!wanted) return;
+  for (int j = values; j < samples_; j++)
+    if (columnOut_[j] >= 0) rowCells[columnOut_[j] * stride] = NA_REAL;
+  batch_.push_back({outRow_, spansFirst});
+  if (selectsRows_) {
+    INTEGER(keptRows_)[keptRowCount_++] = row + 1;
+    rowsFound_++;
+  }
+  if (++outRow_ == matrixRows_ && request_.chunkRows > 0) emitChunk();
+}
+
+void GctReader::rowsToR() {
+  const TextSpan *span = values<TextSpan>(spans_.get());
+  for (const RowTexts &t : batch_) {
+    const TextSpan *s = span + t.first;
+    SET_STRING_ELT(rowNames_, t.row, Rf_mkCharLenCE(s[0].text, s[0].length, CE_NATIVE));
+    if (!v13_) {
+      if (request_.keepDesc)
+        SET_STRING_ELT(descriptions_, t.row, Rf_mkCharLenCE(s[1].text, s[1].length, CE_NATIVE));
+    } else if (request_.meta) {
+      for (int f = 0; f < rowMeta_; f++) {
+        const TextSpan &v = s[1 + f];
+        SET_STRING_ELT(VECTOR_ELT(rowMetaValues_, f), t.row,
+                       isMissing(v) ? NA_STRING : Rf_mkCharLenCE(v.text, v.length, CE_NATIVE));
+      }
+    }
+  }
+  batch_.clear();
+  spans_->count = 0;
+}
+
+// The matrix with its names and, for the R side, what it needs to finish
+// the result.
+SEXP GctReader::result(int rows) {
+  SEXP m = matrix_;
+  if (rows < matrixRows_) {  // the last chunk: only the rows read
+    m = Rf_allocMatrix(REALSXP, rows, outColumns_);
+    for (int j = 0; j < outColumns_; j++)
+      memcpy(REAL(m) + static_cast<R_xlen_t>(j) * rows, cells_ + static_cast<R_xlen_t>(j) * matrixRows_,
+             sizeof(double) * static_cast<size_t>(rows));
+  }
+  Rf_protect(m);
+  auto shorten = [&](SEXP x) { return rows < matrixRows_ ? Rf_xlengthgets(x, rows) : x; };
+  auto attach = [&](const char *name, SEXP value) {
+    Rf_protect(value);
+    Rf_setAttrib(m, Rf_install(name), value);
+    Rf_unprotect(1);
+  };
+  SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
+  SET_VECTOR_ELT(dimnames, 0, shorten(rowNames_));
+  SET_VECTOR_ELT(dimnames, 1, columnNames_);
+  Rf_dimnamesgets(m, dimnames);
+  Rf_unprotect(1);
+  if (request_.keepDesc && !v13_) attach("desc", shorten(descriptions_));
+  if (request_.extended) {
+    if (v13_ && request_.meta) {
+      SEXP rdesc = Rf_protect(Rf_allocVector(VECSXP, rowMeta_));
+      for (int f = 0; f < rowMeta_; f++)
+        SET_VECTOR_ELT(rdesc, f, typed(shorten(VECTOR_ELT(rowMetaValues_, f)), rowMetaTypes_[f]));
+      Rf_setAttrib(rdesc, R_NamesSymbol, rowMetaNames_);
+      attach("rdesc_values", rdesc);
+      SEXP cdesc = Rf_protect(Rf_allocVector(VECSXP, columnMeta_));
+      for (int f = 0; f < columnMeta_; f++)
+        SET_VECTOR_ELT(cdesc, f, typed(VECTOR_ELT(columnMetaValues_, f), columnMetaTypes_[f]));
+      Rf_setAttrib(cdesc, R_NamesSymbol, columnMetaNames_);
+      attach("cdesc_values", cdesc);
+      Rf_unprotect(2);
+    }
+    attach("gct_version", Rf_mkString(v13_ ? "1.3" : "1.2"));
+    if (request_.rows != R_NilValue) {
+      SEXP kept = Rf_protect(Rf_allocVector(INTSXP, rows));
+      memcpy(INTEGER(kept), INTEGER(keptRows_) + (keptRowCount_ - rows), sizeof(int) * static_cast<size_t>(rows));
+      attach("kept_rows", kept);
+      Rf_unprotect(1);
+    }
+    if (request_.cols != R_NilValue) attach("kept_cols", keptColumns_);
+  }
+  Rf_unprotect(1);
+  return m;
+}
+
+void GctReader::emitChunk() {
+  rcall([&] {
+    rowsToR();
+    SEXP chunk = Rf_protect(result(outRow_));
+    SEXP call = Rf_protect(Rf_lang2(request_.callback, chunk));
+    Rf_eval(call, R_GlobalEnv);
+    Rf_unprotect(2);
+  });
+  chunksEmitted_++;
+  int remaining = (selectsRows_ ? rowsWanted_ : features_) - (selectsRows_ ? rowsFound_ : dataLines_);
+  if (remaining > 0) startMatrix(remaining < request_.chunkRows ? remaining : request_.chunkRows);
+  else cells_ = nullptr, matrixRows_ = 0, outRow_ = 0;
+}
+
+SEXP GctReader::finish() {
+  if (v13_ && part_ != Part::kData)
+    fail("GCT 1.3 format error: the file ends at line %d, before its %s", lineNumber(),
+         part_ == Part::kColumnMeta ? "column-metadata lines end"
+         : part_ == Part::kHeader   ? "header line"
+                                    : "dimension line");
+  if (v13_ && dataLines_ != features_)
+    fail("GCT 1.3 format error: line 2 declares %d column-metadata lines and %d data rows "
+         "(%lld lines after the header), but the file has %lld lines after the header (it ends "
+         "at line %d)",
+         columnMeta_, features_, static_cast<long long>(columnMeta_) + features_,
+         static_cast<long long>(columnMetaLines_) + dataLines_, lineNumber());
+  // The lines after the dimension line, counted from the sample names on.
+  if (!v13_ && dataLines_ + headerLines_ - 2 != features_)
+    fail("GCT format error: feature number differs from the record in the 2nd line (%d) and "
+         "rest of the file (%d). Check file consistency.",
+         features_, dataLines_ + headerLines_ - 2);
+  if (selectsRows_ && rowsFound_ < rowsWanted_) {
+    std::string missing;
+    int count = 0;
+    for (const auto &id : rowById_) {
+      if (id.second) continue;
+      if (++count <= 5) missing += (missing.empty() ? "'" : ", '") + id.first + "'";
+    }
+    fail("%d row id%s not in the file: %s%s", count, count == 1 ? " is" : "s are", missing.c_str(),
+         count > 5 ? ", ..." : "");
+  }
+  if (request_.chunkRows > 0) {
+    if (outRow_ > 0) emitChunk();
+    return R_NilValue;
+  }
+  return rcall([&] {
+    rowsToR();
+    SEXP m = result(outRow_ < matrixRows_ ? outRow_ : matrixRows_);
+    if (request_.extended && notNumbers_ > 0) {
+      Rf_protect(m);
+      SEXP report = Rf_protect(Rf_allocVector(VECSXP, 4));
+      SET_VECTOR_ELT(report, 0, Rf_ScalarReal(static_cast<double>(notNumbers_)));
+      SET_VECTOR_ELT(report, 1, Rf_ScalarInteger(firstNotNumberLine_));
+      SET_VECTOR_ELT(report, 2, Rf_ScalarInteger(firstNotNumberColumn_));
+      SET_VECTOR_ELT(report, 3, Rf_mkCharLenCE(firstNotNumber_.data(), static_cast<int>(firstNotNumber_.size()), CE_NATIVE));
+      SET_VECTOR_ELT(report, 3, Rf_ScalarString(VECTOR_ELT(report, 3)));
+      Rf_setAttrib(m, Rf_install("not_numbers"), report);
+      Rf_unprotect(2);
+    }
+    return m;
+  });
+}
+
+SEXP readGct(const Request &request, SEXP filename, SEXP pchr) {
+  if (filename == R_NilValue && pchr == R_NilValue)
+    fail("Either 'filename' or 'pchr' must be non-NULL");
+  if (filename != R_NilValue && pchr != R_NilValue)
+    fail("Only one of 'filename' and 'pchr' can be not NULL");
+  bool fromText = pchr != R_NilValue;
+  TextCopy source(fromText ? copyFirstString(pchr, "pchr") : copyFirstString(filename, "filename"));
+  const long long textBytes = fromText ? static_cast<long long>(strlen(source.get())) : 0;
+  InputLines lines(fromText ? lsOpenText(source.get()) : lsOpenInput(source.get()));
+  GctReader gct(request, &lines, fromText ? textBytes : lsInputSize(lines.stream()));
+  lines.batches([&](char *line, size_t length) { gct.parse(line, length); }, [] {},
+                [&] { gct.rowsToR(); });
+  return gct.finish();
 }
 
 }  // namespace
@@ -106,93 +705,27 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
   return routine([&]() -> SEXP {
     int keep = rcall([&] { return Rf_asLogical(keepDesc); });
     if (keep == NA_LOGICAL) fail("'keep.desc' must be TRUE or FALSE");
-    if (filename == R_NilValue && pchr == R_NilValue)
-      fail("Either 'filename' or 'pchr' must be non-NULL");
-    if (filename != R_NilValue && pchr != R_NilValue)
-      fail("Only one of 'filename' and 'pchr' can be not NULL");
+    Request request;
+    request.keepDesc = keep != 0;
+    return readGct(request, filename, pchr);
+  });
+}
 
-    bool fromText = pchr != R_NilValue;
-    TextCopy source(fromText ? copyFirstString(pchr, "pchr")
-                             : copyFirstString(filename, "filename"));
-    const long long textBytes = fromText ? static_cast<long long>(strlen(source.get())) : 0;
-    InputLines lines(fromText ? ls_createFromBuffer(source.get())
-                              : ls_createFromFile(source.get()));
-    ArrayHolder header(uArrayCreate(64, sizeof(TextSpan)));
-    Gct gct;
-    gct.keep = keep != 0;
-    RowTexts batch[InputLines::kBatchLines];
-    int batched = 0;
-
-    auto readDimensions = [&](char *line, size_t length) {
-      int fieldCount = splitFields(line, length, Tabs::kEach, header.get());
-      const TextSpan *field = values<TextSpan>(header.get());
-      if (fieldCount < 2) fail("The second line of GCT does not have two elements separated by tab");
-      gct.features = dimension(field[0].text);
-      gct.samples = dimension(field[1].text);
-      // A dimension the input cannot hold ends in the sample- or
-      // feature-number error whatever follows; the result, which it might
-      // make huge, is then never allocated.
-      long long bytes = fromText ? textBytes : lsInputSize(lines.stream());
-      if (bytes < 0) bytes = LLONG_MAX;
-      const bool negative = gct.features < 0 || gct.samples < 0;  // R's own error
-      if (negative || (gct.features <= bytes && gct.samples <= bytes)) rcall([&] {
-        gct.rowNames.set(Rf_allocVector(STRSXP, gct.features));
-        if (gct.keep) gct.descriptions.set(Rf_allocVector(STRSXP, gct.features));
-        gct.columnNames.set(Rf_allocVector(STRSXP, gct.samples));
-        gct.matrix.set(Rf_allocMatrix(REALSXP, gct.features, gct.samples));
-        gct.cells = REAL(gct.matrix);
-      });
-    };
-    auto readSampleNames = [&](char *line, size_t length) {
-      int fieldCount = splitFields(line, length, Tabs::kEach, header.get());
-      const TextSpan *field = values<TextSpan>(header.get());
-      if (static_cast<long long>(fieldCount) != static_cast<long long>(gct.samples) + 2)
-        fail("Sample number differs from the specification in the 2nd line (%d), and sample "
-             "names in the 3rd line (%d)",
-             gct.samples, fieldCount - 2);
-      if (gct.cells != nullptr) rcall([&] {
-        for (int j = 0; j < gct.samples; j++)
-          SET_STRING_ELT(gct.columnNames, j, Rf_mkCharLenCE(field[j + 2].text, field[j + 2].length, CE_NATIVE));
-      });
-    };
-    auto parse = [&](char *line, size_t length) {
-      if (line[0] == '#') return;
-      if (gct.lineCount == 0) {
-        readDimensions(line, length);
-      } else if (gct.lineCount == 1) {
-        readSampleNames(line, length);
-      } else {
-        DataLine read = readDataLine(gct, line, length, gct.lineCount - 2, &batch[batched]);
-        if (read == DataLine::kIgnored) return;
-        if (read == DataLine::kKept) batched++;
-      }
-      gct.lineCount++;
-    };
-    auto toR = [&] {
-      for (int b = 0; b < batched; b++) {
-        const RowTexts &t = batch[b];
-        SET_STRING_ELT(gct.rowNames, t.row, Rf_mkCharLenCE(t.name.text, t.name.length, CE_NATIVE));
-        if (gct.keep)
-          SET_STRING_ELT(gct.descriptions, t.row,
-                         Rf_mkCharLenCE(t.description.text, t.description.length, CE_NATIVE));
-      }
-      batched = 0;
-    };
-    lines.batches(parse, [] {}, toR);
-
-    if (gct.lineCount - 2 != gct.features)
-      fail("GCT format error: feature number differs from the record in the 2nd line (%d) and "
-           "rest of the file (%d). Check file consistency.",
-           gct.features, gct.lineCount - 2);
-
-    return rcall([&] {
-      SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
-      SET_VECTOR_ELT(dimnames, 0, gct.rowNames);
-      SET_VECTOR_ELT(dimnames, 1, gct.columnNames);
-      Rf_dimnamesgets(gct.matrix, dimnames);
-      if (gct.keep) Rf_setAttrib(gct.matrix, Rf_install("desc"), gct.descriptions);
-      Rf_unprotect(1);
-      return gct.matrix.get();
+extern "C" SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, SEXP cols,
+                           SEXP meta, SEXP chunkRows, SEXP callback) {
+  using namespace norvelio;
+  return routine([&]() -> SEXP {
+    Request request;
+    request.extended = true;
+    rcall([&] {
+      request.keepDesc = Rf_asLogical(keepDesc) == TRUE;
+      request.meta = Rf_asLogical(meta) == TRUE;
+      request.chunkRows = chunkRows == R_NilValue ? 0 : Rf_asInteger(chunkRows);
     });
+    request.rows = rows;
+    request.cols = cols;
+    request.callback = callback;
+    if (request.chunkRows < 0 || request.chunkRows == NA_INTEGER) fail("'chunk_rows' must be a positive number");
+    return readGct(request, filename, pchr);
   });
 }

@@ -2,11 +2,14 @@
 //
 // Each line is split in place at runs of TABs (empty fields vanish); a line
 // with at least a name and a description is a set, any other line is
-// skipped.  A set's R objects are made at their final sizes, a batch of
+// skipped.  A name followed by two TABs is a set with an empty description
+// (name, TAB, TAB, genes: as sets are written when they have none).  A set's R objects are made at their final sizes, a batch of
 // lines at a time, each text copied once, straight from the line into R (a
 // gene met before is found in the call's own cache); the sets wait in a
 // growing list until the end of the file, when the result is allocated at
 // its final length.
+
+#include <cstring>
 
 #include "arguments.h"
 #include "boundary.h"
@@ -50,12 +53,20 @@ extern "C" SEXP c_read_gmt(SEXP file) {
 
     size_t geneBytes = 0;
     auto parse = [&](char *line, size_t length) {
+      const char *tab = static_cast<const char *>(memchr(line, '\t', length));
+      const bool emptyDescription =
+          tab != nullptr && tab != line && tab + 1 < line + length && tab[1] == '\t';
       int n = splitFields(line, length, Tabs::kRuns, lineFields.get());
-      if (n < 2) return;
+      if (n < 2 && !emptyDescription) return;
       const TextSpan *field = values<TextSpan>(lineFields.get());
-      for (int i = 0; i < n; i++) appendValue(fields.get(), field[i]);
-      for (int i = 2; i < n; i++) geneBytes += static_cast<size_t>(field[i].length);
-      appendValue(fieldCounts.get(), n);
+      const int firstGene = emptyDescription ? 1 : 2;
+      appendValue(fields.get(), field[0]);
+      appendValue(fields.get(), emptyDescription ? TextSpan{line + length, 0} : field[1]);
+      for (int i = firstGene; i < n; i++) {
+        appendValue(fields.get(), field[i]);
+        geneBytes += static_cast<size_t>(field[i].length);
+      }
+      appendValue(fieldCounts.get(), 2 + n - firstGene);
     };
     auto toR = [&] {
       const TextSpan *field = values<TextSpan>(fields.get());
@@ -80,7 +91,7 @@ extern "C" SEXP c_read_gmt(SEXP file) {
     };
 
     {
-      InputLines lines(ls_createFromFile(fileName.get()));
+      InputLines lines(lsOpenInput(fileName.get()));
       auto prepare = [&] { genesSeen.reserve(static_cast<size_t>(fields->count), geneBytes); };
       lines.batches(parse, prepare, toR);
     }

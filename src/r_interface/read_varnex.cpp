@@ -184,7 +184,7 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
       table.ids.start(STRSXP);
       table.annotations.start(STRSXP);
     });
-    InputLines lines(ls_createFromFile(fileName.get()));
+    InputLines lines(lsOpenInput(fileName.get()));
     size_t length;
     if (lines.next(&length) != nullptr) {  // the header
       auto prepare = [&] {

@@ -112,8 +112,12 @@ class InputLines {
   static constexpr size_t kInterruptBytes = size_t(1) << 20;
 
   // Takes the stream (null when it could not be opened: the first read
-  // reports why).
-  explicit InputLines(LineStream *ls) : stream_(ls) {}
+  // reports why).  A progress bar is shown when the R option
+  // norvelIO.progress is TRUE (the R functions set it for the call).
+  explicit InputLines(LineStream *ls);
+  ~InputLines();
+  InputLines(const InputLines &) = delete;
+  InputLines &operator=(const InputLines &) = delete;
 
   LineStream *stream() const { return stream_.get(); }
 
@@ -150,10 +154,15 @@ class InputLines {
     if (sinceCheck_ < kInterruptBytes) return;
     sinceCheck_ = 0;
     rcall([] { R_CheckUserInterrupt(); });
+    if (progress_) showProgress();
   }
+  void showProgress();
 
   LineStreamHolder stream_;
   size_t sinceCheck_ = 0;
+  bool progress_ = false;
+  double started_ = 0;     // seconds on a monotonic clock
+  double lastShown_ = -1;  // when the bar was last drawn; -1: never
 };
 
 }  // namespace norvelio

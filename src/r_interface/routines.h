@@ -12,4 +12,9 @@ NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
 NORVELIO_ROUTINE SEXP c_read_chip(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_varnex_exprs(SEXP file);
 
+// Internal routines behind the R functions.
+NORVELIO_ROUTINE SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, SEXP cols,
+                                 SEXP meta, SEXP chunkRows, SEXP callback);
+NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
+
 #endif

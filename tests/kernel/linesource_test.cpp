@@ -40,8 +40,8 @@ const Road kRoads[] = {Road::kPublic, Road::kInPlace, Road::kBatched};
 // belongs to.  kBatched takes the lines already read with lsNextBuffered
 // after each lsNext and checks that a batch's lines all still hold their
 // texts at its end.
-std::string trace(const char *path, size_t blockSize, Road road) {
-  LineStream *ls = ls_createFromFile(path);
+std::string trace(const char *path, size_t blockSize, Road road, bool forReaders = false) {
+  LineStream *ls = forReaders ? norvelio::lsOpenInput(path) : ls_createFromFile(path);
   lsBlockSizeSet(ls, blockSize);
   std::string out;
   if (road == Road::kPublic) {
@@ -212,6 +212,44 @@ TEST_F(LineSourceTest, EverySourceThroughLsNext) {
   ls_destroy_func(backed);
 
   EXPECT_EQ(dieMessage([&] { lsNext(nullptr, &length); }), "ls_nextLine: invalid LineStream");
+}
+
+// The readers' streams: a byte-order mark at the very start is dropped, and
+// an input whose first line ends with a lone CR breaks lines at CR, LF and
+// CR LF alike; everything else reads as from ls_createFromFile.
+TEST_F(LineSourceTest, ReadersDropAByteOrderMarkAndReadClassicMacLineEnds) {
+  const struct {
+    std::string bytes, lines;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a\tb\nc\n", "[a\tb][c]<end>"},
+      {"\xEF\xBB\xBF", "<end>"},
+      {"\xEF\xBB", "[\xEF\xBB]<end>"},
+      {"\xEF\xBB" "x\n", "[\xEF\xBBx]<end>"},
+      {"a\n\xEF\xBB\xBF" "b\n", "[a][\xEF\xBB\xBF" "b]<end>"},
+      {"a\rb\rc", "[a][b][c]<end>"},
+      {"a\rb\r\nc\r", "[a][b][c]<end>"},
+      {"\xEF\xBB\xBF" "x\ry\r", "[x][y]<end>"},
+      {"\r\r", "[][]<end>"},
+      {"x\r", "[x]<end>"},
+      {"a\r\nb\rc\n", "[a][b\rc]<end>"},
+      {"a\nb\rc", "[a][b\rc]<end>"},
+      {"", "<end>"},
+  };
+  for (const auto &c : cases) {
+    TempFile file(c.bytes);
+    for (Road road : kRoads)
+      for (size_t blockSize : {size_t(2), size_t(3), size_t(5), size_t(1) << 18})
+        EXPECT_EQ(trace(file.path(), blockSize, road, true), c.lines)
+            << testing::PrintToString(c.bytes) << ", block size " << blockSize;
+    // The same text in memory.
+    std::string text = c.bytes;
+    LineStream *ls = norvelio::lsOpenText(&text[0]);
+    std::string lines;
+    size_t length;
+    while (char *line = lsNext(ls, &length)) lines += "[" + std::string(line, length) + "]";
+    ls_destroy_func(ls);
+    EXPECT_EQ(lines + "<end>", c.lines) << "text " << testing::PrintToString(c.bytes);
+  }
 }
 
 // The start of the process's own memory is a regular file whose read fails

@@ -29,7 +29,7 @@ probe_path <- function() {
   # The first failed open of the session creates the line reader's message
   # buffer, which then lives as long as the process: create it before any
   # test compares counters.
-  tryCatch(invisible(capture.output(read_gmt(tempfile()), type = "message")),
+  tryCatch(invisible(capture.output(.Call(norvelIO:::c_read_gmt, tempfile()), type = "message")),
            error = function(e) NULL)
   probe_env$path <- out
   out

@@ -4,9 +4,10 @@
 # - a NUL byte ends the line's text there: the reader sees the line cut short
 #   and the console shows "WARNING: getLine: read a NULL character";
 # - a UTF-16 file is a run of such lines;
-# - a lone carriage return is no line end, so a file with CR-only line ends
-#   is a single line;
-# - a UTF-8 byte-order mark is part of the first line's text.
+# - a file whose first line ends with a lone carriage return (classic Mac)
+#   reads as its lines;
+# - a UTF-8 byte-order mark at the start is dropped;
+# - the R functions' messages end without a line end.
 
 valid <- list(
   read_gmt = "A\tda\tg1\tg2\nB\tdb\tg3\n",
@@ -46,12 +47,19 @@ feature_error <- function(declared, found) {
 }
 error <- function(text) structure(list(text), class = "expected_error")
 
-expect_outcome <- function(reader, path, expected, console = NULL) {
+expect_outcome <- function(reader, path, expected, console = NULL, warning = NULL) {
   expect_balanced({
+    warned <- character()
     printed <- capture.output(
-      got <- tryCatch(get(reader)(path), error = function(e) error(conditionMessage(e))),
+      got <- withCallingHandlers(
+        tryCatch(get(reader)(path), error = function(e) error(conditionMessage(e))),
+        warning = function(w) {
+          warned <<- c(warned, conditionMessage(w))
+          invokeRestart("muffleWarning")
+        }),
       type = "message")
     expect_identical(got, expected, label = reader)
+    expect_identical(warned, if (is.null(warning)) character() else warning, label = reader)
     if (!is.null(console)) expect_true(any(grepl(console, printed, fixed = TRUE)), label = reader)
   })
 }
@@ -70,7 +78,7 @@ cases <- list(
   list(id = "empty", make = function(b) raw(0), expected = list(
     read_gmt = setNames(list(), character(0)),
     read_gct = error(feature_error(0, -2)),
-    read_chip = error("CHIP file must contain at least 3 columns\n"),
+    read_chip = error("CHIP file must contain at least 3 columns"),
     read_varnex_exprs = exprs_frame(character(0)))),
   list(id = "only the header", make = function(b) {
     lines <- strsplit(rawToChar(b), "\n")[[1]]
@@ -81,19 +89,15 @@ cases <- list(
     read_chip = chip_matrix(character(0), 0),
     read_varnex_exprs = exprs_frame(character(0)))),
   list(id = "CR-only line ends", make = function(b) charToRaw(gsub("\n", "\r", rawToChar(b))),
-       expected = list(
-         read_gmt = list(A = gene_set("A", "da", c("g1", "g2\rB", "db", "g3\r"))),
-         read_gct = error(feature_error(0, -2)),
-         read_chip = chip_matrix(character(0), 0),
-         read_varnex_exprs = exprs_frame(character(0)))),
+       expected = good),
   list(id = "UTF-8 byte-order mark", make = function(b) c(as.raw(c(0xef, 0xbb, 0xbf)), b),
-       expected = list(
-         read_gmt = setNames(list(gene_set("\ufeffA", "da", c("g1", "g2")), good$read_gmt$B),
-                             c("\ufeffA", "B")),
-         read_gct = error("The second line of GCT does not have two elements separated by tab"),
-         read_chip = good$read_chip,
-         read_varnex_exprs = good$read_varnex_exprs)),
+       expected = good),
+  list(id = "byte-order mark and CR-only line ends",
+       make = function(b) c(as.raw(c(0xef, 0xbb, 0xbf)), charToRaw(gsub("\n", "\r", rawToChar(b)))),
+       expected = good),
   list(id = "invalid UTF-8", make = function(b) before_last_field(b, as.raw(c(0xff, 0xc3))),
+       warning = list(read_gct = paste("1 value is not a number and read as 0; the first, line 5,",
+                                       "value 1: '\xff\xc32.5'")),
        expected = list(
          read_gmt = list(A = good$read_gmt$A, B = gene_set("B", "db", "\xff\xc3g3")),
          read_gct = gct_matrix(c(1.5, 0)),
@@ -111,7 +115,7 @@ cases <- list(
        expected = list(
          read_gmt = setNames(list(), character(0)),
          read_gct = error("The second line of GCT does not have two elements separated by tab"),
-         read_chip = error("CHIP file must contain at least 3 columns\n"),
+         read_chip = error("CHIP file must contain at least 3 columns"),
          read_varnex_exprs = error("Input file must contain no less than 7 columns"))))
 
 test_that("malformed files give their exact result or error in every reader", {
@@ -119,7 +123,8 @@ test_that("malformed files give their exact result or error in every reader", {
   for (case in cases) {
     files <- variant(case$make)
     for (reader in names(valid)) {
-      expect_outcome(reader, files[[reader]], case$expected[[reader]], case$console)
+      expect_outcome(reader, files[[reader]], case$expected[[reader]], case$console,
+                     case$warning[[reader]])
     }
   }
 })
@@ -193,7 +198,7 @@ test_that("ragged rows of every kind", {
     expect_identical(outcome("read_chip", paste0(head_chip, "p1\tS\tT\tX\n")), error(
       "Line 2 has 4 columns, while the first line has 3. Exist"))
     expect_identical(outcome("read_chip", "Probe Set ID\tGene Symbol\np1\tS\n"),
-                     error("CHIP file must contain at least 3 columns\n"))
+                     error("CHIP file must contain at least 3 columns"))
     # Expression table: seven fields at least, annotations as many as the longest line.
     expect_identical(outcome("read_varnex_exprs", paste0(head_vx, "E1\t1\t2\t3\t4\t5\n")),
                      error("Input file must contain no less than 7 columns"))
@@ -218,8 +223,7 @@ test_that("a directory, an unreadable source and an unwritable output are clean 
     for (reader in names(valid)) {
       printed <- capture.output(err <- tryCatch(get(reader)(dir), error = conditionMessage),
                                 type = "message")
-      expect_match(err, sprintf("ls_createFromFile\t'%s': Is a directory\n", dir), fixed = TRUE,
-                   label = reader)
+      expect_identical(err, sprintf("cannot open file '%s': Is a directory", dir), label = reader)
       # Reading the start of the process's own memory fails with EIO: a read
       # error, never an empty result.
       printed <- capture.output(err <- tryCatch(get(reader)("/proc/self/mem"), error = conditionMessage),
@@ -227,11 +231,11 @@ test_that("a directory, an unreadable source and an unwritable output are clean 
       expect_identical(err, "getLine: read error: Input/output error", label = reader)
     }
     expect_error(write_gmt(sets, file.path(dir, "missing", "out.gmt")), sprintf(
-      "File '%s' cannot be created for writing.\n", file.path(dir, "missing", "out.gmt")),
+      "File '%s' cannot be created for writing.", file.path(dir, "missing", "out.gmt")),
       fixed = TRUE)
-    expect_error(write_gmt(sets, dir), sprintf("File '%s' cannot be created for writing.\n", dir),
+    expect_error(write_gmt(sets, dir), sprintf("File '%s' cannot be created for writing.", dir),
                  fixed = TRUE)
-    expect_error(write_gmt(sets, "/dev/full"),
-                 "Error writing GMT file '/dev/full': No space left on device\n", fixed = TRUE)
+    expect_identical(tryCatch(write_gmt(sets, "/dev/full"), error = conditionMessage),
+                     "Error writing GMT file '/dev/full': No space left on device")
   })
 })

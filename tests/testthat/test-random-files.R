@@ -38,6 +38,15 @@ random_file <- function() {
   }))
 }
 
+# Random bytes make values that are not numbers: the warning saying so is
+# expected, any other is not.
+suppress_not_numbers <- function(expr) {
+  withCallingHandlers(expr, warning = function(w) {
+    if (grepl("not a number and read as 0", conditionMessage(w), fixed = TRUE, useBytes = TRUE))
+      invokeRestart("muffleWarning")
+  })
+}
+
 kind_ok <- function(reader, x) {
   switch(reader,
          read_gmt = is.list(x) && all(vapply(x, function(s) is.character(s$genes), TRUE)),
@@ -57,7 +66,8 @@ test_that("random malformed files end in a result or an R error, leaving nothing
       f <- write_bytes(bytes)
       for (reader in readers) {
         capture.output(type = "message",
-          got <- tryCatch(list(get(reader)(f)), error = function(e) conditionMessage(e)))
+          got <- tryCatch(list(suppress_not_numbers(get(reader)(f))),
+                          error = function(e) conditionMessage(e)))
         if (is.list(got)) {
           expect_true(kind_ok(reader, got[[1]]), label = sprintf("%s on file %d", reader, i))
           outcomes["result"] <- outcomes["result"] + 1
@@ -68,7 +78,8 @@ test_that("random malformed files end in a result or an R error, leaving nothing
       }
       if (!any(bytes == as.raw(0))) {
         capture.output(type = "message",
-          got <- tryCatch(list(read_gct(text = rawToChar(bytes))), error = conditionMessage))
+          got <- tryCatch(list(suppress_not_numbers(read_gct(text = rawToChar(bytes)))),
+                          error = conditionMessage))
         if (is.list(got)) expect_true(kind_ok("read_gct", got[[1]]))
       }
       unlink(f)

@@ -44,7 +44,7 @@ test_that("the routine sets exactly dim and dimnames", {
 })
 
 test_that("format errors have their exact texts and leave nothing behind", {
-  few <- "CHIP file must contain at least 3 columns\n"
+  few <- "CHIP file must contain at least 3 columns"
   cases <- list(
     list("", few),
     list("\n", few),
@@ -63,15 +63,6 @@ test_that("format errors have their exact texts and leave nothing behind", {
   # The message is the whole error text.
   err <- tryCatch(read_chip(write_bytes("a\tb\n")), error = identity)
   expect_identical(conditionMessage(err), few)
-})
-
-test_that("a missing file is reported through die", {
-  missing <- file.path(tempdir(), "absent.chip")
-  msg <- capture.output(
-    expect_balanced(err <- tryCatch(read_chip(missing), error = identity)), type = "message")
-  expect_true(endsWith(conditionMessage(err),
-                       sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)))
-  expect_match(msg[1], "^PROBLEM: ls_createFromFile\t")
 })
 
 test_that("a NUL byte is warned about and ends the line as text", {

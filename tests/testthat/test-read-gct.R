@@ -5,8 +5,14 @@ read_both <- function(content, keep.desc = FALSE, envir = parent.frame()) {
        text = read_gct(text = content, keep.desc = keep.desc))
 }
 
-expect_gct <- function(content, expected, keep.desc = FALSE) {
-  got <- read_both(content, keep.desc)
+expect_gct <- function(content, expected, keep.desc = FALSE, warning = NULL) {
+  warned <- character()
+  got <- withCallingHandlers(read_both(content, keep.desc), warning = function(w) {
+    warned <<- c(warned, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  })
+  # One warning from the file, one from the text.
+  expect_identical(warned, rep(as.character(warning), 2))
   expect_identical(got$file, expected, label = paste("file:", encodeString(content)))
   expect_identical(got$text, expected, label = paste("text:", encodeString(content)))
 }
@@ -63,9 +69,11 @@ test_that("layout cases read the same from a file and from text", {
          paste0(hdr, "\ng1\td\t1\t2\nonly\tname\ng2\td\t3\t4\n"), m22(1:4)),
     list("missing values", paste0(hdr, "g1\td\tNA\tna\ng2\td\tNa\t\n"), m22(rep(NA, 4))),
     list("near-missing values read as numbers",
-         paste0(hdr, "g1\td\tnA\t NA\ng2\td\tN/A\tNA \n"), m22(rep(0, 4))),
+         paste0(hdr, "g1\td\tnA\t NA\ng2\td\tN/A\tNA \n"), m22(rep(0, 4)),
+         "4 values are not a number and read as 0; the first, line 3, value 1: 'nA'"),
     list("numbers as atof reads them",
-         paste0(hdr, "g1\td\t  2.5x\tabc\ng2\td\t0x1A\t-1e-2\n"), m22(c(2.5, 0, 26, -0.01))),
+         paste0(hdr, "g1\td\t  2.5x\tabc\ng2\td\t0x1A\t-1e-2 \n"), m22(c(2.5, 0, 26, -0.01)),
+         "2 values are not a number and read as 0; the first, line 3, value 1: '  2.5x'"),
     list("a TAB before the values makes an NA and shifts them",
          paste0(hdr, "g1\td\t\t1\ng2\td\t3\t4\n"), m22(c(NA, 1, 3, 4))),
     list("empty surplus fields are ignored",
@@ -75,7 +83,7 @@ test_that("layout cases read the same from a file and from text", {
     list("repeated names", paste0("2\t2\nN\tD\ta\ta\ng\td\t1\t2\ng\td\t3\t4\n"),
          gct_matrix(1:4, c("g", "g"), c("a", "a")))
   )
-  for (case in cases) expect_gct(case[[2]], case[[3]])
+  for (case in cases) expect_gct(case[[2]], case[[3]], warning = case[4][[1]])
 })
 
 test_that("a text ending in a newline reads as one that does not", {
@@ -144,15 +152,6 @@ test_that("the wrapper checks its arguments", {
                fixed = TRUE)
   expect_error(read_gct(c(f, f)), "'file' must be a single file name", fixed = TRUE)
   expect_identical(read_gct(NULL, text = "0\t0\nN\tD"), read_gct(f))
-})
-
-test_that("a missing file is reported through die", {
-  missing <- file.path(tempdir(), "absent.gct")
-  msg <- capture.output(
-    expect_balanced(err <- tryCatch(read_gct(missing), error = identity)), type = "message")
-  expect_true(endsWith(conditionMessage(err),
-                       sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)))
-  expect_match(msg[1], "^PROBLEM: ls_createFromFile\t")
 })
 
 test_that("the counters balance after reading", {

@@ -13,7 +13,11 @@ test_that("lines become sets; short lines are skipped and TAB runs merge", {
     list("no genes", "S\td\n", gmt_list(set_of("S", "d"))),
     list("skipped lines", "\n\t\t\nalone\nS\td\tg\n\t\n",
          gmt_list(set_of("S", "d", "g"))),
-    list("empty description merges away", "S\t\tg1\tg2\n", gmt_list(set_of("S", "g1", "g2"))),
+    list("empty description", "S\t\tg1\tg2\n", gmt_list(set_of("S", "", c("g1", "g2")))),
+    list("empty description, no genes", "S\t\t\n", gmt_list(set_of("S", ""))),
+    list("empty description, gene runs", "S\t\t\tg1\t\tg2\t\n", gmt_list(set_of("S", "", c("g1", "g2")))),
+    list("a name alone with one TAB", "S\t\n", gmt_list()),
+    list("no name, empty description", "\t\tS\td\n", gmt_list(set_of("S", "d"))),
     list("leading and trailing TABs", "\tS\td\tg\t\t\n", gmt_list(set_of("S", "d", "g"))),
     list("spaces are bytes", "S x\td y\tgene one\n", gmt_list(set_of("S x", "d y", "gene one"))),
     list("comment-looking line", "#S\td\n", gmt_list(set_of("#S", "d"))),
@@ -62,17 +66,6 @@ test_that("bytes are returned as stored, a NUL byte is warned about", {
   expect_identical(x$S$genes, "a")
   expect_identical(charToRaw(x$T$description), as.raw(0xe9))
   expect_identical(charToRaw(x$T$genes), as.raw(0xff))
-})
-
-test_that("a missing file or a directory is reported through die", {
-  missing <- file.path(tempdir(), "no-such-%s%d.gmt")
-  msg <- capture.output(
-    err <- tryCatch(read_gmt(missing), error = identity), type = "message")
-  line <- sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)
-  expect_true(endsWith(conditionMessage(err), line))
-  expect_identical(msg[1], paste0("PROBLEM: ", strsplit(conditionMessage(err), "\n")[[1]][1]))
-  expect_error(capture.output(read_gmt(tempdir()), type = "message"),
-               sprintf("'%s': Is a directory", tempdir()), fixed = TRUE)
 })
 
 test_that("the counters balance on every road", {

@@ -78,16 +78,6 @@ test_that("a line of fewer than 7 fields ends the call with the exact error", {
   expect_identical(conditionMessage(err), msg)
 })
 
-test_that("a missing file is reported through die", {
-  missing <- file.path(tempdir(), "absent_varnex.txt")
-  msg <- capture.output(
-    expect_balanced(err <- tryCatch(read_varnex_exprs(missing), error = identity)),
-    type = "message")
-  expect_true(endsWith(conditionMessage(err),
-                       sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)))
-  expect_match(msg[1], "^PROBLEM: ls_createFromFile\t")
-})
-
 test_that("the counters balance after reading, with annotations and a NUL byte", {
   f <- write_bytes(c(charToRaw(paste0(header, "a\t1\t1\t1\t1\t1\t1\tx\n")),
                      charToRaw("b\t2\t2\t2\t2\t2\t2\ty"), as.raw(0), charToRaw("z\tw\n")))

@@ -2,7 +2,7 @@ gs <- function(name, description, genes) list(name, description, genes)
 
 test_that("each set becomes one TAB-separated line", {
   f <- withr_tempfile()
-  write_gmt(list(
+  .Call(norvelIO:::c_write_gmt, list(
     gs("UP", "genes up", c("TP53", "MYC")),
     gs("NONE", "no genes", character()),
     gs("NULLGENES", "null genes", NULL),
@@ -19,6 +19,9 @@ test_that("each set becomes one TAB-separated line", {
     "EXTRA\tcomponents\tX"
   ))
   expect_identical(readBin(f, "raw", 1000)[1:3], charToRaw("UP\t"))
+  # write_gmt() takes one value for a name or description.
+  expect_error(write_gmt(list(gs(c("first", "second"), "", "G")), f),
+               "set 1: its name must be a single string; found a character of length 2", fixed = TRUE)
 })
 
 test_that("the result is the file name, invisibly, and .Call gives NULL", {
@@ -38,29 +41,66 @@ test_that("an empty list or NULL truncates the file to nothing", {
   expect_identical(file.size(f), 0)
 })
 
-test_that("a short element fails after the lines before it are written", {
+test_that("the routine refuses a short element after the lines before it are written", {
   f <- withr_tempfile()
   msg <- "Invalid GMT format: each GMT-list item must have at least 3 elements: name, description and genes\n"
   expect_balanced(expect_error(
-    write_gmt(list(gs("A", "a", "x"), gs("B", "b", "y"), list("C", "c")), f),
+    .Call(norvelIO:::c_write_gmt, list(gs("A", "a", "x"), gs("B", "b", "y"), list("C", "c")), f),
     msg, fixed = TRUE))
   expect_identical(readLines(f), c("A\ta\tx", "B\tb\ty"))
-  expect_error(write_gmt(list(list("A", "a")), f), msg, fixed = TRUE)
+  expect_error(.Call(norvelIO:::c_write_gmt, list(list("A", "a")), f), msg, fixed = TRUE)
   expect_identical(file.size(f), 0)
 })
 
-test_that("TAB or newline inside an element is refused, naming set and field", {
+test_that("the routine refuses a TAB or newline inside an element, naming set and field", {
   f <- withr_tempfile()
   cases <- list(
-    list(gs("A\tB", "d", "g"), "the name of set 2"),
-    list(gs("A", "line\nbreak", "g"), "the description of set 2"),
-    list(gs("A", "d", c("ok", "bad\tgene")), "gene 2 of set 2")
+    list(gs("A\tB", "d", "g"), "Invalid GMT element: the name of set 2 contains a TAB or newline\n"),
+    list(gs("A", "line\nbreak", "g"), "Invalid GMT element: the description of set 2 contains a TAB or newline\n"),
+    list(gs("A", "d", c("ok", "bad\tgene")), "Invalid GMT element: gene 2 of set 2 contains a TAB or newline\n")
   )
   for (case in cases) {
-    expect_balanced(expect_error(write_gmt(list(gs("OK", "d", "g"), case[[1]]), f),
+    expect_balanced(expect_error(.Call(norvelIO:::c_write_gmt, list(gs("OK", "d", "g"), case[[1]]), f),
                                  case[[2]], fixed = TRUE))
     expect_identical(readLines(f), "OK\td\tg")
   }
+})
+
+test_that("write_gmt() checks the whole list in R terms before writing anything", {
+  f <- withr_tempfile()
+  writeLines("old content", f)
+  ok <- gs("OK", "d", "g")
+  cases <- list(
+    list(list(ok, list("C", "c")),
+         "set 2 ('C') must be a list of name, description and genes; found a list of length 2"),
+    list(list(ok, "just text"),
+         "set 2 must be a list of name, description and genes; found a character of length 1"),
+    list(list(ok, gs("A\tB", "d", "g")), "set 2 ('A B'): its name contains a TAB or newline"),
+    list(list(ok, gs("A", "line\nbreak", "g")), "set 2 ('A'): its description contains a TAB or newline"),
+    list(list(ok, gs("A", "d", c("ok", "bad\tgene"))), "gene 2 of set 2 ('A') contains a TAB or newline"),
+    list(list(ok, gs("A", character(), "g")),
+         "set 2 ('A'): its description must be a single string; found a character of length 0"),
+    list(list(ok, gs("A", "d", list("x", "y"))),
+         "set 2 ('A'): its genes must be a character vector; found a list"),
+    list(list(ok, gs("A", "d", 1:3)), "set 2 ('A'): its genes must be a character vector; found a integer"),
+    list(list(ok, gs(list("A"), "d", "g")), "set 2: its name must be a single string; found a list of length 1")
+  )
+  for (case in cases) {
+    expect_balanced(expect_error(write_gmt(case[[1]], f), case[[2]], fixed = TRUE))
+    expect_identical(readLines(f), "old content")
+  }
+  # The message is the whole text, with no line end.
+  expect_identical(tryCatch(write_gmt(cases[[1]][[1]], f), error = conditionMessage), cases[[1]][[2]])
+})
+
+test_that("an empty description is written between two TABs and read back", {
+  f <- withr_tempfile()
+  sets <- list(A = list(name = "A", description = "", genes = c("g1", "g2")),
+               B = list(name = "B", description = "d", genes = "g3"),
+               C = list(name = "C", description = "", genes = "g4"))
+  write_gmt(sets, f)
+  expect_identical(readLines(f), c("A\t\tg1\tg2", "B\td\tg3", "C\t\tg4"))
+  expect_identical(read_gmt(f), sets)
 })
 
 test_that("lines of every length are written whole, a refused one not at all", {
@@ -82,14 +122,14 @@ test_that("write errors and unopenable files are reported, not success", {
                                "Error writing GMT file '/dev/full'", fixed = TRUE))
   bad <- file.path(tempfile(), "missing", "x.gmt")
   expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), bad),
-                               sprintf("File '%s' cannot be created for writing.\n", bad),
+                               sprintf("File '%s' cannot be created for writing.", bad),
                                fixed = TRUE))
 })
 
-test_that("R's own element access refuses wrong types and the file is closed", {
+test_that("R's own element access refuses wrong types in the routine and the file is closed", {
   f <- withr_tempfile()
-  expect_balanced(expect_error(write_gmt(list(gs("A", "d", 1:3)), f), "STRING_ELT"))
-  expect_balanced(expect_error(write_gmt(list("not a list element"), f)))
+  expect_balanced(expect_error(.Call(norvelIO:::c_write_gmt, list(gs("A", "d", 1:3)), f), "STRING_ELT"))
+  expect_balanced(expect_error(.Call(norvelIO:::c_write_gmt, list("not a list element"), f)))
   expect_error(.Call(norvelIO:::c_write_gmt, "not a list", f))
 })
 

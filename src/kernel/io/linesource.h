@@ -23,6 +23,17 @@
 
 namespace norvelio {
 
+// A stream for the readers on the named file ("-": standard input), like
+// ls_createFromFile (null, with the warning, when it cannot be opened), and
+// more forgiving of what users' files hold: a UTF-8 byte-order mark at the
+// start is dropped, and an input whose first line ends with a lone carriage
+// return (a classic Mac file) takes CR, LF and CR LF alike as line ends.
+LineStream *lsOpenInput(const char *fileName);
+
+// The same over a text in memory, which it changes in place as
+// ls_createFromBuffer does.
+LineStream *lsOpenText(char *text);
+
 // The next line of the stream and the length of its text; null at the end
 // of the input (and on every call after it).  A null stream, the end of a
 // failed read and exhausted memory are reported as ls_nextLine reports
@@ -36,7 +47,8 @@ char *lsNext(LineStream *ls, size_t *length);
 char *lsNextBuffered(LineStream *ls, size_t *length);
 
 // Bytes taken from the file so far (the compressed bytes when the stream
-// decodes), and the size of the file when it is a regular file, else -1.
+// decodes), and the size of the file when it is a regular file, else -1
+// (and for a null stream).
 unsigned long long lsBytesRead(const LineStream *ls);
 long long lsInputSize(const LineStream *ls);
 

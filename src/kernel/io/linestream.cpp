@@ -99,6 +99,13 @@ class FileBytes final : public ByteSource {
   char failure_[256] = "";
 };
 
+// How a stream's lines end.  kNewline: at a newline, a carriage return
+// right before it going with it.  The readers' streams start undecided: an
+// input whose first line ends with a lone carriage return (a classic Mac
+// file) takes CR, LF and CR LF alike as line ends (kAnyBreak); any other
+// input takes kNewline.
+enum class LineEnds { kNewline, kUndecided, kAnyBreak };
+
 // A stream's record: the public fields first, then the block reader of a
 // file or pipe stream.  The block [begin, end) holds the bytes read and not
 // yet handed out; end stays below capacity, so a NUL fits after a last
@@ -111,6 +118,8 @@ struct Record {
   size_t begin = 0;
   size_t end = 0;
   bool drained = false;  // the source gave its last byte (or failed)
+  LineEnds lineEnds = LineEnds::kNewline;
+  bool dropMark = false;  // a UTF-8 byte-order mark at the start is dropped
   long long inputSize = -1;
   unsigned long long consumed = 0;  // the source's count when it was released
 };
@@ -258,19 +267,15 @@ struct Line {
   size_t text = 0;
 };
 
-// Cuts the line of n bytes at start as the file and pipe sources do: a
-// carriage return and newline, or else a newline; a last line without a
-// newline keeps a final carriage return.  Every NUL byte is reported.
-Line cut(char *start, size_t n) {
+// The line of n bytes at start, whose last ending bytes are its line end:
+// those are cut off (a NUL written in their place).  Every NUL byte of the
+// line is reported.
+Line cut(char *start, size_t n, size_t ending) {
   if (n > kLongestLine) die("getLine: realloc");
   Line line;
   line.start = start;
   line.raw = n;
-  line.kept = n;
-  if (n >= 2 && start[n - 2] == '\r' && start[n - 1] == '\n')
-    line.kept = n - 2;
-  else if (start[n - 1] == '\n')
-    line.kept = n - 1;
+  line.kept = n - ending;
   line.text = line.kept;
   char *nul = static_cast<char *>(memchr(start, '\0', n));
   if (nul != nullptr) {
@@ -283,16 +288,67 @@ Line cut(char *start, size_t n) {
   return line;
 }
 
+// The start of a reader's input, once enough of it is in the block: a
+// byte-order mark is dropped and the line ends are decided.  False while
+// more bytes are needed.
+bool settleStart(Record *r) {
+  char *start = r->block + r->begin;
+  size_t pending = r->end - r->begin;
+  if (r->dropMark) {
+    static const char kMark[] = "\xEF\xBB\xBF";
+    if (pending < 3 && !r->drained && memcmp(start, kMark, pending) == 0) return false;
+    if (pending >= 3 && memcmp(start, kMark, 3) == 0) {
+      r->begin += 3;
+      start += 3;
+      pending -= 3;
+    }
+    r->dropMark = false;
+  }
+  if (r->lineEnds == LineEnds::kUndecided) {
+    size_t i = 0;
+    while (i < pending && start[i] != '\n' && start[i] != '\r') i++;
+    if (i == pending || (start[i] == '\r' && i + 1 == pending)) {
+      if (!r->drained) return false;
+    }
+    bool loneCr = i < pending && start[i] == '\r' && (i + 1 == pending || start[i + 1] != '\n');
+    r->lineEnds = loneCr ? LineEnds::kAnyBreak : LineEnds::kNewline;
+  }
+  return true;
+}
+
 // The next complete line already in the block.
 bool takeBuffered(Record *r, Line *line) {
   if (r->block == nullptr) return false;
+  if ((r->dropMark || r->lineEnds == LineEnds::kUndecided) && !settleStart(r)) return false;
   char *start = r->block + r->begin;
   size_t pending = r->end - r->begin;
-  char *newline = pending > 0 ? static_cast<char *>(memchr(start, '\n', pending)) : nullptr;
-  if (newline == nullptr) return false;
-  size_t n = static_cast<size_t>(newline - start) + 1;
+  if (pending == 0) return false;
+  char *newline = static_cast<char *>(memchr(start, '\n', pending));
+  if (r->lineEnds == LineEnds::kNewline) {
+    if (newline == nullptr) return false;
+    size_t n = static_cast<size_t>(newline - start) + 1;
+    r->begin += n;
+    *line = cut(start, n, n >= 2 && start[n - 2] == '\r' ? 2 : 1);
+    return true;
+  }
+  // Any break: the first CR or LF ends the line, a LF right after a CR
+  // going with it.
+  size_t before = newline != nullptr ? static_cast<size_t>(newline - start) : pending;
+  char *cr = static_cast<char *>(memchr(start, '\r', before));
+  if (cr == nullptr && newline == nullptr) return false;
+  size_t n, ending;
+  if (cr == nullptr) {
+    n = before + 1;
+    ending = 1;
+  } else {
+    size_t at = static_cast<size_t>(cr - start);
+    if (at + 1 == pending && !r->drained) return false;  // its LF may follow
+    bool pair = at + 1 < pending && start[at + 1] == '\n';
+    ending = pair ? 2 : 1;
+    n = at + ending;
+  }
   r->begin += n;
-  *line = cut(start, n);
+  *line = cut(start, n, ending);
   return true;
 }
 
@@ -306,14 +362,16 @@ bool takeLine(LineStream *ls, Line *line) {
     if (takeBuffered(r, line)) return true;
     if (r->drained) {
       if (const char *failure = r->source->failure()) die("%s", failure);
+      if (r->block != nullptr && (r->dropMark || r->lineEnds == LineEnds::kUndecided)) settleStart(r);
       size_t pending = r->end - r->begin;
       if (pending == 0) {
         finish(ls);
         return false;
       }
+      // A last line without a line end keeps every byte.
       char *start = r->block + r->begin;
       r->begin = r->end;
-      *line = cut(start, pending);
+      *line = cut(start, pending, 0);
       return true;
     }
     refill(r);
@@ -405,12 +463,35 @@ char *lsNextBuffered(LineStream *ls, size_t *length) {
   return line.start;
 }
 
+LineStream *lsOpenInput(const char *fileName) {
+  LineStream *ls = ls_createFromFile(fileName);
+  if (ls == nullptr) return nullptr;
+  Record *r = recordOf(ls);
+  r->dropMark = true;
+  r->lineEnds = LineEnds::kUndecided;
+  return ls;
+}
+
+LineStream *lsOpenText(char *text) {
+  if (text == nullptr) die("ls_createFromBuffer: NULL buffer");
+  if (memcmp(text, "\xEF\xBB\xBF", strnlen(text, 3)) == 0 && strnlen(text, 3) == 3) text += 3;
+  // A lone CR ending the first line: every lone CR becomes a newline (a CR
+  // before a newline is the buffer source's to drop).
+  char *end = text + strcspn(text, "\r\n");
+  if (*end == '\r' && end[1] != '\n') {
+    for (char *p = end; (p = strchr(p, '\r')) != nullptr; p++)
+      if (p[1] != '\n') *p = '\n';
+  }
+  return ls_createFromBuffer(text);
+}
+
 unsigned long long lsBytesRead(const LineStream *ls) {
+  if (ls == nullptr) return 0;
   const Record *r = recordOf(ls);
   return r->source ? r->source->consumed() : r->consumed;
 }
 
-long long lsInputSize(const LineStream *ls) { return recordOf(ls)->inputSize; }
+long long lsInputSize(const LineStream *ls) { return ls == nullptr ? -1 : recordOf(ls)->inputSize; }
 
 void lsBlockSizeSet(LineStream *ls, size_t bytes) {
   Record *r = recordOf(ls);

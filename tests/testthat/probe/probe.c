@@ -40,3 +40,10 @@ SEXP probe_die_on_warn(SEXP on) {
     log_deregisterWarn(dieFromHook);
   return R_NilValue;
 }
+
+/* Empties the warning buffer, for a test that checks what one failure
+ * leaves there. */
+SEXP probe_warn_reset(void) {
+  warnReset();
+  return R_NilValue;
+}

@@ -1,0 +1,82 @@
+// c_gmt_check: what write_gmt() finds wrong with a gene-set list before
+// anything is written, in words for the R user; NULL when nothing is.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "boundary.h"
+#include "routines.h"
+
+namespace norvelio {
+namespace {
+
+const char *kindOf(SEXP x) { return Rf_isFactor(x) ? "factor" : Rf_type2char(TYPEOF(x)); }
+
+bool breaksLine(SEXP text) {
+  const char *p = R_CHAR(text);
+  size_t n = static_cast<size_t>(LENGTH(text));
+  return memchr(p, '\t', n) != nullptr || memchr(p, '\n', n) != nullptr;
+}
+
+// "set 3 ('NAME')", the name shortened; "set 3" when it has none.
+std::string setLabel(R_xlen_t i, SEXP set) {
+  std::string label = "set " + std::to_string(static_cast<long long>(i + 1));
+  if (TYPEOF(set) != VECSXP || XLENGTH(set) < 1) return label;
+  SEXP name = VECTOR_ELT(set, 0);
+  if (TYPEOF(name) != STRSXP || XLENGTH(name) != 1 || STRING_ELT(name, 0) == NA_STRING) return label;
+  std::string text = R_CHAR(STRING_ELT(name, 0));
+  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  for (char &c : text)
+    if (c == '\t' || c == '\n') c = ' ';
+  return label + " ('" + text + "')";
+}
+
+// The problem of set i, or an empty text.
+std::string problemOf(R_xlen_t i, SEXP set) {
+  if (TYPEOF(set) != VECSXP || XLENGTH(set) < 3) {
+    char found[96];
+    snprintf(found, sizeof found, "a %s of length %lld", kindOf(set),
+             static_cast<long long>(Rf_xlength(set)));
+    return setLabel(i, set) + " must be a list of name, description and genes; found " + found;
+  }
+  const char *fields[2] = {"name", "description"};
+  for (int f = 0; f < 2; f++) {
+    SEXP x = VECTOR_ELT(set, f);
+    if (!Rf_isVectorAtomic(x) || XLENGTH(x) != 1) {
+      char found[96];
+      snprintf(found, sizeof found, "a %s of length %lld", kindOf(x), static_cast<long long>(Rf_xlength(x)));
+      return setLabel(i, set) + ": its " + fields[f] + " must be a single string; found " + found;
+    }
+    if (TYPEOF(x) == STRSXP && STRING_ELT(x, 0) != NA_STRING && breaksLine(STRING_ELT(x, 0)))
+      return setLabel(i, set) + ": its " + fields[f] + " contains a TAB or newline";
+  }
+  SEXP genes = VECTOR_ELT(set, 2);
+  R_xlen_t n = Rf_xlength(genes);
+  if (n > 0 && TYPEOF(genes) != STRSXP)
+    return setLabel(i, set) + ": its genes must be a character vector; found a " + kindOf(genes);
+  for (R_xlen_t j = 0; j < n; j++) {
+    SEXP gene = STRING_ELT(genes, j);
+    if (gene != NA_STRING && breaksLine(gene))
+      return "gene " + std::to_string(static_cast<long long>(j + 1)) + " of " + setLabel(i, set) +
+             " contains a TAB or newline";
+  }
+  return std::string();
+}
+
+}  // namespace
+}  // namespace norvelio
+
+extern "C" SEXP c_gmt_check(SEXP gmt) {
+  using namespace norvelio;
+  return routine([&]() -> SEXP {
+    std::string problem;
+    if (gmt != R_NilValue) {
+      if (TYPEOF(gmt) != VECSXP) fail("'gmt' must be a list of gene sets");
+      R_xlen_t n = XLENGTH(gmt);
+      for (R_xlen_t i = 0; i < n && problem.empty(); i++) problem = problemOf(i, VECTOR_ELT(gmt, i));
+    }
+    if (problem.empty()) return R_NilValue;
+    return rcall([&] { return Rf_mkString(problem.c_str()); });
+  });
+}

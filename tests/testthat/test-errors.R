@@ -1,0 +1,57 @@
+# A file that cannot be read is one R error in R's words from every reader,
+# naming the file and nothing else; the routines themselves keep the
+# kernel's report of failed opens.
+
+readers <- list(read_gmt = read_gmt, read_gct = function(f) read_gct(f), read_chip = read_chip,
+                read_varnex_exprs = read_varnex_exprs)
+routines <- list(read_gmt = function(f) .Call(norvelIO:::c_read_gmt, f),
+                 read_gct = function(f) .Call(norvelIO:::c_read_gct, f, NULL, FALSE),
+                 read_chip = function(f) .Call(norvelIO:::c_read_chip, f),
+                 read_varnex_exprs = function(f) .Call(norvelIO:::c_read_varnex_exprs, f))
+
+test_that("a missing file or a directory is one error in R's words, from every reader", {
+  dir <- tempfile("dir")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  cases <- list(list(file.path(tempdir(), "no-such-%s%d.gmt"), "No such file or directory"),
+                list(dir, "Is a directory"))
+  for (reader in names(readers)) {
+    for (case in cases) {
+      printed <- capture.output(
+        expect_balanced(err <- tryCatch(readers[[reader]](case[[1]]), error = conditionMessage)),
+        type = "message")
+      expect_identical(err, sprintf("cannot open file '%s': %s", case[[1]], case[[2]]), label = reader)
+      expect_identical(printed, character(), label = reader)
+    }
+  }
+})
+
+test_that("an unreadable file is refused in R's words", {
+  skip_on_os("windows")
+  f <- write_bytes("S\td\tg\n")
+  Sys.chmod(f, "000")
+  skip_if(file.access(f, 4L) == 0L, "the file stays readable (run as root)")
+  expect_error(read_gmt(f), sprintf("cannot open file '%s': Permission denied", f), fixed = TRUE)
+})
+
+test_that("a session meeting three missing files reports each one alone", {
+  for (i in 1:3) {
+    f <- file.path(tempdir(), sprintf("absent-%d.gct", i))
+    expect_identical(tryCatch(read_gct(f), error = conditionMessage),
+                     sprintf("cannot open file '%s': No such file or directory", f))
+  }
+})
+
+test_that("the routines report a failed open through die, with the kernel's text", {
+  probe_call("probe_warn_reset")
+  for (reader in names(routines)) {
+    missing <- file.path(tempdir(), sprintf("absent-%s", reader))
+    printed <- capture.output(
+      expect_balanced(err <- tryCatch(routines[[reader]](missing), error = conditionMessage)),
+      type = "message")
+    expect_true(endsWith(err, sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)),
+                label = reader)
+    expect_match(printed[1], "^PROBLEM: ls_createFromFile\t", label = reader)
+  }
+  probe_call("probe_warn_reset")
+})
