@@ -30,6 +30,7 @@ ensure_build_deps() {
   command -v Rscript >/dev/null 2>&1 || need_debian r-base-core r-base-dev
   command -v g++ >/dev/null 2>&1 || need_debian g++
   need_r_package cpp11 r-cran-cpp11
+  [ -f /usr/include/zlib.h ] || need_debian zlib1g-dev
 }
 
 ensure_test_deps() {

@@ -12,6 +12,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_write_gmt", reinterpret_cast<DL_FUNC>(&c_write_gmt), 2},
     {"c_read_chip", reinterpret_cast<DL_FUNC>(&c_read_chip), 1},
     {"c_read_varnex_exprs", reinterpret_cast<DL_FUNC>(&c_read_varnex_exprs), 1},
+    {"c_write_gct", reinterpret_cast<DL_FUNC>(&c_write_gct), 6},
     {nullptr, nullptr, 0},
 };
 
