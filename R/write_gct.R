@@ -35,8 +35,8 @@
 #'
 #' Every row and column needs an id: a matrix without row or column names is
 #' refused (set them with `rownames(x) <-` and `colnames(x) <-`). An id,
-#' description, metadata field name or metadata value that contains a TAB,
-#' `\n` or `\r`, an id that is `NA`, and a row id (or, in version 1.3, a
+#' description, metadata field name or metadata value that contains a TAB or
+#' a line end (LF or CR), an id that is `NA`, and a row id (or, in version 1.3, a
 #' column-metadata field name) that begins with `#`, which readers take for a
 #' comment line, cannot be written faithfully: they are refused with an error
 #' that names the row or column, before the file is opened.
