@@ -7,3 +7,12 @@ check_path <- function(x, arg = deparse(substitute(x))) {
   }
   path.expand(x)
 }
+
+# An optional package, or an error naming it and how to install it.
+need_package <- function(package, what, debian) {
+  if (!requireNamespace(package, quietly = TRUE)) {
+    stop(sprintf("%s needs the package '%s'; install it (on Debian: apt-get install %s)",
+                 what, package, debian), call. = FALSE)
+  }
+  invisible()
+}

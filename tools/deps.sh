@@ -36,6 +36,8 @@ ensure_build_deps() {
 ensure_test_deps() {
   ensure_build_deps
   need_r_package testthat r-cran-testthat
+  # Suggested: as_summarized_experiment() and its tests
+  need_r_package SummarizedExperiment r-bioc-summarizedexperiment
   command -v cmake >/dev/null 2>&1 || need_debian cmake
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
   # libFuzzer (tests/fuzz/run.sh)
