@@ -62,7 +62,7 @@ class Output {
 
   // The write position, with at least n bytes of room after it.
   char *room(size_t n) {
-    if (static_cast<size_t>(end_ - at_) < n) flush();
+    if (static_cast<size_t>(end_ - at_) < n) spill();
     return at_;
   }
   void advance(char *to) { at_ = to; }
@@ -77,19 +77,14 @@ class Output {
       at_ += n;
       return;
     }
-    flush();
+    spill();
     emit(text, n);
   }
   void put(const char *text) { put(text, strlen(text)); }
 
-  void flush() {
-    emit(begin_, static_cast<size_t>(at_ - begin_));
-    at_ = begin_;
-  }
-
   // Flushes and closes; a failure of either is an error.
   void close() {
-    flush();
+    emit(begin_, static_cast<size_t>(at_ - begin_));
     if (gzip_) {
       int status = gzclose(gzip_.release());
       if (status != Z_OK)
@@ -105,6 +100,14 @@ class Output {
   }
 
  private:
+  // Hands the block on and lets R act on a user interrupt: the checks
+  // follow the amount written, whatever the shape of the matrix.
+  void spill() {
+    emit(begin_, static_cast<size_t>(at_ - begin_));
+    at_ = begin_;
+    rcall([] { R_CheckUserInterrupt(); });
+  }
+
   void emit(const char *p, size_t n) {
     if (n == 0) return;
     if (gzip_) {
@@ -349,8 +352,7 @@ void writeVersion12(Output &out, const Arguments &a) {
     putText(out, STRING_ELT(a.colIds, j));
   }
   out.put('\n');
-  InterruptCheck interrupts;
-  for (int i = 0; i < a.rows; i++, interrupts.step()) {
+  for (int i = 0; i < a.rows; i++) {
     SEXP id = STRING_ELT(a.rowIds, i);
     putText(out, id);
     out.put('\t');
@@ -383,8 +385,7 @@ void writeVersion13(Output &out, const Arguments &a) {
     for (int j = 0; j < a.cols; j++) putMetadataValue(out, f.values, j);
     out.put('\n');
   }
-  InterruptCheck interrupts;
-  for (int i = 0; i < a.rows; i++, interrupts.step()) {
+  for (int i = 0; i < a.rows; i++) {
     putText(out, STRING_ELT(a.rowIds, i));
     for (int k = 0; k < a.rowMeta.count; k++)
       putMetadataValue(out, VECTOR_ELT(a.rowMeta.columns, k), i);

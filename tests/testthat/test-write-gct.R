@@ -342,3 +342,24 @@ test_that("the routine refuses what the wrapper would not pass, and is registere
   expect_identical(names(routines)[1:5], c("c_read_gct", "c_read_gmt", "c_write_gmt",
                                            "c_read_chip", "c_read_varnex_exprs"))
 })
+
+test_that("a long write stops at an interrupt and leaves no file open", {
+  kernel_counters()
+  set.seed(5)
+  m <- random_gct_matrix(20000, 100)
+  for (ext in c(".gct", ".gct.gz")) {
+    f <- withr_tempfile(ext)
+    # setTimeLimit is checked where R checks for a user interrupt.
+    expect_balanced(message <- tryCatch({
+      setTimeLimit(elapsed = 0.1, transient = TRUE)
+      write_gct(m, f)
+      "finished"
+    }, error = conditionMessage, finally = setTimeLimit(elapsed = Inf)))
+    expect_identical(message, "reached elapsed time limit", label = ext)
+    # The stop came from inside the write: the file holds a part of the
+    # matrix (a gzip stream is ended when the file is closed).
+    written <- if (ext == ".gct") length(readLines(f, warn = FALSE)) else
+      length(suppressWarnings(gz_lines(f)))
+    expect_lt(written, nrow(m) / 2)
+  }
+})
