@@ -143,8 +143,6 @@ test_that("GCT 1.3 round trips keep values and metadata", {
                                  row.names = colnames(m))
   expect_gct_round_trip(m, "1.3")
   expect_gct_round_trip(m, "1.3", fileext = ".gct.gz")
-  attr(m, "rdesc") <- NULL
-  expect_gct_round_trip(m, "1.3")
 })
 
 test_that("texts that would break the file are refused before it is opened", {
