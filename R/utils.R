@@ -40,3 +40,12 @@ with_progress <- function(progress, expr) {
 }
 
 default_progress <- function() isTRUE(getOption("norvelIO.progress", TRUE))
+
+# An optional package, or an error naming it and how to install it.
+need_package <- function(package, what, debian) {
+  if (!requireNamespace(package, quietly = TRUE)) {
+    stop(sprintf("%s needs the package '%s'; install it (on Debian: apt-get install %s)",
+                 what, package, debian), call. = FALSE)
+  }
+  invisible()
+}

@@ -30,11 +30,14 @@ ensure_build_deps() {
   command -v Rscript >/dev/null 2>&1 || need_debian r-base-core r-base-dev
   command -v g++ >/dev/null 2>&1 || need_debian g++
   need_r_package cpp11 r-cran-cpp11
+  [ -f /usr/include/zlib.h ] || need_debian zlib1g-dev
 }
 
 ensure_test_deps() {
   ensure_build_deps
   need_r_package testthat r-cran-testthat
+  # Suggested: as_summarized_experiment() and its tests
+  need_r_package SummarizedExperiment r-bioc-summarizedexperiment
   command -v cmake >/dev/null 2>&1 || need_debian cmake
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
   # libFuzzer (tests/fuzz/run.sh)

@@ -14,6 +14,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_read_varnex_exprs", reinterpret_cast<DL_FUNC>(&c_read_varnex_exprs), 1},
     {"c_gct_read", reinterpret_cast<DL_FUNC>(&c_gct_read), 8},
     {"c_gmt_check", reinterpret_cast<DL_FUNC>(&c_gmt_check), 1},
+    {"c_write_gct", reinterpret_cast<DL_FUNC>(&c_write_gct), 6},
     {nullptr, nullptr, 0},
 };
 

@@ -11,6 +11,8 @@ NORVELIO_ROUTINE SEXP c_read_gmt(SEXP file);
 NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
 NORVELIO_ROUTINE SEXP c_read_chip(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_varnex_exprs(SEXP file);
+NORVELIO_ROUTINE SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SEXP rdesc,
+                                  SEXP cdesc);
 
 // Internal routines behind the R functions.
 NORVELIO_ROUTINE SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, SEXP cols,
