@@ -201,23 +201,49 @@ select_positions <- function(sel, ids, dimension) {
 }
 
 # Reads the values at the selected rows and columns (NULL: all) as a double
-# matrix.  Only the hyperslabs covering the distinct selected positions are
-# read from the file (runs of neighbouring positions as one block each);
-# repeats and order are then made in memory.
-gctx_read_values <- function(fid, ri, ci, dims) {
+# matrix, reading from the file only the hyperslabs that hold the distinct
+# selected positions; repeats and order are then made in memory.  HDF5's
+# cost of a selection grows faster than its number of blocks, so the
+# columns are read in batches of at most `max_runs` runs of neighbouring
+# columns; rows in more than `max_row_runs` runs are read as the range they
+# span, for at most about 2^23 values a batch, and picked in memory.
+gctx_read_values <- function(fid, ri, ci, dims, max_runs = 64L, max_row_runs = 256L) {
   nr <- if (is.null(ri)) dims[1] else length(ri)
   nc <- if (is.null(ci)) dims[2] else length(ci)
   if (nr == 0 || nc == 0) return(matrix(double(), nr, nc))
-  ur <- if (!is.null(ri)) sort.int(unique(ri))
-  uc <- if (!is.null(ci)) sort.int(unique(ci))
-  index <- list(ur, uc)
-  x <- if (is.null(ri) && is.null(ci)) {
-    suppressMessages(rhdf5::h5read(fid, gctx_matrix))
-  } else {
-    suppressMessages(rhdf5::h5read(fid, gctx_matrix, index = index))
+  if (is.null(ri) && is.null(ci)) {
+    x <- suppressMessages(rhdf5::h5read(fid, gctx_matrix))
+    x <- unname(x)
+    if (storage.mode(x) != "double") storage.mode(x) <- "double"
+    return(x)
   }
-  x <- unname(x)
-  if (storage.mode(x) != "double") storage.mode(x) <- "double"
+  ur <- if (!is.null(ri)) sort.int(unique(ri))
+  uc <- if (!is.null(ci)) sort.int(unique(ci)) else seq_len(dims[2])
+  run_id <- function(u) cumsum(c(TRUE, diff(u) != 1L))
+  row_idx <- ur
+  row_pick <- NULL
+  if (!is.null(ur) && run_id(ur)[length(ur)] > max_row_runs) {
+    row_idx <- seq.int(ur[1], ur[length(ur)])
+    row_pick <- ur - ur[1] + 1L
+  }
+  read_rows <- if (is.null(row_idx)) dims[1] else length(row_idx)
+  cap <- if (is.null(row_pick)) length(uc) else max(1, 2^23 %/% read_rows)
+  g1 <- (run_id(uc) - 1L) %/% max_runs
+  g2 <- (seq_along(uc) - 1L) %/% cap
+  batch <- cumsum(c(TRUE, diff(g1) != 0L | diff(g2) != 0L))
+  read_batch <- function(cols) {
+    part <- suppressMessages(rhdf5::h5read(fid, gctx_matrix, index = list(row_idx, cols)))
+    part <- unname(part)
+    if (!is.null(row_pick)) part <- part[row_pick, , drop = FALSE]
+    if (storage.mode(part) != "double") storage.mode(part) <- "double"
+    part
+  }
+  if (batch[length(batch)] == 1L) {
+    x <- read_batch(uc)
+  } else {
+    x <- matrix(0, if (is.null(ur)) dims[1] else length(ur), length(uc))
+    for (b in split(seq_along(uc), batch)) x[, b] <- read_batch(uc[b])
+  }
   rmap <- if (!is.null(ri) && !identical(ri, ur)) match(ri, ur)
   cmap <- if (!is.null(ci) && !identical(ci, uc)) match(ci, uc)
   if (!is.null(rmap) || !is.null(cmap)) {

@@ -393,3 +393,22 @@ test_that("gct_to_gctx converts a GCT file as the whole read gives it", {
     expect_identical(read_gctx(out), whole)
   }
 })
+
+test_that("scattered selections read in batches give the same matrix", {
+  skip_without_hdf5()
+  x <- random_gctx_matrix(300, 200, 10)
+  f <- withr_tempfile(".gctx")
+  write_gctx(x, f, chunk = c(50, 4))
+  whole <- read_gctx(f, meta = FALSE)
+  set.seed(11)
+  rows <- c(sample(300, 150, TRUE), 1, 300)
+  cols <- c(seq(1, 200, by = 2), 199, 3)
+  fid <- rhdf5::H5Fopen(f, flags = "H5F_ACC_RDONLY")
+  on.exit(rhdf5::H5Fclose(fid))
+  for (runs in list(c(1L, 1L), c(2L, 3L), c(64L, 256L))) {
+    got <- norvelIO:::gctx_read_values(fid, rows, cols, dim(x), runs[1], runs[2])
+    expect_identical(got, unname(whole[rows, cols]), info = deparse(runs))
+    got <- norvelIO:::gctx_read_values(fid, rows, NULL, dim(x), runs[1], runs[2])
+    expect_identical(got, unname(whole[rows, ]), info = deparse(runs))
+  }
+})
