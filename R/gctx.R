@@ -140,7 +140,13 @@ gctx_read_vector <- function(fid, path) {
     tid <- rhdf5::H5Dget_type(did)
     spacepad <- !rhdf5::H5Tis_variable_str(tid) && rhdf5::H5Tget_strpad(tid) == 2L
     rhdf5::H5Dclose(did)
-    if (spacepad) x <- sub(" +$", "", x, useBytes = TRUE)
+    if (spacepad) {
+      # Bytes, since the text may be in no valid encoding; the marks of
+      # UTF-8 text are then put back.
+      enc <- Encoding(x)
+      x <- sub(" +$", "", x, useBytes = TRUE)
+      Encoding(x) <- enc
+    }
   }
   x
 }

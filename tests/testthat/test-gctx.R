@@ -160,7 +160,7 @@ random_gctx_matrix <- function(nr, nc, seed) {
   special <- c(NA, NaN, Inf, -Inf, 0, -0, 5e-324, -2.2e-308, .Machine$double.xmax)
   x[sample(length(x), length(special))] <- special
   attr(x, "rdesc") <- data.frame(
-    symbol = c(sample(c("TP53", "\u00b5-crystallin", "a b"), nr, TRUE)[-1], NA),
+    symbol = c(sample(c("TP53", "\u00b5-crystallin", "trailing blank "), nr, TRUE)[-1], NA),
     entrez = c(sample(1e6, nr - 1), NA),
     score = c(rnorm(nr - 1), NA),
     row.names = rownames(x), check.names = FALSE, stringsAsFactors = FALSE)
@@ -288,6 +288,36 @@ test_that("lazy reading gives a DelayedMatrix on the file with the ids as dimnam
   # Block processing over the file gives what the matrix in memory gives.
   expect_equal(DelayedArray::rowSums(lz), rowSums(whole))
   expect_identical(read_gctx_meta(f, "row"), attr(x, "rdesc"))
+})
+
+test_that("ids and text fields stored space-padded lose the padding, and only then", {
+  skip_without_hdf5()
+  x <- random_gctx_matrix(4, 3, 12)
+  attr(x, "rdesc")$symbol <- c("trailing blank ", "a", "b", "c")
+  f <- withr_tempfile(".gctx")
+  write_gctx(x, f)
+  # Null-terminated strings keep their trailing blanks.
+  expect_identical(read_gctx_meta(f)$symbol, attr(x, "rdesc")$symbol)
+  # Rewrite the row ids and one field as an older writer stored them:
+  # fixed-length strings padded with spaces.
+  padded <- function(path, values, size) {
+    rhdf5::h5delete(f, path)
+    fid <- rhdf5::H5Fopen(f)
+    on.exit(rhdf5::H5Fclose(fid))
+    tid <- rhdf5::H5Tcopy("H5T_C_S1")
+    rhdf5::H5Tset_size(tid, size)
+    rhdf5::H5Tset_strpad(tid, "SPACEPAD")
+    sid <- rhdf5::H5Screate_simple(length(values))
+    did <- rhdf5::H5Dcreate(fid, path, tid, sid)
+    rhdf5::H5Dwrite(did, formatC(values, width = -size))
+    rhdf5::H5Dclose(did)
+    rhdf5::H5Sclose(sid)
+  }
+  padded("/0/META/ROW/id", rownames(x), 8L)
+  padded("/0/META/ROW/symbol", c("a b", "7", "na", "x"), 6L)
+  got <- read_gctx(f)
+  expect_identical(rownames(got), rownames(x))
+  expect_identical(attr(got, "rdesc")$symbol, c("a b", "7", NA, "x"))
 })
 
 test_that("files that are not GCTX are refused, saying what was expected and found", {
