@@ -183,7 +183,7 @@ select_positions <- function(sel, ids, dimension) {
     pos <- match(sel, ids)
     if (anyNA(pos)) {
       unknown <- unique(sel[is.na(pos)])
-      shown <- head(unknown, 5L)
+      shown <- unknown[seq_len(min(5L, length(unknown)))]
       stop(sprintf("%d unknown %s id%s in '%s': %s%s", length(unknown), noun,
                    if (length(unknown) == 1L) "" else "s", what,
                    paste0("'", shown, "'", collapse = ", "),
@@ -197,7 +197,7 @@ select_positions <- function(sel, ids, dimension) {
     bad <- is.na(sel) | sel < 1 | sel > length(ids) | sel != trunc(sel)
     if (any(bad)) {
       stop(sprintf("%s positions out of range in '%s': %s (the file has %d %ss)",
-                   noun, what, paste(head(sel[bad], 5L), collapse = ", "),
+                   noun, what, paste(sel[bad][seq_len(min(5L, sum(bad)))], collapse = ", "),
                    length(ids), noun), call. = FALSE)
     }
     return(as.integer(sel))
