@@ -111,6 +111,9 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
       stop("some blocks of rows came without their metadata", call. = FALSE)
     }
     fields <- names(rdesc[[1]])
+    if (!all(vapply(rdesc, function(d) identical(names(d), fields), NA))) {
+      stop("the blocks of rows came with different row-metadata fields", call. = FALSE)
+    }
     joined <- lapply(seq_along(fields), function(j) join_field(lapply(rdesc, `[[`, j)))
     rcols <- gctx_meta_columns(meta_frame(joined, fields, ids), ids, "row")
   }

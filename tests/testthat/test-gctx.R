@@ -410,6 +410,32 @@ test_that("a GCTX built block by block holds the matrix and its metadata typed o
   }
 })
 
+test_that("blocks that disagree are an error and leave no file behind", {
+  skip_without_hdf5()
+  x <- random_gctx_matrix(10, 4, 13)
+  f <- withr_tempfile(".gctx")
+  other_cols <- function(callback) {
+    callback(x[1:5, , drop = FALSE])
+    y <- x[6:10, , drop = FALSE]
+    colnames(y)[2] <- "zz"
+    callback(y)
+  }
+  expect_error(norvelIO:::gctx_from_blocks(other_cols, f, 5, NULL, "double", 0L),
+               "the block of rows from 6 has other columns than the first block", fixed = TRUE)
+  expect_false(file.exists(f))
+  other_fields <- function(callback) {
+    b <- x[1:5, , drop = FALSE]
+    attr(b, "rdesc") <- attr(x, "rdesc")[1:5, ]
+    callback(b)
+    b <- x[6:10, , drop = FALSE]
+    attr(b, "rdesc") <- attr(x, "rdesc")[6:10, 2:1]
+    callback(b)
+  }
+  expect_error(norvelIO:::gctx_from_blocks(other_fields, f, 5, NULL, "double", 0L),
+               "different row-metadata fields", fixed = TRUE)
+  expect_false(file.exists(f))
+})
+
 test_that("gct_to_gctx converts a GCT file as the whole read gives it", {
   skip_without_hdf5()
   skip_if_not(exists("read_gct_chunked", asNamespace("norvelIO")))
