@@ -468,3 +468,31 @@ test_that("scattered selections read in batches give the same matrix", {
     expect_identical(got, unname(whole[rows, ]), info = deparse(runs))
   }
 })
+
+test_that("a few columns of a large file are read without reading the file", {
+  skip_without_hdf5()
+  skip_if_not(file.exists("/proc/self/io"), "no /proc/self/io to count the bytes read")
+  bytes_read <- function() {
+    io <- readLines("/proc/self/io")
+    as.numeric(sub("^rchar: ", "", io[startsWith(io, "rchar:")]))
+  }
+  set.seed(14)
+  nr <- 500
+  nc <- 2000
+  x <- matrix(rnorm(nr * nc), nr, nc,
+              dimnames = list(sprintf("g%03d", seq_len(nr)), sprintf("s%04d", seq_len(nc))))
+  f <- withr_tempfile(".gctx")
+  cols <- c("s1999", "s0007", "s1000", "s0500", "s0007")
+  # One column per chunk: the ids and four columns of the 8 MB of values
+  # are well under a tenth of it.  With the default chunks (65 columns of
+  # these 500 rows), the four chunks that hold those columns.
+  for (case in list(list(chunk = c(500, 1), share = 0.1), list(chunk = NULL, share = 0.2))) {
+    write_gctx(x, f, chunk = case$chunk)
+    invisible(read_gctx(f, cols = 1))
+    before <- bytes_read()
+    got <- read_gctx(f, cols = cols)
+    used <- bytes_read() - before
+    expect_identical(unclass(got)[, ], x[, cols])
+    expect_lt(used, case$share * file.size(f))
+  }
+})
