@@ -56,10 +56,10 @@ expect_meta_agrees <- function(frame, export_fields, label) {
 real_files <- list(
   list(gctx = "modzs_n25x50.gctx", gct = "modzs_n25x50.gct", dim = c(50L, 25L),
        rfields = c("is_bing", "is_lm", "pr_gene_id", "pr_gene_symbol", "pr_gene_title"),
-       ncfields = 15L, matrix_type = "double"),
+       ncfields = 15L),
   list(gctx = "modzs_n272x978.gctx", gct = "modzs_n272x978.gct", dim = c(978L, 272L),
        rfields = c("is_bing", "is_lm", "pr_gene_id", "pr_gene_symbol", "pr_gene_title"),
-       ncfields = 15L, matrix_type = "float")
+       ncfields = 15L)
 )
 
 test_that("the real GCTX files read with their dimensions, ids and metadata, agreeing with their exports", {
