@@ -1,5 +1,5 @@
 # Writing GCTX: the layout read_gctx() reads, with the dataset types of the
-# files CMap's tools write today (fixed-length null-terminated strings,
+# newer files in circulation (fixed-length null-terminated strings,
 # 32-bit integers, 64-bit floats, the root attribute version = "GCTX1.0").
 
 # Values per chunk of the matrix when none is asked for: 256 KiB of
@@ -178,7 +178,8 @@ gctx_value_type <- function(type) {
 #' Write a GCTX expression matrix
 #'
 #' Writes a matrix with its row and column metadata as a GCTX file, the
-#' layout [read_gctx()] reads and the Connectivity Map's tools read.
+#' layout [read_gctx()] reads, with the dataset types of the GCTX files in
+#' circulation so that other GCTX readers open it.
 #'
 #' The values go to the chunked dataset `/0/DATA/0/matrix` (stored with the
 #' column as the slow dimension, so that a column's values are together),

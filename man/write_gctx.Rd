@@ -29,7 +29,8 @@ write_gctx(x, file, chunk = NULL, type = c("double", "float"),
 }
 \description{
 Writes a matrix with its row and column metadata as a GCTX file, the
-layout [read_gctx()] reads and the Connectivity Map's tools read.
+layout [read_gctx()] reads, with the dataset types of the GCTX files in
+circulation so that other GCTX readers open it.
 }
 \details{
 The values go to the chunked dataset `/0/DATA/0/matrix` (stored with the
