@@ -496,3 +496,25 @@ test_that("a few columns of a large file are read without reading the file", {
     expect_lt(used, case$share * file.size(f))
   }
 })
+
+test_that("the dimensions a GCT declares are read from plain and compressed files", {
+  cases <- list(
+    list("#1.2\n3\t2\nName\tDescription\ta\tb\n", c(3, 2)),
+    list("#1.3\n978\t272\t6\t16\nid\tx\n", c(978, 272)),
+    list("#1.2\t\t\n7129\t38\t\t\n", c(7129, 38)),
+    list("#1203\t18\nName\tDescription\n", NULL),
+    list("#1.2\n7 4\nName\n", NULL),
+    list("", NULL)
+  )
+  for (case in cases) {
+    f <- write_bytes(case[[1]], ".gct")
+    expect_identical(norvelIO:::gct_declared_dims(f), case[[2]], info = case[[1]])
+    gz <- withr_tempfile(".gct.gz")
+    con <- gzfile(gz, "wb")
+    writeBin(charToRaw(case[[1]]), con)
+    close(con)
+    expect_identical(norvelIO:::gct_declared_dims(gz), case[[2]], info = case[[1]])
+  }
+  expect_identical(norvelIO:::gct_block_rows(c(20000, 10000)), 209L)
+  expect_identical(norvelIO:::gct_block_rows(c(50, 25)), 50L)
+})
