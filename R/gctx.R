@@ -95,12 +95,13 @@ gctx_layout <- function(fid, file) {
   for (d in c("row", "col")) {
     group <- gctx_meta_group[[d]]
     id_path <- paste0(group, "/id")
-    if (!any(is_dataset & paths == id_path)) not_gctx(sprintf("the %s ids", d), id_path)
+    noun <- if (d == "row") "row" else "column"
+    if (!any(is_dataset & paths == id_path)) not_gctx(sprintf("the %s ids", noun), id_path)
     n <- dims[if (d == "row") 1L else 2L]
     ids <- gctx_read_vector(fid, id_path)
     if (length(ids) != n) {
       stop(sprintf("'%s' is not a GCTX file: expected %d %s ids at %s (the matrix has %d %ss), found %d",
-                   file, n, d, id_path, n, d, length(ids)), call. = FALSE)
+                   file, n, noun, id_path, n, noun, length(ids)), call. = FALSE)
     }
     lay[[paste0(d, "_ids")]] <- gctx_ids(ids)
     in_group <- is_dataset & objs$group == group & objs$name != "id"

@@ -342,7 +342,7 @@ test_that("files that are not GCTX are refused, saying what was expected and fou
   f <- withr_tempfile(".gctx")
   write_gctx(x, f)
   rhdf5::h5delete(f, "/0/META/COL/id")
-  expect_error(read_gctx(f), "expected the col ids at /0/META/COL/id, found nothing", fixed = TRUE)
+  expect_error(read_gctx(f), "expected the column ids at /0/META/COL/id, found nothing", fixed = TRUE)
   write_gctx(x, f)
   rhdf5::h5delete(f, "/0/META/ROW/id")
   rhdf5::h5write(c("a", "b"), f, "/0/META/ROW/id")
