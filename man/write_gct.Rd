@@ -8,12 +8,12 @@ write_gct(x, file, version = c("1.2", "1.3"))
 }
 \arguments{
 \item{x}{A double or integer matrix with row and column names (the ids),
-  optionally with the attributes `"desc"` (version 1.2) or `"rdesc"` and
-  `"cdesc"` (version 1.3) described below. The result of [read_gct()] has
-  this shape.}
+optionally with the attributes `"desc"` (version 1.2) or `"rdesc"` and
+`"cdesc"` (version 1.3) described below. The result of [read_gct()] has
+this shape.}
 
 \item{file}{Path of the file to create or overwrite; `~` is expanded. A
-  name ending in `.gz` writes a gzip-compressed file.}
+name ending in `.gz` writes a gzip-compressed file.}
 
 \item{version}{The GCT version to write: `"1.2"` (the default) or `"1.3"`.}
 }

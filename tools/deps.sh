@@ -38,6 +38,9 @@ ensure_test_deps() {
   need_r_package testthat r-cran-testthat
   # Suggested: as_summarized_experiment() and its tests
   need_r_package SummarizedExperiment r-bioc-summarizedexperiment
+  # GCTX (HDF5) reading and writing, and its lazy matrices
+  need_r_package rhdf5 r-bioc-rhdf5
+  need_r_package HDF5Array r-bioc-hdf5array
   command -v cmake >/dev/null 2>&1 || need_debian cmake
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
   # libFuzzer (tests/fuzz/run.sh)

@@ -59,27 +59,28 @@ bool isWholeNumber(const TextSpan &field) {
 }
 
 // What the values of a metadata field have been so far: a field is
-// integer while every value is an integer (digits, a sign, white space
-// around) within int's range, a number while every value is what atof
-// reads whole, text otherwise; missing values (empty, NA, na, Na) do not
-// count.
+// integer while every value is written as digits with an optional sign and
+// lies within R's integer range, a number while every value is a plain
+// decimal ([-]digits[.digits][e[+-]digits]) or Inf, -Inf or NaN, text
+// otherwise (white space around a value makes it text); missing values
+// (empty, NA, na, Na) do not count.
 enum class MetaType { kInteger, kNumber, kText };
 
 MetaType typeOf(const TextSpan &v) {
   const char *p = v.text;
   const char *end = v.text + v.length;
-  while (p < end && *p == ' ') p++;
-  const char *q = p;
-  if (q < end && (*q == '-' || *q == '+')) q++;
-  const char *digits = q;
+  const char *digits = p < end && (*p == '-' || *p == '+') ? p + 1 : p;
+  const char *q = digits;
   while (q < end && isDecimalDigit(*q)) q++;
-  const char *stop = q;
-  while (q < end && *q == ' ') q++;
-  if (q == end && stop > digits && stop - digits <= 10) {
+  if (q == end && q > digits && q - digits <= 10) {
     long long value = strtoll(p, nullptr, 10);
     if (value >= -INT_MAX && value <= INT_MAX) return MetaType::kInteger;
   }
-  return isWholeNumber(v) ? MetaType::kNumber : MetaType::kText;
+  Decimal d;
+  if (scanDecimal(v.text, &d) && d.end == end) return MetaType::kNumber;
+  std::string text(v.text, static_cast<size_t>(v.length));
+  if (text == "Inf" || text == "-Inf" || text == "NaN") return MetaType::kNumber;
+  return MetaType::kText;
 }
 
 void widen(MetaType *type, const TextSpan &v) {

@@ -135,7 +135,7 @@ test_that("GCT 1.3 round trips keep values and metadata", {
   skip_if_not(gct13_readable(), "read_gct() does not read GCT 1.3 yet")
   set.seed(3)
   m <- random_gct_matrix(30, 8)
-  attr(m, "rdesc") <- data.frame(id = sprintf("p%d", 1:30), symbol = sample(c(LETTERS, NA), 30),
+  attr(m, "rdesc") <- data.frame(id = sprintf("p%d", 1:30), symbol = sample(c(LETTERS, NA), 30, TRUE),
                                  chr = sample(c(1:22, NA), 30, TRUE), score = rnorm(30) / 7,
                                  row.names = rownames(m), check.names = FALSE)
   attr(m, "cdesc") <- data.frame(cell = sample(c("MCF7", "A549"), 8, TRUE),

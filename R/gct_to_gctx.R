@@ -1,0 +1,166 @@
+# Converting a GCT file to GCTX a block of rows at a time, so that memory
+# holds one block of values whatever the size of the file.  The row ids
+# and row metadata are kept until the end (one value per row and field,
+# small beside the matrix): a field is typed over all its rows.
+
+# The dimensions a GCT file declares (rows, columns), from the first line
+# that is not a comment; NULL when they cannot be read that way.  gzfile()
+# reads plain files and gzip, bzip2 and xz ones alike.
+gct_declared_dims <- function(file) {
+  con <- tryCatch(gzfile(check_path(file, "gct_file"), "rb"), error = function(e) NULL)
+  if (is.null(con)) return(NULL)
+  on.exit(close(con))
+  lines <- tryCatch(suppressWarnings(readLines(con, n = 3L)), error = function(e) character())
+  lines <- lines[!startsWith(lines, "#")]
+  if (!length(lines)) return(NULL)
+  f <- suppressWarnings(as.numeric(strsplit(lines[1], "\t", fixed = TRUE)[[1]][1:2]))
+  if (anyNA(f) || any(f < 0) || any(f != trunc(f))) NULL else f
+}
+
+# Rows per block when none is asked for: a block of about 2^21 values
+# (16 MB of doubles), at most the whole file.
+gct_block_rows <- function(dims) {
+  if (is.null(dims)) return(1000L)
+  as.integer(max(1, min(dims[1], 2^21 %/% max(dims[2], 1))))
+}
+
+# Joins the blocks of one row-metadata field: integer while every block is
+# integer, double while every block is a number, text otherwise (numbers
+# then as R prints them).
+join_field <- function(parts) {
+  if (all(vapply(parts, is.integer, NA))) return(unlist(parts, use.names = FALSE))
+  if (all(vapply(parts, is.numeric, NA))) {
+    return(as.double(unlist(parts, use.names = FALSE)))
+  }
+  unlist(lapply(parts, as.character), use.names = FALSE)
+}
+
+# Writes a GCTX file from blocks of rows.  `reader(callback)` calls
+# callback(block) with each block in order: a matrix of consecutive rows
+# with all columns, carrying "rdesc" and "cdesc" as read_gct() gives them.
+# The values go into a dataset extended by each block.  Without
+# compression its chunks are those write_gctx() makes for the declared
+# rows (`nrow_hint`), and the chunk cache is off, so HDF5 writes each
+# block's part of a chunk straight to the file and never reads a chunk
+# back.  A compressed chunk must be written whole, so with compression the
+# chunks span `block_rows` rows and each block fills whole chunks.
+gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
+                             nrow_hint = NULL) {
+  out <- gctx_create_file(gctx_file)
+  fid <- out$fid
+  did <- NULL
+  done <- FALSE
+  on.exit({
+    if (!is.null(did)) rhdf5::H5Dclose(did)
+    rhdf5::H5Fclose(fid)
+    if (!done) unlink(out$path)
+  })
+  gctx_create_groups(fid)
+  nrow_done <- 0
+  col_ids <- NULL
+  cdesc <- NULL
+  row_ids <- list()
+  rdesc <- list()
+  callback <- function(block, ...) {
+    if (!is.matrix(block) || !is.numeric(block)) {
+      stop("the chunked reader gave a block that is not a numeric matrix", call. = FALSE)
+    }
+    k <- nrow(block)
+    if (is.null(did)) {
+      col_ids <<- check_ids(colnames(block), ncol(block), "column")
+      cdesc <<- attr(block, "cdesc")
+      ch <- chunk
+      if (is.null(ch)) {
+        ch <- if (level == 0L && !is.null(nrow_hint)) {
+          gctx_default_chunk(max(nrow_hint, 1), ncol(block))
+        } else {
+          gctx_default_chunk(Inf, ncol(block), block_rows)
+        }
+      }
+      dapl <- rhdf5::H5Pcreate("H5P_DATASET_ACCESS")
+      if (level == 0L) rhdf5::H5Pset_chunk_cache(dapl, 521L, 0, 1)
+      did <<- h5_create(fid, gctx_matrix, gctx_value_type(type), c(0, ncol(block)),
+                        c(rhdf5::H5Sunlimited(), rhdf5::H5Sunlimited()), ch, level, dapl)
+      rhdf5::H5Pclose(dapl)
+    } else if (!identical(colnames(block), col_ids)) {
+      stop(sprintf("the block of rows from %.0f has other columns than the first block",
+                   nrow_done + 1), call. = FALSE)
+    }
+    row_ids[[length(row_ids) + 1L]] <<- check_ids(rownames(block), k, "row")
+    rd <- attr(block, "rdesc")
+    if (!is.null(rd)) rdesc[[length(rdesc) + 1L]] <<- rd
+    if (k > 0 && ncol(block) > 0) {
+      rhdf5::H5Dset_extent(did, c(nrow_done + k, ncol(block)))
+      fs <- rhdf5::H5Dget_space(did)
+      on.exit(rhdf5::H5Sclose(fs))
+      rhdf5::H5Sselect_hyperslab(fs, start = c(nrow_done + 1, 1), count = c(k, ncol(block)))
+      ms <- rhdf5::H5Screate_simple(c(k, ncol(block)))
+      on.exit(rhdf5::H5Sclose(ms), add = TRUE)
+      storage.mode(block) <- "double"
+      rhdf5::H5Dwrite(did, unname(block), h5spaceMem = ms, h5spaceFile = fs)
+    }
+    nrow_done <<- nrow_done + k
+    invisible(NULL)
+  }
+  reader(callback)
+  if (is.null(did)) stop("the GCT file gave no block of rows", call. = FALSE)
+  ids <- unlist(row_ids, use.names = FALSE)
+  rcols <- list()
+  if (length(rdesc)) {
+    if (length(rdesc) != length(row_ids)) {
+      stop("some blocks of rows came without their metadata", call. = FALSE)
+    }
+    fields <- names(rdesc[[1]])
+    if (!all(vapply(rdesc, function(d) identical(names(d), fields), NA))) {
+      stop("the blocks of rows came with different row-metadata fields", call. = FALSE)
+    }
+    joined <- lapply(seq_along(fields), function(j) join_field(lapply(rdesc, `[[`, j)))
+    rcols <- gctx_meta_columns(meta_frame(joined, fields, ids), ids, "row")
+  }
+  ccols <- gctx_meta_columns(cdesc, col_ids, "col")
+  gctx_write_meta(fid, "row", ids, rcols, level)
+  gctx_write_meta(fid, "col", col_ids, ccols, level)
+  done <- TRUE
+  invisible(gctx_file)
+}
+
+#' Convert a GCT file to GCTX
+#'
+#' Converts a GCT expression matrix (version 1.2 or 1.3, plain or
+#' compressed) to a GCTX file, reading it a block of rows at a time with
+#' [read_gct_chunked()], so that memory holds one block of values whatever
+#' the size of the file.
+#'
+#' The values are written as they are read into the matrix dataset, which
+#' grows by one block at a time; the row and column ids and metadata are
+#' written at the end, typed over all rows. The file is then read in part
+#' with [read_gctx()], or lazily with `read_gctx(lazy = TRUE)`.
+#'
+#' @param gct_file Path of the GCT file; `~` is expanded.
+#' @param gctx_file Path of the GCTX file to create or overwrite.
+#' @param chunk_rows Rows per block. The default holds about two million
+#'   values per block (16 MB), from the dimensions the file declares.
+#' @param chunk,type,compression_level As for [write_gctx()]: rows and
+#'   columns per chunk, `"double"` or `"float"` values, and the gzip level.
+#'   The default chunks are those of [write_gctx()]; with compression they
+#'   span `chunk_rows` rows instead (a compressed chunk is written whole, so
+#'   it must not outgrow a block).
+#' @return `gctx_file`, invisibly.
+#' @export
+gct_to_gctx <- function(gct_file, gctx_file, chunk_rows = NULL, chunk = NULL,
+                        type = c("double", "float"), compression_level = 0L) {
+  need_package("rhdf5", "gct_to_gctx()")
+  type <- match.arg(type)
+  level <- check_level(compression_level)
+  check_path(gct_file, "gct_file")
+  dims <- gct_declared_dims(gct_file)
+  if (is.null(chunk_rows)) {
+    chunk_rows <- gct_block_rows(dims)
+  } else if (!is.numeric(chunk_rows) || length(chunk_rows) != 1L || is.na(chunk_rows) ||
+             chunk_rows < 1 || chunk_rows != trunc(chunk_rows)) {
+    stop("'chunk_rows' must be a whole number >= 1", call. = FALSE)
+  }
+  if (!is.null(chunk)) chunk <- check_chunk(chunk, Inf, Inf)
+  reader <- function(callback) read_gct_chunked(gct_file, callback, chunk_rows = chunk_rows)
+  gctx_from_blocks(reader, gctx_file, chunk_rows, chunk, type, level, dims[1])
+}

@@ -1,0 +1,367 @@
+# GCTX: the HDF5 form of GCT 1.3.  The values are the 2-d dataset
+# /0/DATA/0/matrix, stored with the column as the slow dimension (HDF5 dims
+# columns x rows), so R's reading order gives rows x columns and one
+# column's values are contiguous.  The ids are /0/META/ROW/id and
+# /0/META/COL/id, and every other dataset beside an id is one metadata
+# field.  The HDF5 work goes through rhdf5; lazy matrices through HDF5Array.
+
+gctx_matrix <- "/0/DATA/0/matrix"
+gctx_meta_group <- c(row = "/0/META/ROW", col = "/0/META/COL")
+
+need_package <- function(pkg, what) {
+  if (!requireNamespace(pkg, quietly = TRUE)) {
+    stop(sprintf("%s needs the R package '%s' (Bioconductor), which is not installed",
+                 what, pkg), call. = FALSE)
+  }
+}
+
+check_flag <- function(x, arg) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
+    stop(sprintf("'%s' must be TRUE or FALSE", arg), call. = FALSE)
+  }
+}
+
+# What a file that is not HDF5 begins with, for the error that refuses it.
+describe_file_start <- function(path) {
+  size <- file.size(path)
+  if (is.na(size) || size == 0) return("an empty file")
+  con <- file(path, "rb")
+  on.exit(close(con))
+  b <- readBin(con, "raw", 64L)
+  if (length(b) >= 2L && b[1] == as.raw(0x1f) && b[2] == as.raw(0x8b)) {
+    return("gzip-compressed data")
+  }
+  v <- as.integer(b)
+  if (all(v >= 32L & v < 127L | v %in% c(9L, 10L, 13L))) {
+    line <- strsplit(rawToChar(b), "[\r\n]")[[1]][1]
+    return(sprintf("text beginning \"%s\"", substr(line, 1L, 32L)))
+  }
+  sprintf("binary data beginning %s", paste(format(b[seq_len(min(8L, length(b)))]),
+                                            collapse = " "))
+}
+
+# Opens a GCTX file for reading; errors name the file and say what it holds.
+gctx_open <- function(file, what = "reading GCTX") {
+  need_package("rhdf5", what)
+  path <- check_path(file, "file")
+  if (!file.exists(path) || dir.exists(path)) {
+    stop(sprintf("cannot open '%s': no such file", file), call. = FALSE)
+  }
+  if (!isTRUE(rhdf5::H5Fis_hdf5(path, showWarnings = FALSE))) {
+    stop(sprintf("'%s' is not a GCTX file: expected an HDF5 file, found %s",
+                 file, describe_file_start(path)), call. = FALSE)
+  }
+  tryCatch(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY"),
+           error = function(e) {
+             stop(sprintf("cannot open '%s' as HDF5: %s", file, conditionMessage(e)),
+                  call. = FALSE)
+           })
+}
+
+# The layout of an open GCTX file: its objects, the matrix's dimensions and
+# type, and the ids of both dimensions (padding trimmed).  Anything missing
+# is an error saying what was expected and what was found there.
+gctx_layout <- function(fid, file) {
+  objs <- rhdf5::h5ls(fid, recursive = TRUE, datasetinfo = TRUE)
+  paths <- ifelse(objs$group == "/", paste0("/", objs$name),
+                  paste0(objs$group, "/", objs$name))
+  is_dataset <- objs$otype == "H5I_DATASET"
+  not_gctx <- function(expected, path) {
+    found <- if (path %in% paths) "a group" else {
+      top <- objs$name[objs$group == "/"]
+      sprintf("nothing (the file's top level holds %s)",
+              if (length(top)) paste0("'", top, "'", collapse = ", ") else "no objects")
+    }
+    stop(sprintf("'%s' is not a GCTX file: expected %s at %s, found %s",
+                 file, expected, path, found), call. = FALSE)
+  }
+  if (!any(is_dataset & paths == gctx_matrix)) {
+    not_gctx("the matrix dataset", gctx_matrix)
+  }
+  mclass <- objs$dclass[is_dataset & paths == gctx_matrix]
+  did <- rhdf5::H5Dopen(fid, gctx_matrix)
+  sid <- rhdf5::H5Dget_space(did)
+  extent <- rhdf5::H5Sget_simple_extent_dims(sid)
+  rhdf5::H5Sclose(sid)
+  rhdf5::H5Dclose(did)
+  if (!mclass %in% c("FLOAT", "INTEGER") || extent$rank != 2L) {
+    stop(sprintf("'%s' is not a GCTX file: expected a 2-dimensional numeric dataset at %s, found %s",
+                 file, gctx_matrix,
+                 sprintf("a %d-dimensional %s dataset", extent$rank, tolower(mclass))),
+         call. = FALSE)
+  }
+  dims <- extent$size
+  lay <- list(file = file, dim = dims, class = mclass)
+  for (d in c("row", "col")) {
+    group <- gctx_meta_group[[d]]
+    id_path <- paste0(group, "/id")
+    noun <- if (d == "row") "row" else "column"
+    if (!any(is_dataset & paths == id_path)) not_gctx(sprintf("the %s ids", noun), id_path)
+    n <- dims[if (d == "row") 1L else 2L]
+    ids <- gctx_read_vector(fid, id_path)
+    if (length(ids) != n) {
+      stop(sprintf("'%s' is not a GCTX file: expected %d %s ids at %s (the matrix has %d %ss), found %d",
+                   file, n, noun, id_path, n, noun, length(ids)), call. = FALSE)
+    }
+    lay[[paste0(d, "_ids")]] <- gctx_ids(ids)
+    in_group <- is_dataset & objs$group == group & objs$name != "id"
+    lay[[paste0(d, "_fields")]] <- gctx_field_order(fid, group, objs$name[in_group])
+  }
+  lay
+}
+
+# Ids stored as numbers are given as the text of the number.
+gctx_ids <- function(ids) {
+  if (is.character(ids)) return(ids)
+  if (is.double(ids) && all(ids == trunc(ids), na.rm = TRUE)) return(sprintf("%.0f", ids))
+  as.character(ids)
+}
+
+# Fields in the order a group's "fields" attribute gives (as write_gctx()
+# records it, since HDF5 lists a group's members by name), or else in the
+# order HDF5 lists them.
+gctx_field_order <- function(fid, group, names) {
+  gid <- rhdf5::H5Gopen(fid, group)
+  on.exit(rhdf5::H5Gclose(gid))
+  if (!rhdf5::H5Aexists(gid, "fields")) return(names)
+  aid <- rhdf5::H5Aopen(gid, "fields")
+  recorded <- sub(" +$", "", as.vector(rhdf5::H5Aread(aid)))
+  rhdf5::H5Aclose(aid)
+  if (length(recorded) == length(names) && setequal(recorded, names)) recorded else names
+}
+
+# Reads a 1-d dataset whole, as an R vector.  Fixed-length strings stored
+# space-padded lose their padding; integers wider than 32 bits come as
+# doubles.
+gctx_read_vector <- function(fid, path) {
+  # rhdf5 announces each -2^31 it turns into NA; that is the integer NA.
+  x <- as.vector(suppressMessages(rhdf5::h5read(fid, path, bit64conversion = "double")))
+  if (is.character(x)) {
+    did <- rhdf5::H5Dopen(fid, path)
+    tid <- rhdf5::H5Dget_type(did)
+    spacepad <- !rhdf5::H5Tis_variable_str(tid) && rhdf5::H5Tget_strpad(tid) == 2L
+    rhdf5::H5Dclose(did)
+    if (spacepad) {
+      # Bytes, since the text may be in no valid encoding; the marks of
+      # UTF-8 text are then put back.
+      enc <- Encoding(x)
+      x <- sub(" +$", "", x, useBytes = TRUE)
+      Encoding(x) <- enc
+    }
+  }
+  x
+}
+
+# The metadata of one dimension, whole: text fields typed by meta_column(),
+# numeric fields of their stored type (integers as integer, floats as
+# double).
+gctx_read_meta <- function(fid, lay, dimension) {
+  group <- gctx_meta_group[[dimension]]
+  fields <- lay[[paste0(dimension, "_fields")]]
+  ids <- lay[[paste0(dimension, "_ids")]]
+  cols <- lapply(fields, function(name) {
+    path <- paste0(group, "/", name)
+    v <- gctx_read_vector(fid, path)
+    if (length(v) != length(ids)) {
+      stop(sprintf("'%s': expected %d values at %s (one per %s), found %d",
+                   lay$file, length(ids), path, dimension, length(v)), call. = FALSE)
+    }
+    if (is.factor(v)) v <- as.character(v)
+    if (is.character(v)) meta_column(v) else v
+  })
+  meta_frame(cols, fields, ids)
+}
+
+# Positions of a selection of rows or columns: NULL selects all (and gives
+# NULL back), a character vector selects by id (the first of repeated ids),
+# a numeric vector by position.  Repeats and any order are kept.
+select_positions <- function(sel, ids, dimension) {
+  if (is.null(sel)) return(NULL)
+  what <- if (dimension == "row") "rows" else "cols"
+  noun <- if (dimension == "row") "row" else "column"
+  if (is.factor(sel)) sel <- as.character(sel)
+  if (is.character(sel)) {
+    pos <- match(sel, ids)
+    if (anyNA(pos)) {
+      unknown <- unique(sel[is.na(pos)])
+      shown <- unknown[seq_len(min(5L, length(unknown)))]
+      stop(sprintf("%d unknown %s id%s in '%s': %s%s", length(unknown), noun,
+                   if (length(unknown) == 1L) "" else "s", what,
+                   paste0("'", shown, "'", collapse = ", "),
+                   if (length(unknown) > length(shown))
+                     sprintf(" and %d more", length(unknown) - length(shown)) else ""),
+           call. = FALSE)
+    }
+    return(pos)
+  }
+  if (is.numeric(sel)) {
+    bad <- is.na(sel) | sel < 1 | sel > length(ids) | sel != trunc(sel)
+    if (any(bad)) {
+      stop(sprintf("%s positions out of range in '%s': %s (the file has %d %ss)",
+                   noun, what, paste(sel[bad][seq_len(min(5L, sum(bad)))], collapse = ", "),
+                   length(ids), noun), call. = FALSE)
+    }
+    return(as.integer(sel))
+  }
+  stop(sprintf("'%s' must be ids (a character vector) or positions (a numeric vector)",
+               what), call. = FALSE)
+}
+
+# Reads the values at the selected rows and columns (NULL: all) as a double
+# matrix, reading from the file only the hyperslabs that hold the distinct
+# selected positions; repeats and order are then made in memory.  HDF5's
+# cost of a selection grows faster than its number of blocks, so the
+# columns are read in batches of at most `max_runs` runs of neighbouring
+# columns; rows in more than `max_row_runs` runs are read as the range they
+# span, for at most about 2^23 values a batch, and picked in memory.
+gctx_read_values <- function(fid, ri, ci, dims, max_runs = 64L, max_row_runs = 256L) {
+  nr <- if (is.null(ri)) dims[1] else length(ri)
+  nc <- if (is.null(ci)) dims[2] else length(ci)
+  if (nr == 0 || nc == 0) return(matrix(double(), nr, nc))
+  if (is.null(ri) && is.null(ci)) {
+    x <- suppressMessages(rhdf5::h5read(fid, gctx_matrix))
+    x <- unname(x)
+    if (storage.mode(x) != "double") storage.mode(x) <- "double"
+    return(x)
+  }
+  ur <- if (!is.null(ri)) sort.int(unique(ri))
+  uc <- if (!is.null(ci)) sort.int(unique(ci)) else seq_len(dims[2])
+  run_id <- function(u) cumsum(c(TRUE, diff(u) != 1L))
+  row_idx <- ur
+  row_pick <- NULL
+  if (!is.null(ur) && run_id(ur)[length(ur)] > max_row_runs) {
+    row_idx <- seq.int(ur[1], ur[length(ur)])
+    row_pick <- ur - ur[1] + 1L
+  }
+  read_rows <- if (is.null(row_idx)) dims[1] else length(row_idx)
+  cap <- if (is.null(row_pick)) length(uc) else max(1, 2^23 %/% read_rows)
+  g1 <- (run_id(uc) - 1L) %/% max_runs
+  g2 <- (seq_along(uc) - 1L) %/% cap
+  batch <- cumsum(c(TRUE, diff(g1) != 0L | diff(g2) != 0L))
+  read_batch <- function(cols) {
+    part <- suppressMessages(rhdf5::h5read(fid, gctx_matrix, index = list(row_idx, cols)))
+    part <- unname(part)
+    if (!is.null(row_pick)) part <- part[row_pick, , drop = FALSE]
+    if (storage.mode(part) != "double") storage.mode(part) <- "double"
+    part
+  }
+  if (batch[length(batch)] == 1L) {
+    x <- read_batch(uc)
+  } else {
+    x <- matrix(0, if (is.null(ur)) dims[1] else length(ur), length(uc))
+    for (b in split(seq_along(uc), batch)) x[, b] <- read_batch(uc[b])
+  }
+  rmap <- if (!is.null(ri) && !identical(ri, ur)) match(ri, ur)
+  cmap <- if (!is.null(ci) && !identical(ci, uc)) match(ci, uc)
+  if (!is.null(rmap) || !is.null(cmap)) {
+    x <- x[if (is.null(rmap)) TRUE else rmap, if (is.null(cmap)) TRUE else cmap, drop = FALSE]
+  }
+  x
+}
+
+#' Read a GCTX expression matrix
+#'
+#' Reads an expression matrix with its row and column metadata from a GCTX
+#' file (the HDF5 form of GCT 1.3), whole or in part, or presents it lazily
+#' as a matrix on disk.
+#'
+#' The values are the dataset `/0/DATA/0/matrix`, the row and column ids the
+#' datasets `/0/META/ROW/id` and `/0/META/COL/id`, and every other dataset
+#' beside an id is one metadata field. Values are given exactly as stored
+#' (single-precision values are widened exactly to double). Ids stored as
+#' space-padded fixed-length strings lose the padding; ids stored as numbers
+#' are given as text. A metadata field stored as text is typed as by the GCT
+#' 1.3 reader: numeric when every value that is not missing (`NA`, `na` or
+#' empty) reads as a number, integer when all of them are whole numbers
+#' written without a point or exponent, character otherwise; a field stored
+#' as numbers keeps its type (integers as integer, floats as double).
+#'
+#' Only the parts of the file holding the selected rows and columns are
+#' read. A file stores each column's values together, so a selection of
+#' columns reads little of a large file, while a selection of rows reads
+#' every column (a little of each).
+#'
+#' @param file Path of the GCTX file; `~` is expanded.
+#' @param rows,cols The rows and columns to read: `NULL` for all, a
+#'   character vector of ids, or a numeric vector of positions. Repeated and
+#'   reordered selections are kept. An id selects the first row (column)
+#'   with that id. The result is `identical()` to the whole matrix subset
+#'   with `[rows, cols, drop = FALSE]`, with its metadata subset the same
+#'   way. Unknown ids and positions out of range are errors.
+#' @param meta `TRUE` to read the row and column metadata.
+#' @param lazy `TRUE` to read no values: the result is then a
+#'   `DelayedMatrix` on the file (package HDF5Array) with the ids as
+#'   dimnames, subset to `rows` and `cols`; its metadata is read with
+#'   [read_gctx_meta()].
+#' @return A double matrix with the row and column ids as dimnames and, with
+#'   `meta = TRUE`, the attributes `"rdesc"` and `"cdesc"`: data frames with
+#'   one row per matrix row (column), the ids as row names, and one column
+#'   per metadata field. With `lazy = TRUE`, a `DelayedMatrix`.
+#' @examples
+#' if (requireNamespace("rhdf5", quietly = TRUE)) {
+#'   m <- matrix(rnorm(12), 3, 4, dimnames = list(paste0("g", 1:3), paste0("s", 1:4)))
+#'   attr(m, "cdesc") <- data.frame(dose = c(1, 1, 10, 10), row.names = colnames(m))
+#'   f <- tempfile(fileext = ".gctx")
+#'   write_gctx(m, f)
+#'   read_gctx(f, cols = c("s4", "s1"))
+#'   read_gctx_meta(f, "col")
+#' }
+#' @export
+read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE) {
+  check_flag(meta, "meta")
+  check_flag(lazy, "lazy")
+  fid <- gctx_open(file)
+  on.exit(rhdf5::H5Fclose(fid))
+  lay <- gctx_layout(fid, file)
+  ri <- select_positions(rows, lay$row_ids, "row")
+  ci <- select_positions(cols, lay$col_ids, "col")
+  if (lazy) {
+    # HDF5Array opens the file itself.
+    on.exit()
+    rhdf5::H5Fclose(fid)
+    return(gctx_lazy(file, lay, ri, ci))
+  }
+  x <- gctx_read_values(fid, ri, ci, lay$dim)
+  dimnames(x) <- list(if (is.null(ri)) lay$row_ids else lay$row_ids[ri],
+                      if (is.null(ci)) lay$col_ids else lay$col_ids[ci])
+  if (meta) {
+    attr(x, "rdesc") <- subset_rows(gctx_read_meta(fid, lay, "row"), ri)
+    attr(x, "cdesc") <- subset_rows(gctx_read_meta(fid, lay, "col"), ci)
+  }
+  x
+}
+
+subset_rows <- function(df, i) if (is.null(i)) df else df[i, , drop = FALSE]
+
+gctx_lazy <- function(file, lay, ri, ci) {
+  need_package("HDF5Array", "read_gctx(lazy = TRUE)")
+  x <- HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix)
+  if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
+  dimnames(x) <- list(lay$row_ids, lay$col_ids)
+  if (!is.null(ri) || !is.null(ci)) {
+    x <- x[if (is.null(ri)) seq_len(lay$dim[1]) else ri,
+           if (is.null(ci)) seq_len(lay$dim[2]) else ci, drop = FALSE]
+  }
+  x
+}
+
+#' Read the metadata of a GCTX file
+#'
+#' Reads the row or column metadata of a GCTX file without its values.
+#'
+#' @param file Path of the GCTX file; `~` is expanded.
+#' @param dimension `"row"` or `"col"`.
+#' @param ids The rows (columns) to give: `NULL` for all, ids or positions,
+#'   as for the `rows` and `cols` of [read_gctx()].
+#' @return A data frame with one row per selected row (column), the ids as
+#'   row names, and one column per metadata field, typed as by
+#'   [read_gctx()]; the same as its `"rdesc"` (`"cdesc"`) attribute.
+#' @export
+read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL) {
+  dimension <- match.arg(dimension)
+  fid <- gctx_open(file)
+  on.exit(rhdf5::H5Fclose(fid))
+  lay <- gctx_layout(fid, file)
+  i <- select_positions(ids, lay[[paste0(dimension, "_ids")]], dimension)
+  subset_rows(gctx_read_meta(fid, lay, dimension), i)
+}

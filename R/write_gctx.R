@@ -1,0 +1,243 @@
+# Writing GCTX: the layout read_gctx() reads, with the dataset types of the
+# newer files in circulation (fixed-length null-terminated strings,
+# 32-bit integers, 64-bit floats, the root attribute version = "GCTX1.0").
+
+# Values per chunk of the matrix when none is asked for: 256 KiB of
+# doubles.  A chunk spans as many rows as that allows (all rows of most
+# matrices) and as few columns, so reading a column reads little else.
+gctx_chunk_values <- 32768
+
+gctx_default_chunk <- function(nr, nc, rows = NULL) {
+  r <- if (is.null(rows)) min(nr, gctx_chunk_values) else rows
+  r <- max(1, r)
+  c(r, max(1, min(nc, gctx_chunk_values %/% r)))
+}
+
+check_chunk <- function(chunk, nr, nc) {
+  if (!is.numeric(chunk) || length(chunk) != 2L || anyNA(chunk) || any(chunk < 1) ||
+      any(chunk != trunc(chunk))) {
+    stop("'chunk' must be two whole numbers >= 1: rows and columns per chunk",
+         call. = FALSE)
+  }
+  # A chunk larger than the matrix only wastes space on disk.
+  pmax(1, pmin(chunk, c(max(nr, 1), max(nc, 1))))
+}
+
+check_level <- function(level) {
+  if (!is.numeric(level) || length(level) != 1L || is.na(level) ||
+      !level %in% 0:9) {
+    stop("'compression_level' must be a whole number from 0 (none) to 9", call. = FALSE)
+  }
+  as.integer(level)
+}
+
+# The metadata of one dimension as columns ready to be written: integers as
+# 32-bit integers, doubles as 64-bit floats, text (and factors) as strings,
+# logicals as integers.  A field named "id" that holds the ids is the id
+# dataset itself and is not written again.
+gctx_meta_columns <- function(df, ids, dimension) {
+  what <- if (dimension == "row") "rdesc" else "cdesc"
+  if (is.null(df)) return(list())
+  if (!is.data.frame(df) || nrow(df) != length(ids)) {
+    stop(sprintf("attribute '%s' must be a data frame with one row per %s (%d)",
+                 what, dimension, length(ids)), call. = FALSE)
+  }
+  cols <- as.list(df)
+  names(cols) <- names(df)
+  if (is.null(names(cols))) names(cols) <- character(length(cols))
+  is_id <- names(cols) == "id"
+  for (k in which(is_id)) {
+    if (!identical(as.character(cols[[k]]), ids)) {
+      stop(sprintf("'%s' has a field named \"id\" that differs from the %s ids; the file's id dataset holds the ids",
+                   what, dimension), call. = FALSE)
+    }
+  }
+  cols <- cols[!is_id]
+  nm <- names(cols)
+  bad <- nm == "" | nm == "." | grepl("/", nm, fixed = TRUE)
+  if (any(bad)) {
+    stop(sprintf("'%s' has a field that cannot be a dataset name: \"%s\"",
+                 what, nm[bad][1]), call. = FALSE)
+  }
+  if (anyDuplicated(nm)) {
+    stop(sprintf("'%s' has the field \"%s\" twice; a file holds one dataset per name",
+                 what, nm[anyDuplicated(nm)]), call. = FALSE)
+  }
+  lapply(seq_along(cols), function(k) {
+    v <- cols[[k]]
+    if (is.factor(v)) v <- as.character(v)
+    if (is.logical(v)) v <- as.integer(v)
+    if (!is.character(v) && !is.integer(v) && !is.double(v)) {
+      stop(sprintf("'%s' field \"%s\" is of class %s; fields must be numbers or text",
+                   what, nm[k], class(cols[[k]])[1]), call. = FALSE)
+    }
+    attributes(v) <- NULL
+    v
+  }) -> out
+  names(out) <- nm
+  out
+}
+
+# Creates a dataset with the given HDF5 type, dims and chunking (in R's
+# order, rows first) and gzip at `level` when level > 0; returns it open.
+h5_create <- function(loc, name, tid, dims, maxdims = dims, chunk = NULL, level = 0L,
+                      dapl = NULL) {
+  dcpl <- rhdf5::H5Pcreate("H5P_DATASET_CREATE")
+  on.exit(rhdf5::H5Pclose(dcpl))
+  if (!is.null(chunk)) {
+    rhdf5::H5Pset_chunk(dcpl, chunk)
+    if (level > 0L) {
+      rhdf5::H5Pset_shuffle(dcpl)
+      rhdf5::H5Pset_deflate(dcpl, level)
+    }
+  }
+  sid <- rhdf5::H5Screate_simple(dims, maxdims)
+  on.exit(rhdf5::H5Sclose(sid), add = TRUE)
+  rhdf5::H5Dcreate(loc, name, tid, sid, dcpl = dcpl, dapl = dapl)
+}
+
+# Fixed-length null-terminated strings long enough for the longest value;
+# UTF-8 when R holds any value as UTF-8.
+h5_string_type <- function(x) {
+  utf8 <- any(Encoding(x) == "UTF-8")
+  tid <- rhdf5::H5Tcopy("H5T_C_S1")
+  size <- if (length(x)) max(nchar(x, type = "bytes"), 0L) + 1L else 1L
+  rhdf5::H5Tset_size(tid, size)
+  rhdf5::H5Tset_strpad(tid, "NULLTERM")
+  rhdf5::H5Tset_cset(tid, if (utf8) "UTF-8" else "ASCII")
+  tid
+}
+
+# Writes one 1-d dataset whole: an id or metadata vector.
+h5_write_vector <- function(loc, name, v, level) {
+  n <- length(v)
+  if (is.character(v)) {
+    if (any(Encoding(v) == "latin1")) v <- enc2utf8(v)
+    v[is.na(v)] <- "NA"
+    tid <- h5_string_type(v)
+  } else {
+    tid <- if (is.integer(v)) "H5T_STD_I32LE" else "H5T_IEEE_F64LE"
+  }
+  chunk <- if (level > 0L && n > 0) min(n, 65536) else NULL
+  did <- h5_create(loc, name, tid, n, n, chunk, level)
+  on.exit(rhdf5::H5Dclose(did))
+  if (n > 0) rhdf5::H5Dwrite(did, v)
+}
+
+# The groups and the root attribute; returns nothing.
+gctx_create_groups <- function(fid) {
+  for (g in c("0", "0/DATA", "0/DATA/0", "0/META", "0/META/ROW", "0/META/COL")) {
+    rhdf5::H5Gclose(rhdf5::H5Gcreate(fid, g))
+  }
+  rhdf5::h5writeAttribute("GCTX1.0", fid, "version")
+}
+
+# Writes the ids and metadata fields of one dimension, and records the
+# fields' order in the group's attribute "fields" (HDF5 lists a group's
+# members by name).
+gctx_write_meta <- function(fid, dimension, ids, cols, level) {
+  group <- gctx_meta_group[[dimension]]
+  h5_write_vector(fid, paste0(group, "/id"), ids, level)
+  for (k in seq_along(cols)) {
+    h5_write_vector(fid, paste0(group, "/", names(cols)[k]), cols[[k]], level)
+  }
+  if (length(cols)) {
+    gid <- rhdf5::H5Gopen(fid, group)
+    on.exit(rhdf5::H5Gclose(gid))
+    rhdf5::h5writeAttribute(names(cols), gid, "fields")
+  }
+}
+
+check_ids <- function(ids, n, dimension) {
+  if (n == 0) return(character())
+  if (is.null(ids) || length(ids) != n || anyNA(ids)) {
+    stop(sprintf("'x' must have %s names (the %s ids), without NA", dimension, dimension),
+         call. = FALSE)
+  }
+  ids <- as.character(ids)
+  if (any(Encoding(ids) == "latin1")) ids <- enc2utf8(ids)
+  ids
+}
+
+# Creates `path` for writing; on.exit of the caller closes it and, unless
+# `done` was set in the environment, removes the unfinished file.
+gctx_create_file <- function(file) {
+  path <- check_path(file, "file")
+  fid <- tryCatch(rhdf5::H5Fcreate(path, flags = "H5F_ACC_TRUNC"),
+                  error = function(e) {
+                    stop(sprintf("cannot create '%s': %s", file, conditionMessage(e)),
+                         call. = FALSE)
+                  })
+  list(fid = fid, path = path)
+}
+
+gctx_value_type <- function(type) {
+  if (type == "double") "H5T_IEEE_F64LE" else "H5T_IEEE_F32LE"
+}
+
+#' Write a GCTX expression matrix
+#'
+#' Writes a matrix with its row and column metadata as a GCTX file, the
+#' layout [read_gctx()] reads, with the dataset types of the GCTX files in
+#' circulation so that other GCTX readers open it.
+#'
+#' The values go to the chunked dataset `/0/DATA/0/matrix` (stored with the
+#' column as the slow dimension, so that a column's values are together),
+#' the ids to `/0/META/ROW/id` and `/0/META/COL/id` as fixed-length strings,
+#' and each metadata field to a dataset beside the ids: integers as 32-bit
+#' integers, doubles as 64-bit floats, text as fixed-length strings
+#' (logicals as integers, factors as text). A field named `id` that holds
+#' the ids is the id dataset and is not written twice. The fields' order is
+#' recorded in the attribute `fields` of their group, so they read back in
+#' the order written.
+#'
+#' @param x A numeric matrix with row and column names (the ids), and
+#'   optionally the attributes `"rdesc"` and `"cdesc"`: data frames with one
+#'   row per matrix row (column), as [read_gctx()] gives.
+#' @param file Path of the file to create or overwrite; `~` is expanded.
+#' @param chunk Rows and columns per chunk of the matrix dataset. The default
+#'   spans up to 32768 rows and as many columns as keep a chunk at 32768
+#'   values, which suits reading columns.
+#' @param type `"double"` (64-bit floats, every value kept) or `"float"`
+#'   (32-bit floats: each value rounded to the nearest single-precision
+#'   number, half the space).
+#' @param compression_level gzip level from 0 (no compression) to 9.
+#' @return `file`, invisibly.
+#' @export
+write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
+                       compression_level = 0L) {
+  need_package("rhdf5", "write_gctx()")
+  type <- match.arg(type)
+  level <- check_level(compression_level)
+  if (!is.matrix(x) || !(is.double(x) || is.integer(x))) {
+    stop("'x' must be a numeric matrix", call. = FALSE)
+  }
+  nr <- nrow(x)
+  nc <- ncol(x)
+  row_ids <- check_ids(rownames(x), nr, "row")
+  col_ids <- check_ids(colnames(x), nc, "column")
+  rcols <- gctx_meta_columns(attr(x, "rdesc"), row_ids, "row")
+  ccols <- gctx_meta_columns(attr(x, "cdesc"), col_ids, "col")
+  chunk <- if (is.null(chunk)) gctx_default_chunk(nr, nc) else check_chunk(chunk, nr, nc)
+
+  out <- gctx_create_file(file)
+  fid <- out$fid
+  done <- FALSE
+  on.exit({
+    rhdf5::H5Fclose(fid)
+    if (!done) unlink(out$path)
+  })
+  gctx_create_groups(fid)
+  # An empty matrix has no chunk to give: it is stored contiguous.
+  did <- h5_create(fid, gctx_matrix, gctx_value_type(type), c(nr, nc), c(nr, nc),
+                   if (nr > 0 && nc > 0) chunk, level)
+  if (nr > 0 && nc > 0) {
+    storage.mode(x) <- "double"
+    rhdf5::H5Dwrite(did, unname(x))
+  }
+  rhdf5::H5Dclose(did)
+  gctx_write_meta(fid, "row", row_ids, rcols, level)
+  gctx_write_meta(fid, "col", col_ids, ccols, level)
+  done <- TRUE
+  invisible(file)
+}

@@ -1,0 +1,67 @@
+# Typing of GCT 1.3 / GCTX metadata fields: one field per case, the text
+# values as a file holds them and the column they must become.
+
+meta_cases <- list(
+  list("whole numbers",            c("1", "-2", "+3", "0"),           c(1L, -2L, 3L, 0L)),
+  list("leading zeros",            c("007", "10"),                     c(7L, 10L)),
+  list("missing spellings",        c("1", "NA", "na", ""),             c(1L, NA, NA, NA)),
+  list("NA of R",                  c("4", NA),                         c(4L, NA)),
+  list("decimals",                 c("1.5", "2"),                      c(1.5, 2)),
+  list("point makes a double",     c("1.0", "2"),                      c(1, 2)),
+  list("exponents",                c("1e3", "2E-2", "-1.5e+1"),        c(1000, 0.02, -15)),
+  list("bare point forms",         c("1.", ".5", "-.25"),              c(1, 0.5, -0.25)),
+  list("largest integer",          c("2147483647", "-2147483647"),     c(2147483647L, -2147483647L)),
+  list("beyond integer range",     c("2147483648", "1"),               c(2147483648, 1)),
+  list("integer NA's own value",   c("-2147483648", "1"),              c(-2147483648, 1)),
+  list("infinities and NaN",       c("Inf", "-Inf", "NaN", "1"),       c(Inf, -Inf, NaN, 1)),
+  list("text",                     c("a", "1"),                        c("a", "1")),
+  list("text with missing",        c("a", "na", "", "NA", NA),         c("a", NA, NA, NA, NA)),
+  list("Na is text",               c("Na", "1"),                       c("Na", "1")),
+  list("hexadecimal is text",      c("0x10", "1"),                     c("0x10", "1")),
+  list("leading blank is text",    c(" 1", "2"),                       c(" 1", "2")),
+  list("trailing blank is text",   c("1 ", "2"),                       c("1 ", "2")),
+  list("lone signs and points",    c("+", "-", ".", "1"),              c("+", "-", ".", "1")),
+  list("exponent alone",           c("e5", "1"),                       c("e5", "1")),
+  list("all missing stays text",   c("na", "", NA),                    rep(NA_character_, 3)),
+  list("no values",                character(),                        character()),
+  list("bytes not UTF-8",          c("10 \xb5M", "na"),                c("10 \xb5M", NA)),
+  list("number after 64 texts",    c(rep("1", 70), "x"),               c(rep("1", 70), "x")),
+  list("text after 64 numbers",    c(rep("a", 70), "1"),               c(rep("a", 70), "1"))
+)
+
+test_that("each metadata field is typed from all of its values", {
+  for (case in meta_cases) {
+    ids <- sprintf("r%d", seq_along(case[[2]]))
+    got <- norvelIO:::gct_meta_frame(list(f = case[[2]]), ids)
+    expect_identical(got$f, case[[3]], info = case[[1]])
+  }
+})
+
+test_that("a metadata frame is the data frame data.frame() builds, names kept as written", {
+  fields <- list(id = c("a1", "a2", "a3"), is_lm = c("1", "0", "na"),
+                 id = c("x", "y", "z"), `a b` = c("1.5", "", "2"))
+  got <- norvelIO:::gct_meta_frame(fields, c("1", "2", "3"))
+  want <- data.frame(id = c("a1", "a2", "a3"), is_lm = c(1L, 0L, NA),
+                     id = c("x", "y", "z"), `a b` = c(1.5, NA, 2),
+                     row.names = c("1", "2", "3"), check.names = FALSE,
+                     stringsAsFactors = FALSE)
+  expect_identical(got, want)
+  expect_identical(norvelIO:::gct_meta_frame(list(), c("a", "b")), data.frame(row.names = c("a", "b")))
+  expect_identical(dim(norvelIO:::gct_meta_frame(list(), character())), c(0L, 0L))
+})
+
+test_that("repeated ids become unique row names as data frames make them", {
+  got <- norvelIO:::gct_meta_frame(list(x = c("1", "2", "3")), c("a", "a", "b"))
+  expect_identical(rownames(got), c("a", "a.1", "b"))
+})
+
+test_that("UTF-8 text keeps its encoding", {
+  got <- norvelIO:::gct_meta_frame(list(x = c("\u00b5M", "na")), c("a", "b"))
+  expect_identical(got$x, c("\u00b5M", NA))
+  expect_identical(Encoding(got$x[1]), "UTF-8")
+})
+
+test_that("a field whose length differs from the ids is refused, naming it", {
+  expect_error(norvelIO:::gct_meta_frame(list(ok = c("1", "2"), short = "1"), c("a", "b")),
+               "metadata field 'short' has 1 values for 2 ids", fixed = TRUE)
+})
