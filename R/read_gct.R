@@ -143,8 +143,8 @@ finish_gct <- function(m, rows, cols) {
   }
   if (!is.null(a$desc)) attr(out, "desc") <- if (is.null(ri)) a$desc else a$desc[ri]
   if (!is.null(a$rdesc_values)) {
-    rdesc <- meta_frame(a$rdesc_values, rownames(m))
-    cdesc <- meta_frame(a$cdesc_values, colnames(m))
+    rdesc <- meta_frame(unname(a$rdesc_values), names(a$rdesc_values), rownames(m))
+    cdesc <- meta_frame(unname(a$cdesc_values), names(a$cdesc_values), colnames(m))
     attr(out, "rdesc") <- if (is.null(ri)) rdesc else rdesc[ri, , drop = FALSE]
     attr(out, "cdesc") <- if (is.null(ci)) cdesc else cdesc[ci, , drop = FALSE]
   }
@@ -155,11 +155,4 @@ finish_gct <- function(m, rows, cols) {
             call. = FALSE)
   }
   out
-}
-
-# A data frame of metadata fields (names may repeat) with the ids as row
-# names (made unique when they repeat).
-meta_frame <- function(fields, ids) {
-  structure(unname(fields), names = names(fields), class = "data.frame",
-            row.names = if (anyDuplicated(ids)) make.unique(ids) else ids)
 }
