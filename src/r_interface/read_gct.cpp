@@ -64,7 +64,8 @@ bool isWholeNumber(const TextSpan &field) {
 // decimal ([-]digits[.digits][e[+-]digits]) or Inf, -Inf or NaN, text
 // otherwise (white space around a value makes it text); missing values
 // (empty, NA, na, Na) do not count.
-enum class MetaType { kInteger, kNumber, kText };
+// A field with no value at all is text.
+enum class MetaType { kNone, kInteger, kNumber, kText };
 
 MetaType typeOf(const TextSpan &v) {
   const char *p = v.text;
@@ -92,7 +93,7 @@ void widen(MetaType *type, const TextSpan &v) {
 // The field's values (a character vector, NA where missing) as its type
 // says.
 SEXP typed(SEXP texts, MetaType type) {
-  if (type == MetaType::kText) return texts;
+  if (type == MetaType::kText || type == MetaType::kNone) return texts;
   R_xlen_t n = Rf_xlength(texts);
   Rf_protect(texts);
   SEXP out = Rf_allocVector(type == MetaType::kInteger ? INTSXP : REALSXP, n);
@@ -328,8 +329,8 @@ void GctReader::readHeader(char *line, size_t length) {
       columnMetaNames_.set(Rf_allocVector(STRSXP, columnMeta_));
     }
   });
-  rowMetaTypes_.assign(static_cast<size_t>(rowMeta_), MetaType::kInteger);
-  columnMetaTypes_.assign(static_cast<size_t>(columnMeta_), MetaType::kInteger);
+  rowMetaTypes_.assign(static_cast<size_t>(rowMeta_), MetaType::kNone);
+  columnMetaTypes_.assign(static_cast<size_t>(columnMeta_), MetaType::kNone);
   selectColumns();
   if (v13_ && request_.meta) rcall([&] {
     columnMetaValues_.set(Rf_allocVector(VECSXP, columnMeta_));
