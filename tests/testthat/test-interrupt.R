@@ -43,6 +43,12 @@ test_that("every reader can be interrupted and leaves no file, block or Array", 
       expect_identical(interrupted(get(reader)(files[[reader]])), "reached elapsed time limit",
                        label = reader))
   }
+  # Long lines: R is asked by the amount read, not by a count of lines.
+  wide <- big_file(c("#1.2", "60000	2000", paste(c("Name", "Description", sprintf("s%d", 1:2000)),
+                                                  collapse = "\t")),
+                   paste(c("G", "d", rep("1.25", 2000)), collapse = "\t"), 60000)
+  expect_balanced(expect_identical(interrupted(read_gct(wide)), "reached elapsed time limit"))
+  unlink(wide)
   # The same from text in memory.
   text <- paste0(sprintf("%d\t1\nName\tDescription\ts\n", as.integer(n)),
                  strrep("G\td\t1.5\n", n))
