@@ -11,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "text/format_internal.h"
+#include "predict.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ struct Argument {
 
 constexpr size_t kMaxArguments = 5;
 
-int predict(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  int n = norvelio::predictLength(format, args);
-  va_end(args);
-  return n;
-}
+using testsupport::predict;
 
 template <typename... A>
 void check(const std::string &format, A... a) {

@@ -63,7 +63,7 @@ kernel_objects=
 for src in $(ls src/kernel/*/*.cpp); do kernel_objects="$kernel_objects $(object "$src")"; done
 link_for() {
   if [ "$1" = readers ]; then
-    echo "$kernel_objects $robjects -I$cpp11 -Isrc/r_interface -L$rhome/lib -lR -Wl,-rpath,$rhome/lib"
+    echo "$kernel_objects $robjects -I$cpp11 -Isrc/r_interface -L$rhome/lib -lR -Wl,-rpath,$rhome/lib -lz"
   else
     echo "$objects"
   fi

@@ -9,6 +9,7 @@
 
 #include "kernel_test.h"
 #include "text/format_internal.h"
+#include "predict.h"
 
 // Some rows pass formats the compiler rightly frowns upon.
 #pragma GCC diagnostic ignored "-Wformat"
@@ -17,13 +18,7 @@
 
 namespace {
 
-int predict(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  int n = norvelio::predictLength(format, args);
-  va_end(args);
-  return n;
-}
+using testsupport::predict;
 
 const std::string kPrintfFailure =
     "stringPrintf(): result length prediction failed. Memory corrupted. Abort for safety. "
