@@ -23,9 +23,21 @@ mkdir -p "$out/obj" "$out/artifacts" "$out/corpus"
 
 targets=${FUZZ_TARGETS:-$(ls tests/fuzz/fuzz_*.cpp | sed 's|.*/fuzz_\(.*\)\.cpp|\1|')}
 rinclude=$(Rscript -e "cat(R.home('include'))")
+# The decoders' libraries, as the package links them: ISA-L and libzstd
+# where the machine has them.
+decode_defines=
+decode_libs="-lz -lbz2 -llzma"
+if [ -f /usr/include/isa-l/igzip_lib.h ]; then
+  decode_defines="$decode_defines -DNORVELIO_HAVE_ISAL"
+  decode_libs="$decode_libs -lisal"
+fi
+if [ -f /usr/include/zstd.h ]; then
+  decode_defines="$decode_defines -DNORVELIO_HAVE_ZSTD"
+  decode_libs="$decode_libs -lzstd"
+fi
 flags="-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
   -fno-sanitize-recover=undefined -I$root/inst/include -I$root/src/kernel
-  -I$root/tests/kernel/support -I$rinclude"
+  -I$root/tests/kernel/support -I$rinclude $decode_defines"
 
 # Kernel and support objects, rebuilt when their source (or any header) is
 # newer.
@@ -63,9 +75,9 @@ kernel_objects=
 for src in $(ls src/kernel/*/*.cpp); do kernel_objects="$kernel_objects $(object "$src")"; done
 link_for() {
   if [ "$1" = readers ]; then
-    echo "$kernel_objects $robjects -I$cpp11 -Isrc/r_interface -L$rhome/lib -lR -Wl,-rpath,$rhome/lib -lz"
+    echo "$kernel_objects $robjects -I$cpp11 -Isrc/r_interface -L$rhome/lib -lR -Wl,-rpath,$rhome/lib $decode_libs"
   else
-    echo "$objects"
+    echo "$objects $decode_libs"
   fi
 }
 

@@ -22,6 +22,7 @@
 #include <new>
 
 #include "bytesource.h"
+#include "decode.h"
 #include "diagnostics/allocseam.h"
 #include "linesource.h"
 #include "norvelIO/alloc.h"
@@ -469,6 +470,12 @@ LineStream *lsOpenInput(const char *fileName) {
   Record *r = recordOf(ls);
   r->dropMark = true;
   r->lineEnds = LineEnds::kUndecided;
+  try {
+    r->source = decodeByContent(std::move(r->source), fileName);
+  } catch (...) {
+    ls_destroy_func(ls);
+    throw;
+  }
   return ls;
 }
 
