@@ -1,0 +1,155 @@
+# Compressed input, recognised by its content, and the other forms users'
+# files come in: every reader gives for them exactly what it gives for the
+# plain file (the same result or the same error).
+
+compressors <- list(
+  gzip = function(raw, f) { con <- gzfile(f, "wb"); writeBin(raw, con); close(con) },
+  bzip2 = function(raw, f) { con <- bzfile(f, "wb"); writeBin(raw, con); close(con) },
+  xz = function(raw, f) { con <- xzfile(f, "wb"); writeBin(raw, con); close(con) },
+  # Two gzip members, as bgzip writes its blocks.
+  members = function(raw, f) {
+    half <- length(raw) %/% 2
+    parts <- lapply(list(raw[seq_len(half)], raw[-seq_len(half)]), function(p) memCompress(p, "gzip"))
+    writeBin(unlist(lapply(parts, gzip_member)), f)
+  },
+  zstd = function(raw, f) {
+    plain <- tempfile()
+    on.exit(unlink(plain))
+    writeBin(raw, plain)
+    system2("zstd", c("-q", "-f", "-o", shQuote(f), shQuote(plain)))
+  })
+
+# memCompress gives a zlib stream: its deflate data inside a gzip member.
+gzip_member <- function(zlib) {
+  deflate <- zlib[3:(length(zlib) - 4)]
+  plain <- memDecompress(zlib, "gzip")
+  crc <- crc32_of(plain)
+  c(as.raw(c(0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3)), deflate, le32(crc), le32(length(plain) %% 2^32))
+}
+le32 <- function(x) as.raw((x %/% 256^(0:3)) %% 256)
+crc32_of <- function(raw) {
+  table <- vapply(0:255, function(n) {
+    c <- n
+    for (k in 1:8) c <- if (bitwAnd(c, 1) == 1) bitwXor(0xEDB88320 - 2^32, bitwShiftR(c, 1)) else bitwShiftR(c, 1)
+    c
+  }, 0)
+  crc <- -1
+  for (b in as.integer(raw)) crc <- bitwXor(table[bitwAnd(bitwXor(crc, b), 255) + 1], bitwShiftR(crc, 8))
+  bitwNot(crc) %% 2^32
+}
+has_zstd <- nzchar(Sys.which("zstd"))
+
+outcome <- function(reader, f) {
+  tryCatch(suppressWarnings(get(reader)(f)), error = function(e) {
+    structure(sub(f, "<file>", conditionMessage(e), fixed = TRUE), class = "read_error")
+  })
+}
+
+samples <- list(
+  read_gmt = "A\tda\tg1\tg2\nB\t\tg3\n",
+  read_gct = "#1.2\n2\t1\nName\tDescription\ts1\nG1\td1\t1.5\nG2\td2\t2.5\n",
+  read_chip = "Probe Set ID\tGene Symbol\tGene Title\np1\tS1\tT1\np2\tS2\tT2\n",
+  read_varnex_exprs = "feature\tr\tc\tr\tc\tp\tall\nE1\t1\t2\t3\t4\t5\t6\tx\n")
+
+test_that("compressed files read as the plain file, whatever their name", {
+  for (reader in names(samples)) {
+    raw <- charToRaw(samples[[reader]])
+    # A long text too, so that decoding crosses many read blocks.
+    lines <- strsplit(samples[[reader]], "\n")[[1]]
+    long <- if (reader == "read_gct") NULL else charToRaw(paste0(paste(c(lines, rep(lines[-1], 30000)), collapse = "\n"), "\n"))
+    for (bytes in Filter(Negate(is.null), list(raw, long))) {
+      plain <- write_bytes(bytes)
+      expected <- outcome(reader, plain)
+      for (kind in names(compressors)) {
+        if (kind == "zstd" && !has_zstd) next
+        f <- withr_tempfile(".txt")  # the name says nothing
+        compressors[[kind]](bytes, f)
+        expect_balanced(got <- outcome(reader, f))
+        expect_identical(got, expected, label = paste(reader, kind))
+      }
+    }
+  }
+})
+
+test_that("truncated, corrupt and trailing-garbage files are errors that name the file", {
+  raw <- charToRaw(paste(rep("S\td\tg1\tg2", 5000), collapse = "\n"))
+  for (kind in c("gzip", "bzip2", "xz")) {
+    f <- withr_tempfile()
+    compressors[[kind]](raw, f)
+    packed <- readBin(f, "raw", file.size(f))
+    cut <- write_bytes(packed[seq_len(length(packed) - 20)])
+    printed <- capture.output(err <- tryCatch(read_gmt(cut), error = conditionMessage), type = "message")
+    expect_identical(err, sprintf("'%s' is truncated: the %s data ends before the end of its stream", cut, kind),
+                     label = kind)
+    bad <- packed
+    middle <- length(bad) %/% 2
+    bad[middle + 0:40] <- as.raw(0x55)
+    corrupt <- write_bytes(bad)
+    printed <- capture.output(err <- tryCatch(read_gmt(corrupt), error = conditionMessage), type = "message")
+    expect_true(startsWith(err, sprintf("'%s' is corrupt: ", corrupt)), label = paste(kind, err))
+    trailing <- write_bytes(c(packed, charToRaw("not another stream\n")))
+    printed <- capture.output(err <- tryCatch(read_gmt(trailing), error = conditionMessage), type = "message")
+    expect_identical(err, sprintf("'%s' has data after the end of its %s stream", trailing, kind), label = kind)
+  }
+})
+
+test_that("standard input may be compressed too", {
+  skip_on_os("windows")
+  f <- withr_tempfile()
+  compressors$gzip(charToRaw(samples$read_gmt), f)
+  script <- withr_tempfile(".R")
+  writeLines(c("x <- norvelIO::read_gmt('-')", "cat(length(x), x$B$description == '', x$B$genes, '\\n')"), script)
+  out <- system2(file.path(R.home("bin"), "Rscript"), shQuote(script), stdin = f, stdout = TRUE,
+                 env = paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep)))
+  expect_identical(trimws(out), "2 TRUE g3")
+})
+
+realdata <- Sys.getenv("NORVELIO_REALDATA", "/work/shared/realdata")
+
+test_that("every real file reads the same compressed, with a byte-order mark and with CR-only line ends", {
+  skip_if_not(dir.exists(realdata), "no real files here")
+  skip_on_cran()
+  readers <- c(gmt = "read_gmt", gct = "read_gct", chip = "read_chip")
+  for (folder in names(readers)) {
+    for (path in list.files(file.path(realdata, folder), full.names = TRUE)) {
+      reader <- readers[[folder]]
+      raw <- readBin(path, "raw", file.size(path))
+      expected <- outcome(reader, path)
+      variants <- list(bom = c(as.raw(c(0xef, 0xbb, 0xbf)), raw))
+      if (!any(raw == as.raw(0x0d)))
+        variants$cr <- replace(raw, raw == as.raw(0x0a), as.raw(0x0d))
+      for (kind in names(compressors)) {
+        if (kind == "zstd" && !has_zstd) next
+        f <- withr_tempfile()
+        compressors[[kind]](raw, f)
+        expect_identical(outcome(reader, f), expected, label = paste(basename(path), kind))
+      }
+      for (v in names(variants)) {
+        expect_identical(outcome(reader, write_bytes(variants[[v]])), expected,
+                         label = paste(basename(path), v))
+      }
+    }
+  }
+})
+
+test_that("the classic Mac GCT reads as its lines and stops at its real fault", {
+  f <- file.path(realdata, "gct", "CTNBB1_transcriptional_reporter.gct")
+  skip_if_not(file.exists(f), "no real files here")
+  expect_error(read_gct(f), paste("GCT format error: feature number differs from the record in the",
+                                  "2nd line (2) and rest of the file (4). Check file consistency."),
+               fixed = TRUE)
+})
+
+test_that("the Enrichr library keeps every gene, each set with an empty description", {
+  f <- file.path(realdata, "gmt", "enrichr.KEGG_2016.gmt")
+  skip_if_not(file.exists(f), "no real files here")
+  sets <- read_gmt(f)
+  expect_length(sets, 293)
+  expect_true(all(vapply(sets, function(s) identical(s$description, ""), NA)))
+  fields <- strsplit(readLines(f), "\t", fixed = TRUE)
+  expect_identical(unname(lapply(sets, `[[`, "genes")),
+                   lapply(fields, function(x) x[-(1:2)][nzchar(x[-(1:2)])]))
+  out <- withr_tempfile(".gmt")
+  write_gmt(sets, out)
+  expect_identical(read_gmt(out), sets)
+})
