@@ -20,6 +20,7 @@ ours_available <- function(fn) {
 }
 
 candidate_available <- function(cand) {
+  if (identical(cand$needs, "decoder")) return(nzchar(Sys.which(cand$tool)))
   if (isTRUE(cand$floor)) return(floor_available())
   if (isTRUE(cand$ours)) ours_available(cand$needs) else requireNamespace(cand$needs, quietly = TRUE)
 }
@@ -187,6 +188,92 @@ gct_candidates <- list(
        canon = function(x, out) matrix_canon(x))
 )
 
+# Compressed GCT: ours, the peers that read a .gz, and the command-line
+# decoder alone (its output thrown away): what no streaming reader can go
+# below.
+decoder_row <- function(label, command) {
+  list(label = label, floor = TRUE, needs = "decoder", note = "the decoder alone",
+       tool = strsplit(command, " ")[[1L]][1L],
+       run = function(path, prep, out) system(paste(command, shQuote(path), "> /dev/null")),
+       canon = function(x, out) NULL)
+}
+
+gct_gz_candidates <- list(
+  gct_candidates[[1L]],
+  list(label = "fread(.gz via R.utils), 1 thread + as.matrix", needs = "R.utils",
+       run = function(path, prep, out) fread_gct(path, 1L),
+       canon = function(x, out) matrix_canon(x)),
+  list(label = "readr::read_tsv + as.matrix", needs = "readr",
+       run = function(path, prep, out) {
+         df <- readr::read_tsv(path, skip = 2L, progress = FALSE, show_col_types = FALSE,
+                               num_threads = 1L, lazy = FALSE)
+         m <- as.matrix(df[-(1:2)])
+         rownames(m) <- df[[1L]]
+         m
+       },
+       canon = function(x, out) matrix_canon(x)),
+  list(label = "vroom::vroom + as.matrix", needs = "vroom",
+       run = function(path, prep, out) {
+         df <- vroom::vroom(path, skip = 2L, delim = "\t", progress = FALSE, show_col_types = FALSE,
+                            num_threads = 1L, altrep = FALSE)
+         m <- as.matrix(df[-(1:2)])
+         rownames(m) <- df[[1L]]
+         m
+       },
+       canon = function(x, out) matrix_canon(x)),
+  decoder_row("igzip -dc", "igzip -dc"),
+  decoder_row("gzip -dc", "gzip -dc")
+)
+
+compressed_candidates <- function(decoder) list(gct_candidates[[1L]], decoder_row(paste(decoder, "(decoder alone)"), decoder))
+
+# GCT 1.3: the same matrix read as 1.2 is the measure.
+gct13_candidates <- list(
+  list(label = "read_gct (GCT 1.3)", ours = TRUE, needs = "read_gct",
+       run = function(path, prep, out) ours("read_gct")(path),
+       canon = function(x, out) matrix_canon(x)),
+  list(label = "read_gct of the GCT 1.2 file", ours = FALSE, needs = "norvelIO",
+       run = function(path, prep, out) ours("read_gct")(sub("expr13.gct$", "expr.gct", path)),
+       canon = function(x, out) matrix_canon(x))
+)
+
+# One per cent of the columns, against the whole read.
+gct_cols_candidates <- list(
+  list(label = "read_gct(cols = 1 % of the columns)", ours = TRUE, needs = "read_gct",
+       prepare = function(path) {
+         n <- gct_samples(path)
+         sort(sample.int(n, max(1L, n %/% 100L)))
+       },
+       run = function(path, prep, out) ours("read_gct")(path, cols = prep),
+       canon = function(x, out) NULL),
+  list(label = "read_gct, every column", ours = FALSE, needs = "norvelIO",
+       run = function(path, prep, out) ours("read_gct")(path),
+       canon = function(x, out) NULL)
+)
+
+# Writing the matrix: ours keeps every double's bits; fwrite's default 15
+# significant digits do not.
+gct_write_candidates <- list(
+  list(label = "write_gct", ours = TRUE, needs = "write_gct",
+       prepare = function(path) ours("read_gct")(path),
+       run = function(path, prep, out) ours("write_gct")(prep, out),
+       canon = function(x, out) NULL),
+  list(label = "data.table::fwrite, 2 threads", needs = "data.table",
+       prepare = function(path) {
+         m <- ours("read_gct")(path)
+         data.frame(Name = rownames(m), Description = rownames(m), m, check.names = FALSE)
+       },
+       run = function(path, prep, out) data.table::fwrite(prep, out, sep = "\t", nThread = 2L),
+       canon = function(x, out) NULL),
+  list(label = "data.table::fwrite, 1 thread", needs = "data.table",
+       prepare = function(path) {
+         m <- ours("read_gct")(path)
+         data.frame(Name = rownames(m), Description = rownames(m), m, check.names = FALSE)
+       },
+       run = function(path, prep, out) data.table::fwrite(prep, out, sep = "\t", nThread = 1L),
+       canon = function(x, out) NULL)
+)
+
 # --- CHIP --------------------------------------------------------------------
 
 chip_candidates <- list(
@@ -247,6 +334,24 @@ bench_tasks <- function() {
                               list(vs = "fread(skip = 2), 2 threads + as.matrix", max = 1)),
                memory_target = 1.15),
     gct_small = list(title = gct_title, file = "gct_small", candidates = gct_candidates),
+    gct_gz = list(title = function(p) paste(gct_title(sub("\\.gz$", "", p)), "gzip -6"), file = "gct_gz",
+                  candidates = gct_gz_candidates),
+    gct_bz2 = list(title = function(p) paste(gct_title(sub("\\.bz2$", "", p)), "bzip2"), file = "gct_bz2",
+                   candidates = compressed_candidates("bzip2 -dc")),
+    gct_xz = list(title = function(p) paste(gct_title(sub("\\.xz$", "", p)), "xz"), file = "gct_xz",
+                  candidates = compressed_candidates("xz -dc")),
+    gct_zst = list(title = function(p) paste(gct_title(sub("\\.zst$", "", p)), "zstd"), file = "gct_zst",
+                   candidates = compressed_candidates("zstd -dc")),
+    gct13 = list(title = function(p) paste(gct_title(p), "as GCT 1.3"), file = "gct13",
+                 candidates = gct13_candidates,
+                 targets = list(list(vs = "read_gct of the GCT 1.2 file", max = 1.1))),
+    gct_cols = list(title = function(p) paste(gct_title(p), "1 % of the columns"), file = "gct",
+                    candidates = gct_cols_candidates,
+                    targets = list(list(vs = "read_gct, every column", max = 0.5)),
+                    memory_of_whole = 0.05),
+    gct_write = list(title = function(p) paste("GCT write,", sub("GCT ", "", gct_title(p))), file = "gct",
+                     writes = TRUE, candidates = gct_write_candidates,
+                     targets = list(list(vs = "data.table::fwrite, 2 threads", max = 1))),
     chip = list(title = function(p) sprintf("CHIP, %s probes", format(count_lines(p) - 1L, big.mark = ",")),
                 file = "chip", file_2x = "chip_2x", candidates = chip_candidates,
                 linear_peer = "fread(select = 1:3)",

@@ -212,6 +212,40 @@ generate_bench_files <- function(dir, quick = FALSE, verbose = TRUE) {
   files
 }
 
+# Files made from the generated ones, when they are missing: the GCT
+# compressed by each command-line compressor at its default level, and the
+# same matrix as GCT 1.3 with two row- and one column-metadata fields.
+derived_files <- function(dir) {
+  f <- function(name) file.path(dir, name)
+  list(gct_gz = f("expr.gct.gz"), gct_bz2 = f("expr.gct.bz2"), gct_xz = f("expr.gct.xz"),
+       gct_zst = f("expr.gct.zst"), gct13 = f("expr13.gct"))
+}
+
+generate_derived_files <- function(dir, files, verbose = TRUE) {
+  d <- derived_files(dir)
+  say <- function(...) if (verbose) message(...)
+  packers <- list(gct_gz = "gzip -6 -c", gct_bz2 = "bzip2 -c", gct_xz = "xz -T1 -c", gct_zst = "zstd -q -c")
+  for (k in names(packers)) {
+    tool <- strsplit(packers[[k]], " ")[[1L]][1L]
+    if (file.exists(d[[k]]) || !nzchar(Sys.which(tool))) next
+    say("compressing ", basename(files$gct), " with ", tool)
+    system(sprintf("%s %s > %s.part && mv %s.part %s", packers[[k]], shQuote(files$gct),
+                   shQuote(d[[k]]), shQuote(d[[k]]), shQuote(d[[k]])))
+  }
+  if (!file.exists(d$gct13)) {
+    say("writing ", basename(d$gct13))
+    awk <- paste(
+      "BEGIN { FS = OFS = \"\\t\" }",
+      "NR == 1 { print \"#1.3\"; next }",
+      "NR == 2 { print $1, $2, 2, 1; n = $2; next }",
+      "NR == 3 { $1 = \"id\"; $2 = \"desc\\tgroup\"; print;",
+      "  line = \"batch\\tna\\tna\"; for (i = 1; i <= n; i++) line = line \"\\tb\" (i % 7); print line; next }",
+      "{ $2 = $2 \"\\tg\" (NR % 13); print }")
+    system(sprintf("awk %s %s > %s", shQuote(awk), shQuote(files$gct), shQuote(d$gct13)))
+  }
+  d[file.exists(unlist(d))]
+}
+
 if (sys.nframe() == 0L) {
   args <- commandArgs(trailingOnly = TRUE)
   dir <- args[!startsWith(args, "--")][1]

@@ -7,7 +7,8 @@
 # --quick        files a tenth of the size (see generate.R)
 # --data=DIR     where the generated files are kept between runs (default: a
 #                folder under the temporary directory)
-# --only=...     some of: gmt_read, gmt_write, gct, gct_small, chip, rnaseq
+# --only=...     some of: gmt_read, gmt_write, gct, gct_small, gct_gz, gct_bz2,
+#                gct_xz, gct_zst, gct13, gct_cols, gct_write, chip, rnaseq
 # --no-memory    skip the peak-memory runs (one process per reader)
 # --no-linearity skip the timings at twice the input
 #
@@ -71,6 +72,7 @@ cat(sprintf("- packages: norvelIO %s, data.table %s, bench %s, GSEABase %s, qusa
 cat(sprintf("- files: %s%s\n\n", data_dir, if (quick) " (--quick)" else ""))
 
 files <- generate_bench_files(data_dir, quick = quick)
+files <- c(files, generate_derived_files(data_dir, files))
 
 # --- timing ----------------------------------------------------------------
 
@@ -146,6 +148,10 @@ if (!is.null(only)) tasks <- tasks[intersect(names(tasks), strsplit(only, ",")[[
 results <- list()
 for (task_name in names(tasks)) {
   task <- tasks[[task_name]]
+  if (is.null(files[[task$file]])) {
+    cat(sprintf("## %s: skipped, its input could not be made (a compressor is missing)\n\n", task_name))
+    next
+  }
   writes <- isTRUE(task$writes)
   path <- files[[task$file]]
   size_mb <- file.size(path) / 1e6
@@ -178,7 +184,7 @@ for (task_name in names(tasks)) {
     row$min <- t$min
     row$n <- t$n
     if (row$floor) {
-      row$agreement <- "not a reader: its strings only"
+      row$agreement <- paste("not a reader:", if (is.null(cand$note)) "its strings only" else cand$note)
     } else if (is.null(ref)) {
       ref <- t$canon
       ref_label <- cand$label
@@ -289,10 +295,30 @@ for (task_name in names(results)) {
                               fmt(ratio, 3), fmt(res$task$memory_target, 3),
                               if (ratio <= res$task$memory_target) "met" else "MISSED"))
   }
+  if (!is.null(res$task$memory_of_whole) && !is.na(o$extra)) {
+    dims <- as.numeric(strsplit(readLines(files[[res$task$file]], n = 2L)[2L], "\t")[[1L]][1:2])
+    ratio <- o$extra / (prod(dims) * 8)
+    lines <- c(lines, sprintf("| %s | extra peak memory / the whole matrix | %s | <= %s | %s |",
+                              res$task$title, fmt(ratio, 3), fmt(res$task$memory_of_whole, 3),
+                              if (ratio <= res$task$memory_of_whole) "met" else "MISSED"))
+  }
   if (!is.null(res$linear)) {
     lines <- c(lines, sprintf("| %s | time at 2x / time at 1x | %s | <= 2.200 | %s |", res$task$title,
                               fmt(res$linear, 3), if (res$linear <= 2.2) "met" else "MISSED"))
   }
+}
+# A compressed GCT: at most the plain read plus 1.1 times the fastest
+# streaming decoder alone.
+median_of_row <- function(task_name, label) {
+  r <- Filter(function(r) identical(r$label, label), results[[task_name]]$rows)
+  if (length(r)) r[[1L]]$median else NA
+}
+if (!is.null(results$gct_gz) && !is.null(results$gct)) {
+  ours_gz <- median_of_row("gct_gz", "read_gct")
+  bound <- median_of_row("gct", "read_gct") + 1.1 * median_of_row("gct_gz", "igzip -dc")
+  lines <- c(lines, sprintf("| %s | time vs plain read + 1.1 x igzip -dc alone (%s s) | %s s | <= %s s | %s |",
+                            results$gct_gz$task$title, fmt_s(bound), fmt_s(ours_gz), fmt_s(bound),
+                            if (is.na(bound)) "not measured" else if (ours_gz <= bound) "met" else "MISSED"))
 }
 if (length(lines)) {
   cat("| task | measure | ours | target | |\n| --- | --- | ---: | ---: | --- |\n")

@@ -17,6 +17,14 @@ need_r_package data.table r-cran-data.table
 need_r_package GSEABase r-bioc-gseabase
 need_r_package qusage r-bioc-qusage
 need_r_package GSA r-cran-gsa
+need_r_package R.utils r-cran-r.utils
+need_r_package readr r-cran-readr
+need_r_package vroom r-cran-vroom
+# The compressors that make the compressed inputs, and the decoders timed
+# beside them.
+for tool in gzip:gzip bzip2:bzip2 xz:xz-utils zstd:zstd igzip:isal; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || need_debian "${tool#*:}"
+done
 command -v cmake >/dev/null 2>&1 || need_debian cmake
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvelio-bench.XXXXXX")

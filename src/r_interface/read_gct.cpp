@@ -79,9 +79,10 @@ MetaType typeOf(const TextSpan &v) {
   }
   Decimal d;
   if (scanDecimal(v.text, &d) && d.end == end) return MetaType::kNumber;
-  std::string text(v.text, static_cast<size_t>(v.length));
-  if (text == "Inf" || text == "-Inf" || text == "NaN") return MetaType::kNumber;
-  return MetaType::kText;
+  auto is = [&](const char *word) {
+    return static_cast<size_t>(v.length) == strlen(word) && memcmp(v.text, word, strlen(word)) == 0;
+  };
+  return is("Inf") || is("-Inf") || is("NaN") ? MetaType::kNumber : MetaType::kText;
 }
 
 void widen(MetaType *type, const TextSpan &v) {
