@@ -1,5 +1,5 @@
 // The norvelIO module is built from the subfolders of src/, listed in
-// src/Makevars:
+// src/Makevars.in:
 //   r_interface/           registration and the .Call routines (the only code
 //                          that builds R objects)
 //   kernel/containers/     Array and the sorted-array operations
