@@ -1,7 +1,9 @@
-// Registration of the .Call routines.
+// Registration of the .Call routines, and of the kernel's functions for
+// other packages' native code (R_GetCCallable, norvelIO/norvelIO_api.h).
 
 #include <R_ext/Rdynload.h>
 
+#include "norvelIO/norvelIO.h"
 #include "routines.h"
 
 namespace {
@@ -15,10 +17,28 @@ const R_CallMethodDef callMethods[] = {
     {nullptr, nullptr, 0},
 };
 
+// The exported variables are reached through their addresses.
+int *allocCntAddress() { return &qlx_allocCnt; }
+int *debugLevelAddress() { return &log_debugLevel; }
+
+struct KernelCallable {
+  const char *name;
+  DL_FUNC function;
+};
+
+const KernelCallable kernelCallables[] = {
+#define NORVELIO_KERNEL_CALLABLE(name) {#name, reinterpret_cast<DL_FUNC>(&name)},
+#include "kernel_callables.h"
+#undef NORVELIO_KERNEL_CALLABLE
+    {"qlx_allocCnt_address", reinterpret_cast<DL_FUNC>(&allocCntAddress)},
+    {"log_debugLevel_address", reinterpret_cast<DL_FUNC>(&debugLevelAddress)},
+};
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void R_init_norvelIO(DllInfo *dll) {
   R_registerRoutines(dll, nullptr, callMethods, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
   R_forceSymbols(dll, TRUE);
+  for (const KernelCallable &c : kernelCallables) R_RegisterCCallable("norvelIO", c.name, c.function);
 }
