@@ -147,12 +147,15 @@ test_that("the wrapper checks its arguments", {
 })
 
 test_that("a missing file is reported through die", {
+  # The kernel's warning buffer keeps the failed opens of earlier calls: the
+  # report holds this call's alone once it is emptied.
+  reset_kernel_warnings()
   missing <- file.path(tempdir(), "absent.gct")
   msg <- capture.output(
     expect_balanced(err <- tryCatch(read_gct(missing), error = identity)), type = "message")
-  expect_true(endsWith(conditionMessage(err),
-                       sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)))
-  expect_match(msg[1], "^PROBLEM: ls_createFromFile\t")
+  line <- sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)
+  expect_identical(conditionMessage(err), line)
+  expect_identical(msg, c(paste0("PROBLEM: ", sub("\n$", "", line)), ""))
 })
 
 test_that("the counters balance after reading", {

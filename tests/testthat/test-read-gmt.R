@@ -65,12 +65,15 @@ test_that("bytes are returned as stored, a NUL byte is warned about", {
 })
 
 test_that("a missing file or a directory is reported through die", {
+  # The kernel's warning buffer keeps the failed opens of earlier calls: the
+  # report holds this call's alone once it is emptied.
+  reset_kernel_warnings()
   missing <- file.path(tempdir(), "no-such-%s%d.gmt")
   msg <- capture.output(
     err <- tryCatch(read_gmt(missing), error = identity), type = "message")
   line <- sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)
-  expect_true(endsWith(conditionMessage(err), line))
-  expect_identical(msg[1], paste0("PROBLEM: ", strsplit(conditionMessage(err), "\n")[[1]][1]))
+  expect_identical(conditionMessage(err), line)
+  expect_identical(msg, c(paste0("PROBLEM: ", sub("\n$", "", line)), ""))
   expect_error(capture.output(read_gmt(tempdir()), type = "message"),
                sprintf("'%s': Is a directory", tempdir()), fixed = TRUE)
 })
