@@ -8,12 +8,19 @@
 
 namespace {
 
+// R keeps every registered function as a DL_FUNC; the cast goes through
+// void (*)(), which compilers accept between any two function types.
+template <typename Function>
+DL_FUNC dlFunc(Function *function) {
+  return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(function));
+}
+
 const R_CallMethodDef callMethods[] = {
-    {"c_read_gct", reinterpret_cast<DL_FUNC>(&c_read_gct), 3},
-    {"c_read_gmt", reinterpret_cast<DL_FUNC>(&c_read_gmt), 1},
-    {"c_write_gmt", reinterpret_cast<DL_FUNC>(&c_write_gmt), 2},
-    {"c_read_chip", reinterpret_cast<DL_FUNC>(&c_read_chip), 1},
-    {"c_read_varnex_exprs", reinterpret_cast<DL_FUNC>(&c_read_varnex_exprs), 1},
+    {"c_read_gct", dlFunc(&c_read_gct), 3},
+    {"c_read_gmt", dlFunc(&c_read_gmt), 1},
+    {"c_write_gmt", dlFunc(&c_write_gmt), 2},
+    {"c_read_chip", dlFunc(&c_read_chip), 1},
+    {"c_read_varnex_exprs", dlFunc(&c_read_varnex_exprs), 1},
     {nullptr, nullptr, 0},
 };
 
@@ -27,11 +34,11 @@ struct KernelCallable {
 };
 
 const KernelCallable kernelCallables[] = {
-#define NORVELIO_KERNEL_CALLABLE(name) {#name, reinterpret_cast<DL_FUNC>(&name)},
+#define NORVELIO_KERNEL_CALLABLE(name) {#name, dlFunc(&name)},
 #include "kernel_callables.h"
 #undef NORVELIO_KERNEL_CALLABLE
-    {"qlx_allocCnt_address", reinterpret_cast<DL_FUNC>(&allocCntAddress)},
-    {"log_debugLevel_address", reinterpret_cast<DL_FUNC>(&debugLevelAddress)},
+    {"qlx_allocCnt_address", dlFunc(&allocCntAddress)},
+    {"log_debugLevel_address", dlFunc(&debugLevelAddress)},
 };
 
 }  // namespace
