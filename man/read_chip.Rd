@@ -7,13 +7,13 @@
 read_chip(file)
 }
 \arguments{
-\item{file}{Path of the CHIP file; `~` is expanded and `"-"` reads the
+\item{file}{Path of the CHIP file; \code{~} is expanded and \code{"-"} reads the
 standard input.}
 }
 \value{
 A character matrix with one row per probe set and the columns
-  `ProbeSetID`, `GeneSymbol` and `GeneTitle`; its row names are the probe
-  set identifiers (not tested for uniqueness).
+\code{ProbeSetID}, \code{GeneSymbol} and \code{GeneTitle}; its row names are the probe
+set identifiers (not tested for uniqueness).
 }
 \description{
 Reads a CHIP file: a header line, then one line per probe set holding the

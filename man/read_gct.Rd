@@ -7,37 +7,37 @@
 read_gct(file, text = NULL, keep.desc = FALSE)
 }
 \arguments{
-\item{file}{Path of the GCT file; `~` is expanded and `"-"` reads the
+\item{file}{Path of the GCT file; \code{~} is expanded and \code{"-"} reads the
 standard input.}
 
 \item{text}{The GCT content instead of a file: a single string with lines
 separated by newlines, or a character vector of lines. Give exactly one
-of `file` and `text`.}
+of \code{file} and \code{text}.}
 
-\item{keep.desc}{`TRUE` to keep the feature descriptions.}
+\item{keep.desc}{\code{TRUE} to keep the feature descriptions.}
 }
 \value{
 A double matrix with one row per feature and one column per
-  sample, with the feature names as row names and the sample names as
-  column names. With `keep.desc = TRUE` it carries the attribute `"desc"`,
-  a character vector of the descriptions in row order.
+sample, with the feature names as row names and the sample names as
+column names. With \code{keep.desc = TRUE} it carries the attribute \code{"desc"},
+a character vector of the descriptions in row order.
 }
 \description{
 Reads an expression matrix in the GCT format from a file or from text held
 in memory.
 }
 \details{
-Lines beginning with `#` (such as the version line `#1.2`) are comments and
+Lines beginning with \verb{#} (such as the version line \verb{#1.2}) are comments and
 are ignored wherever they stand. The first other line holds the number of
 features and the number of samples, separated by a TAB. The next line has
 two leading fields (ignored) and then one sample name per column. Every
 further line holds a feature name, its description and one value per
 sample, all separated by single TABs.
 
-A value that is empty or exactly `NA`, `na` or `Na` is missing; any other
+A value that is empty or exactly \code{NA}, \code{na} or \code{Na} is missing; any other
 value is read as a decimal number, from its leading number (a value that
 does not begin with a number reads as 0). A data line with fewer values
-than samples has `NA` in the columns it does not reach; a data line with
+than samples has \code{NA} in the columns it does not reach; a data line with
 more values than samples is an error, unless the surplus fields are all
 empty (trailing TABs). Data lines with fewer than three fields are skipped
 while rows are still expected. The number of data lines must equal the

@@ -10,14 +10,14 @@ write_gmt(gmt, file)
 \item{gmt}{A list of gene sets. Each element is a list whose first three
 components are the name, the description (the first element of each is
 used, converted to text as R prints it) and a character vector of genes
-(`NULL` or an empty vector for a set without genes). Further components
-and component names are ignored. The result of [read_gmt()] has this
+(\code{NULL} or an empty vector for a set without genes). Further components
+and component names are ignored. The result of \code{\link[=read_gmt]{read_gmt()}} has this
 shape.}
 
-\item{file}{Path of the file to create or overwrite; `~` is expanded.}
+\item{file}{Path of the file to create or overwrite; \code{~} is expanded.}
 }
 \value{
-`file`, invisibly.
+\code{file}, invisibly.
 }
 \description{
 Writes one line per gene set: the set's name, its description and its
@@ -26,9 +26,9 @@ holds for them, without conversion of encoding.
 }
 \details{
 A name, description or gene that contains a TAB or a newline
-  cannot be represented in a GMT file and is refused with an error; the
-  lines of the sets before it stay in the file. An element with fewer than
-  three components is refused in the same way.
+cannot be represented in a GMT file and is refused with an error; the
+lines of the sets before it stay in the file. An element with fewer than
+three components is refused in the same way.
 }
 \examples{
 sets <- list(
@@ -38,4 +38,10 @@ sets <- list(
 out <- tempfile(fileext = ".gmt")
 write_gmt(sets, out)
 readLines(out)
+
+# A file read and written back holds the same sets.
+shipped <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))
+write_gmt(shipped, out)
+identical(read_gmt(out), shipped)
+unlink(out)
 }

@@ -35,6 +35,12 @@ ensure_build_deps() {
 ensure_test_deps() {
   ensure_build_deps
   need_r_package testthat r-cran-testthat
+  # The vignette (R CMD build, R CMD check) and the HTML checks of
+  # R CMD check --as-cran.
+  need_r_package knitr r-cran-knitr
+  need_r_package rmarkdown r-cran-rmarkdown
+  command -v pandoc >/dev/null 2>&1 || need_debian pandoc
+  command -v tidy >/dev/null 2>&1 || need_debian tidy
   command -v cmake >/dev/null 2>&1 || need_debian cmake
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
   # libFuzzer (tests/fuzz/run.sh)
