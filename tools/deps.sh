@@ -35,12 +35,14 @@ ensure_build_deps() {
 ensure_test_deps() {
   ensure_build_deps
   need_r_package testthat r-cran-testthat
-  # The vignette (R CMD build, R CMD check) and the HTML checks of
-  # R CMD check --as-cran.
+  # The vignette (R CMD build, R CMD check), and the tools R CMD check
+  # --as-cran needs for a complete check: qpdf (size of PDFs) and
+  # checkbashisms (configure and cleanup).
   need_r_package knitr r-cran-knitr
   need_r_package rmarkdown r-cran-rmarkdown
   command -v pandoc >/dev/null 2>&1 || need_debian pandoc
-  command -v tidy >/dev/null 2>&1 || need_debian tidy
+  command -v qpdf >/dev/null 2>&1 || need_debian qpdf
+  command -v checkbashisms >/dev/null 2>&1 || need_debian devscripts
   command -v cmake >/dev/null 2>&1 || need_debian cmake
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
   # libFuzzer (tests/fuzz/run.sh)

@@ -98,11 +98,12 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
     count 0 1
   fi
   # As CRAN checks a new package, tests and vignette included, with the
-  # checks that need the network off.  Passes with no ERROR, no WARNING and
+  # checks that need the network off (the incoming checks against CRAN's
+  # database, the clock compared with a time server).  Passes with no ERROR, no WARNING and
   # no NOTE but the new-submission one.
   echo "== R CMD check --as-cran"
   if (cd build && R_LIBS="$lib" _R_CHECK_FORCE_SUGGESTS_=false \
-        _R_CHECK_CRAN_INCOMING_REMOTE_=false \
+        _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
         R CMD check --as-cran --no-manual norvelIO_*.tar.gz >check.log 2>&1); then
     grep "Status:" build/check.log
     if grep -q -E "Status: .*(ERROR|WARNING)" build/check.log; then

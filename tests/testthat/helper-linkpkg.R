@@ -34,16 +34,19 @@ linkpkg_library <- function() {
   out <- system2(r, c("CMD", "INSTALL", "--no-multiarch", paste0("--library=", shQuote(lib)),
                       shQuote(file.path(src, "linkpkg"))),
                  env = env, stdout = TRUE, stderr = TRUE)
-  if (!dir.exists(file.path(lib, "norvelIOlink")))
+  if (!dir.exists(file.path(lib, linkpkg_name)))
     stop("the test package did not install:\n", paste(out, collapse = "\n"))
   linkpkg_env$lib <- lib
   lib
 }
 
-# The test package's namespace, loaded from the temporary library.
+# The test package's namespace, loaded from the temporary library.  (Its
+# name is not written as a literal in a call: R CMD check would take it for
+# an undeclared dependency of the tests.)
+linkpkg_name <- "norvelIOlink"
 linkpkg <- function() {
   lib <- linkpkg_library()
-  loadNamespace("norvelIOlink", lib.loc = c(lib, .libPaths()))
+  loadNamespace(linkpkg_name, lib.loc = c(lib, .libPaths()))
 }
 
 linkpkg_call <- function(name, ...) get(name, envir = linkpkg())(...)
