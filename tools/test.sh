@@ -99,8 +99,8 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
   fi
   # As CRAN checks a new package, tests and vignette included, with the
   # checks that need the network off (the incoming checks against CRAN's
-  # database, the clock compared with a time server).  Passes with no ERROR, no WARNING and
-  # no NOTE but the new-submission one.
+  # database, the system clock compared with a time server).  Passes with no
+  # ERROR, no WARNING and no NOTE but the new-submission one.
   echo "== R CMD check --as-cran"
   if (cd build && R_LIBS="$lib" _R_CHECK_FORCE_SUGGESTS_=false \
         _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
