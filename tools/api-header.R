@@ -160,7 +160,16 @@ for (fn in fns) {
       "}")
   }
 }
-api <- c(api, "", "#endif")
+api <- c(api, "",
+  "#ifdef NORVELIO_CCALLABLE_CHECK_TYPES",
+  "/* Compiled by the kernel tests only: each pointer type above is the type",
+  " * of the function the family header declares. */",
+  "static inline void norvelIO_ccallable_check_types(void) {",
+  unlist(lapply(fns, function(fn) sprintf("  norvelIO_%s_fn %s_fn = &%s;\n  (void)%s_fn;",
+                                          fn$name, fn$name, fn$name, fn$name))),
+  "}",
+  "#endif",
+  "", "#endif")
 writeLines(api, file.path(inc, "norvelIO_api.h"))
 
 table <- c(
