@@ -73,6 +73,7 @@ cat("# norvelIO benchmark\n\n")
 started_at <- format(Sys.time(), "%Y-%m-%d %H:%M %Z")
 cat(sprintf("- date: %s\n", started_at))
 cat(sprintf("- machine: %s, nproc %s, %s\n", cpu_model(), nproc, R.version.string))
+load_at_start <- strsplit(load_avg(), " ")[[1L]][1L]
 cat(sprintf("- load average at start: %s\n", load_avg()))
 cat(sprintf("- packages: norvelIO %s, data.table %s, bench %s, GSEABase %s, qusage %s, GSA %s\n",
             version_of("norvelIO"), version_of("data.table"), version_of("bench"),
@@ -308,8 +309,9 @@ cat(sprintf("\nload average at end: %s\n", load_avg()))
 
 # --- chart -----------------------------------------------------------------
 
-subtitle <- sprintf("%s, %s, nproc %s, %s%s", started_at, cpu_model(), nproc,
-                    R.version.string, if (quick) ", files a tenth of the size" else "")
+subtitle <- sprintf("%s, %s, nproc %s, R %s, load average %s at start%s", started_at,
+                    cpu_model(), nproc, getRversion(), load_at_start,
+                    if (quick) ", files a tenth of the size" else "")
 times <- benchmark_table(results)
 saveRDS(list(table = times, subtitle = subtitle), file.path(data_dir, "benchmark-times.rds"))
 chart <- tryCatch({
