@@ -41,7 +41,16 @@ test_that("norvelIO_api.h reaches every declared kernel function and nothing els
   expect_setequal(looked_up, decl$functions)
   typed <- sub("^NORVELIO_CCALLABLE_LOOKUP\\(norvelIO_(.*)_fn,.*", "\\1", lookups)
   expect_identical(typed, looked_up)
+  # The type check the kernel build compiles assigns every function to its
+  # pointer type.
+  check_block <- which(api == "#ifdef NORVELIO_CCALLABLE_CHECK_TYPES")
+  expect_length(check_block, 1)
+  checks <- api[check_block:length(api)]
+  checked <- sub("^  norvelIO_([A-Za-z0-9_]+)_fn [A-Za-z0-9_]+ = &([A-Za-z0-9_]+);$", "\\1 \\2",
+                 grep("^  norvelIO_[A-Za-z0-9_]+_fn [A-Za-z0-9_]+ = &", checks, value = TRUE))
+  expect_setequal(checked, paste(decl$functions, decl$functions))
   # Each function is callable as norvelIO_<name>.
+  api <- api[seq_len(check_block - 1)]
   api <- api[!grepl("^static inline norvelIO_[A-Za-z0-9_]+_fn norvelIO_fn_", api)]
   wrappers <- sub("^(static inline .*[ *]|#define )norvelIO_([A-Za-z0-9_]+)\\(.*", "\\2",
                   grep("^(static inline .*[ *]|#define )norvelIO_[A-Za-z0-9_]+\\(", api, value = TRUE))
