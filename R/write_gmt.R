@@ -26,6 +26,12 @@
 #' out <- tempfile(fileext = ".gmt")
 #' write_gmt(sets, out)
 #' readLines(out)
+#'
+#' # A file read and written back holds the same sets.
+#' shipped <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))
+#' write_gmt(shipped, out)
+#' identical(read_gmt(out), shipped)
+#' unlink(out)
 #' @export
 write_gmt <- function(gmt, file) {
   if (!is.null(gmt) && !is.list(gmt)) {

@@ -2,7 +2,7 @@
 # same generated files, in one process, side by side.
 #
 #   Rscript bench/run.R [--quick] [--data=DIR] [--only=TASK,...]
-#                       [--no-memory] [--no-linearity]
+#                       [--no-memory] [--no-linearity] [--chart=PNG]
 #
 # --quick        files a tenth of the size (see generate.R)
 # --data=DIR     where the generated files are kept between runs (default: a
@@ -11,6 +11,11 @@
 #                gct_xz, gct_zst, gct13, gct_cols, gct_write, chip, rnaseq
 # --no-memory    skip the peak-memory runs (one process per reader)
 # --no-linearity skip the timings at twice the input
+# --chart=PNG    where the chart of the times goes (default
+#                man/figures/benchmark.png, the README's picture; with
+#                --quick or --only, benchmark.png in the data folder).
+#                The times are also saved in the data folder
+#                (benchmark-times.rds) for bench/chart.R to draw again.
 #
 # For each task it prints a markdown table: the median time of each
 # candidate (bench::mark; the garbage collections that the call's own
@@ -30,6 +35,7 @@ script_dir <- function() {
 here <- script_dir()
 source(file.path(here, "generate.R"))
 source(file.path(here, "candidates.R"))
+source(file.path(here, "chart.R"))
 
 args <- commandArgs(trailingOnly = TRUE)
 flag_value <- function(name, default = NULL) {
@@ -43,6 +49,8 @@ data_dir <- normalizePath(data_dir, mustWork = FALSE)
 only <- flag_value("only")
 do_memory <- !("--no-memory" %in% args)
 do_linearity <- !("--no-linearity" %in% args)
+chart_file <- flag_value("chart", if (quick || !is.null(only)) file.path(data_dir, "benchmark.png")
+                                  else file.path("man", "figures", "benchmark.png"))
 
 for (p in c("bench", "data.table")) {
   if (!requireNamespace(p, quietly = TRUE)) stop("the benchmark needs the R package ", p)
@@ -63,8 +71,10 @@ version_of <- function(p) {
 }
 
 cat("# norvelIO benchmark\n\n")
-cat(sprintf("- date: %s\n", format(Sys.time(), "%Y-%m-%d %H:%M %Z")))
+started_at <- format(Sys.time(), "%Y-%m-%d %H:%M %Z")
+cat(sprintf("- date: %s\n", started_at))
 cat(sprintf("- machine: %s, nproc %s, %s\n", cpu_model(), nproc, R.version.string))
+load_at_start <- strsplit(load_avg(), " ")[[1L]][1L]
 cat(sprintf("- load average at start: %s\n", load_avg()))
 cat(sprintf("- packages: norvelIO %s, data.table %s, bench %s, GSEABase %s, qusage %s, GSA %s\n",
             version_of("norvelIO"), version_of("data.table"), version_of("bench"),
@@ -326,3 +336,16 @@ if (length(lines)) {
   cat("\n")
 }
 cat(sprintf("\nload average at end: %s\n", load_avg()))
+
+# --- chart -----------------------------------------------------------------
+
+subtitle <- sprintf("%s, %s, nproc %s, R %s, load average %s at start%s", started_at,
+                    cpu_model(), nproc, getRversion(), load_at_start,
+                    if (quick) ", files a tenth of the size" else "")
+times <- benchmark_table(results)
+saveRDS(list(table = times, subtitle = subtitle), file.path(data_dir, "benchmark-times.rds"))
+chart <- tryCatch({
+  draw_benchmark_chart(times, chart_file, subtitle)
+  chart_file
+}, error = function(e) paste("not drawn:", conditionMessage(e)))
+cat(sprintf("chart: %s\n", chart))

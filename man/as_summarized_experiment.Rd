@@ -7,23 +7,23 @@
 as_summarized_experiment(x, assay_name = "exprs")
 }
 \arguments{
-\item{x}{A double or integer matrix, usually the result of [read_gct()].}
+\item{x}{A double or integer matrix, usually the result of \code{\link[=read_gct]{read_gct()}}.}
 
 \item{assay_name}{The name of the assay.}
 }
 \value{
-A `SummarizedExperiment` object.
+A \code{SummarizedExperiment} object.
 }
 \description{
-Turns a matrix read by [read_gct()] into the container that Bioconductor
+Turns a matrix read by \code{\link[=read_gct]{read_gct()}} into the container that Bioconductor
 packages expect, so that its row and column metadata follow every subset.
 Needs the Bioconductor package 'SummarizedExperiment'.
 }
 \details{
 The assay is the matrix without its metadata attributes. The row data are
-the attribute `"rdesc"` (GCT 1.3) or, without it, the descriptions of
-attribute `"desc"` (GCT 1.2 read with `keep.desc = TRUE`) as a field named
-`desc`; the column data are the attribute `"cdesc"`. Fields keep their
+the attribute \code{"rdesc"} (GCT 1.3) or, without it, the descriptions of
+attribute \code{"desc"} (GCT 1.2 read with \code{keep.desc = TRUE}) as a field named
+\code{desc}; the column data are the attribute \code{"cdesc"}. Fields keep their
 order, names and types; row and column names are the matrix's ids. A
 metadata data frame must have one row per matrix row (column), matched by
 position; when it has row names of its own and the ids are unique, they

@@ -14,31 +14,31 @@ gct_to_gctx(
 )
 }
 \arguments{
-\item{gct_file}{Path of the GCT file; `~` is expanded.}
+\item{gct_file}{Path of the GCT file; \code{~} is expanded.}
 
 \item{gctx_file}{Path of the GCTX file to create or overwrite.}
 
 \item{chunk_rows}{Rows per block. The default holds about two million
 values per block (16 MB), from the dimensions the file declares.}
 
-\item{chunk, type, compression_level}{As for [write_gctx()]: rows and
-columns per chunk, `"double"` or `"float"` values, and the gzip level.
-The default chunks are those of [write_gctx()]; with compression they
-span `chunk_rows` rows instead (a compressed chunk is written whole, so
+\item{chunk, type, compression_level}{As for \code{\link[=write_gctx]{write_gctx()}}: rows and
+columns per chunk, \code{"double"} or \code{"float"} values, and the gzip level.
+The default chunks are those of \code{\link[=write_gctx]{write_gctx()}}; with compression they
+span \code{chunk_rows} rows instead (a compressed chunk is written whole, so
 it must not outgrow a block).}
 }
 \value{
-`gctx_file`, invisibly.
+\code{gctx_file}, invisibly.
 }
 \description{
 Converts a GCT expression matrix (version 1.2 or 1.3, plain or
 compressed) to a GCTX file, reading it a block of rows at a time with
-[read_gct_chunked()], so that memory holds one block of values whatever
+\code{\link[=read_gct_chunked]{read_gct_chunked()}}, so that memory holds one block of values whatever
 the size of the file.
 }
 \details{
 The values are written as they are read into the matrix dataset, which
 grows by one block at a time; the row and column ids and metadata are
 written at the end, typed over all rows. The file is then read in part
-with [read_gctx()], or lazily with `read_gctx(lazy = TRUE)`.
+with \code{\link[=read_gctx]{read_gctx()}}, or lazily with \code{read_gctx(lazy = TRUE)}.
 }

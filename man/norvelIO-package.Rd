@@ -4,13 +4,45 @@
 \name{norvelIO-package}
 \alias{norvelIO}
 \alias{norvelIO-package}
-\title{norvelIO: readers for gene-expression file formats}
+\title{norvelIO: exact and fast readers for gene-expression file formats}
 \description{
-Reads GMT gene-set lists, GCT expression matrices, CHIP probe annotation
-and RNA-seq expression tables into R, and writes GMT files.
+Reads the tab-separated files of gene-expression analysis into R and
+writes gene-set lists back.
 }
+\section{Readers and writer}{
+
+\itemize{
+\item \code{\link[=read_gmt]{read_gmt()}} reads a GMT gene-set list: a list of sets, each with its
+name, description and genes.
+\item \code{\link[=write_gmt]{write_gmt()}} writes such a list to a GMT file.
+\item \code{\link[=read_gct]{read_gct()}} reads a GCT expression matrix, from a file or from text.
+\item \code{\link[=read_chip]{read_chip()}} reads a CHIP probe annotation file into a character
+matrix.
+\item \code{\link[=read_varnex_exprs]{read_varnex_exprs()}} reads an RNA-seq expression table into a data
+frame.
+}
+
+Every reader reports a malformed file with an R error that names the
+problem (and the line, where there is one); nothing is left open or
+allocated after an error or an interrupt.
+
+Small example files of each format are shipped in the package's
+\code{extdata} folder: \code{system.file("extdata", package = "norvelIO")}. The
+vignette \code{vignette("getting-started", package = "norvelIO")} walks
+through them.
+}
+
+\section{Native code}{
+
+The readers are built on a small kernel with C linkage (arrays, strings,
+tokenizers, a line reader, messages, checked allocation). Another
+package's native code reaches it with \code{LinkingTo: norvelIO} and
+\code{Imports: norvelIO}, by including \code{norvelIO/norvelIO_api.h}, which finds
+every kernel function through R's registration (\code{R_GetCCallable}) with
+no link step; the package README shows the recipe.
+}
+
 \author{
 \strong{Maintainer}: norvelIO developers \email{norvelio@example.org}
 
 }
-\keyword{internal}

@@ -7,16 +7,16 @@
 read_chip(file, progress = default_progress())
 }
 \arguments{
-\item{file}{Path of the CHIP file; `~` is expanded and `"-"` reads the
+\item{file}{Path of the CHIP file; \code{~} is expanded and \code{"-"} reads the
 standard input.}
 
 \item{progress}{Show a progress bar on long reads in interactive
-sessions (the default follows the option `norvelIO.progress`).}
+sessions (the default follows the option \code{norvelIO.progress}).}
 }
 \value{
 A character matrix with one row per probe set and the columns
-  `ProbeSetID`, `GeneSymbol` and `GeneTitle`; its row names are the probe
-  set identifiers (not tested for uniqueness).
+\code{ProbeSetID}, \code{GeneSymbol} and \code{GeneTitle}; its row names are the probe
+set identifiers (not tested for uniqueness).
 }
 \description{
 Reads a CHIP file: a header line, then one line per probe set holding the

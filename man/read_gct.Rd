@@ -15,34 +15,34 @@ read_gct(
 )
 }
 \arguments{
-\item{file}{Path of the GCT file (`~` is expanded, `"-"` reads the
-standard input). Give either `file` or `text`.}
+\item{file}{Path of the GCT file (\code{~} is expanded, \code{"-"} reads the
+standard input). Give either \code{file} or \code{text}.}
 
 \item{text}{The GCT content as a character vector (lines, or one string
 with newlines).}
 
 \item{keep.desc}{For GCT 1.2: keep the feature descriptions as the
-attribute `desc` of the result.}
+attribute \code{desc} of the result.}
 
 \item{rows, cols}{Rows and columns to read, by id or by (positive)
-position; `NULL` for all. The result is `identical()` to the whole read
-subset with `[rows, cols, drop = FALSE]`, its metadata subset the same
+position; \code{NULL} for all. The result is \code{identical()} to the whole read
+subset with \verb{[rows, cols, drop = FALSE]}, its metadata subset the same
 way, but values outside the selection are never stored. An id names the
 first row or column that carries it; unknown ids are an error.}
 
 \item{meta}{For GCT 1.3: keep the row and column metadata as the
-attributes `rdesc` and `cdesc`.}
+attributes \code{rdesc} and \code{cdesc}.}
 
 \item{progress}{Show a progress bar on long reads in interactive
-sessions (the default follows the option `norvelIO.progress`).}
+sessions (the default follows the option \code{norvelIO.progress}).}
 }
 \value{
-A double matrix. For GCT 1.3 with `meta = TRUE`, the attributes
-  `rdesc` and `cdesc` are data frames with one row per matrix row or
-  column (its id as row name, made unique if repeated) and one column per
-  metadata field in file order: integer where every value is an integer,
-  double where every value is a number, character otherwise (`NA`, `na`
-  and empty values are missing).
+A double matrix. For GCT 1.3 with \code{meta = TRUE}, the attributes
+\code{rdesc} and \code{cdesc} are data frames with one row per matrix row or
+column (its id as row name, made unique if repeated) and one column per
+metadata field in file order: integer where every value is an integer,
+double where every value is a number, character otherwise (\code{NA}, \code{na}
+and empty values are missing).
 }
 \description{
 Reads a GCT file (version 1.2 or 1.3), from a file or from text in
@@ -50,19 +50,19 @@ memory, into a double matrix with the feature (row) and sample (column)
 ids as dimnames.
 }
 \details{
-GCT 1.2: lines beginning with `#` are comments; the first other line
+GCT 1.2: lines beginning with \verb{#} are comments; the first other line
 declares the numbers of features and samples, the second is
-`Name<TAB>Description<TAB>` followed by the sample names, and each further
+\verb{Name<TAB>Description<TAB>} followed by the sample names, and each further
 line holds a feature name, its description and its values. GCT 1.3 is
-recognised by its first line `#1.3`: its second line holds four counts
+recognised by its first line \verb{#1.3}: its second line holds four counts
 (rows, columns, row-metadata fields, column-metadata fields), its third
-`id`, the row-metadata field names and the column ids, then come one line
+\code{id}, the row-metadata field names and the column ids, then come one line
 per column-metadata field and one line per row (id, row metadata,
 values).
 
-Values are read as C's `atof` reads them, exactly (to the last bit); an
-empty value and `NA`, `na` or `Na` are missing. A value that is not a
-number (such as `#N/A`, `null` or `-`) reads as 0, and the read ends with
+Values are read as C's \code{atof} reads them, exactly (to the last bit); an
+empty value and \code{NA}, \code{na} or \code{Na} are missing. A value that is not a
+number (such as \verb{#N/A}, \code{null} or \code{-}) reads as 0, and the read ends with
 one warning saying how many there were and where the first was. The
 number of data lines must match the declared number of features, and
 the number of sample names the declared number of samples.
@@ -79,6 +79,6 @@ read_gct(f, rows = 1:2, cols = 1)
 read_gct(text = c("#1.2", "1\t2", "Name\tDescription\ta\tb", "g\td\t1.5\tNA"))
 }
 \seealso{
-[read_gct_chunked()] for files larger than memory,
-  [write_gct()] to write a matrix.
+\code{\link[=read_gct_chunked]{read_gct_chunked()}} for files larger than memory,
+\code{\link[=write_gct]{write_gct()}} to write a matrix.
 }

@@ -15,31 +15,31 @@ read_gct_chunked(
 )
 }
 \arguments{
-\item{file}{Path of the GCT file (`~` is expanded, `"-"` reads the
-standard input). Give either `file` or `text`.}
+\item{file}{Path of the GCT file (\code{~} is expanded, \code{"-"} reads the
+standard input). Give either \code{file} or \code{text}.}
 
 \item{callback}{A function of one argument, called with each block in
-file order: a matrix as [read_gct()] returns it (with `desc`, or `rdesc`
-and `cdesc`, as asked), of up to `chunk_rows` rows. Metadata types are
+file order: a matrix as \code{\link[=read_gct]{read_gct()}} returns it (with \code{desc}, or \code{rdesc}
+and \code{cdesc}, as asked), of up to \code{chunk_rows} rows. Metadata types are
 decided over the rows read so far.}
 
 \item{chunk_rows}{The number of rows of a block.}
 
 \item{keep.desc}{For GCT 1.2: keep the feature descriptions as the
-attribute `desc` of the result.}
+attribute \code{desc} of the result.}
 
 \item{meta}{For GCT 1.3: keep the row and column metadata as the
-attributes `rdesc` and `cdesc`.}
+attributes \code{rdesc} and \code{cdesc}.}
 
 \item{progress}{Show a progress bar on long reads in interactive
-sessions (the default follows the option `norvelIO.progress`).}
+sessions (the default follows the option \code{norvelIO.progress}).}
 }
 \value{
-`NULL`, invisibly.
+\code{NULL}, invisibly.
 }
 \description{
 Reads a GCT file (1.2 or 1.3, plain or compressed) a block of rows at a
-time and hands each block to `callback`, so that a file larger than memory
+time and hands each block to \code{callback}, so that a file larger than memory
 can be processed: memory is bounded by the block.
 }
 \examples{

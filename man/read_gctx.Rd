@@ -7,27 +7,27 @@
 read_gctx(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE)
 }
 \arguments{
-\item{file}{Path of the GCTX file; `~` is expanded.}
+\item{file}{Path of the GCTX file; \code{~} is expanded.}
 
-\item{rows, cols}{The rows and columns to read: `NULL` for all, a
+\item{rows, cols}{The rows and columns to read: \code{NULL} for all, a
 character vector of ids, or a numeric vector of positions. Repeated and
 reordered selections are kept. An id selects the first row (column)
-with that id. The result is `identical()` to the whole matrix subset
-with `[rows, cols, drop = FALSE]`, with its metadata subset the same
+with that id. The result is \code{identical()} to the whole matrix subset
+with \verb{[rows, cols, drop = FALSE]}, with its metadata subset the same
 way. Unknown ids and positions out of range are errors.}
 
-\item{meta}{`TRUE` to read the row and column metadata.}
+\item{meta}{\code{TRUE} to read the row and column metadata.}
 
-\item{lazy}{`TRUE` to read no values: the result is then a
-`DelayedMatrix` on the file (package HDF5Array) with the ids as
-dimnames, subset to `rows` and `cols`; its metadata is read with
-[read_gctx_meta()].}
+\item{lazy}{\code{TRUE} to read no values: the result is then a
+\code{DelayedMatrix} on the file (package HDF5Array) with the ids as
+dimnames, subset to \code{rows} and \code{cols}; its metadata is read with
+\code{\link[=read_gctx_meta]{read_gctx_meta()}}.}
 }
 \value{
 A double matrix with the row and column ids as dimnames and, with
-  `meta = TRUE`, the attributes `"rdesc"` and `"cdesc"`: data frames with
-  one row per matrix row (column), the ids as row names, and one column
-  per metadata field. With `lazy = TRUE`, a `DelayedMatrix`.
+\code{meta = TRUE}, the attributes \code{"rdesc"} and \code{"cdesc"}: data frames with
+one row per matrix row (column), the ids as row names, and one column
+per metadata field. With \code{lazy = TRUE}, a \code{DelayedMatrix}.
 }
 \description{
 Reads an expression matrix with its row and column metadata from a GCTX
@@ -35,13 +35,13 @@ file (the HDF5 form of GCT 1.3), whole or in part, or presents it lazily
 as a matrix on disk.
 }
 \details{
-The values are the dataset `/0/DATA/0/matrix`, the row and column ids the
-datasets `/0/META/ROW/id` and `/0/META/COL/id`, and every other dataset
+The values are the dataset \verb{/0/DATA/0/matrix}, the row and column ids the
+datasets \verb{/0/META/ROW/id} and \verb{/0/META/COL/id}, and every other dataset
 beside an id is one metadata field. Values are given exactly as stored
 (single-precision values are widened exactly to double). Ids stored as
 space-padded fixed-length strings lose the padding; ids stored as numbers
 are given as text. A metadata field stored as text is typed as by the GCT
-1.3 reader: numeric when every value that is not missing (`NA`, `na` or
+1.3 reader: numeric when every value that is not missing (\code{NA}, \code{na} or
 empty) reads as a number, integer when all of them are whole numbers
 written without a point or exponent, character otherwise; a field stored
 as numbers keeps its type (integers as integer, floats as double).

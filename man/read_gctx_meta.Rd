@@ -7,17 +7,17 @@
 read_gctx_meta(file, dimension = c("row", "col"), ids = NULL)
 }
 \arguments{
-\item{file}{Path of the GCTX file; `~` is expanded.}
+\item{file}{Path of the GCTX file; \code{~} is expanded.}
 
-\item{dimension}{`"row"` or `"col"`.}
+\item{dimension}{\code{"row"} or \code{"col"}.}
 
-\item{ids}{The rows (columns) to give: `NULL` for all, ids or positions,
-as for the `rows` and `cols` of [read_gctx()].}
+\item{ids}{The rows (columns) to give: \code{NULL} for all, ids or positions,
+as for the \code{rows} and \code{cols} of \code{\link[=read_gctx]{read_gctx()}}.}
 }
 \value{
 A data frame with one row per selected row (column), the ids as
-  row names, and one column per metadata field, typed as by
-  [read_gctx()]; the same as its `"rdesc"` (`"cdesc"`) attribute.
+row names, and one column per metadata field, typed as by
+\code{\link[=read_gctx]{read_gctx()}}; the same as its \code{"rdesc"} (\code{"cdesc"}) attribute.
 }
 \description{
 Reads the row or column metadata of a GCTX file without its values.

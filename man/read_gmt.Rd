@@ -7,17 +7,17 @@
 read_gmt(file, progress = default_progress())
 }
 \arguments{
-\item{file}{Path of the GMT file; `~` is expanded and `"-"` reads the
+\item{file}{Path of the GMT file; \code{~} is expanded and \code{"-"} reads the
 standard input.}
 
 \item{progress}{Show a progress bar on long reads in interactive
-sessions (the default follows the option `norvelIO.progress`).}
+sessions (the default follows the option \code{norvelIO.progress}).}
 }
 \value{
 A list with one element per set, in file order, named by the set
-  names (which need not be unique). Each element is a list with the
-  components `name` and `description` (character strings) and `genes` (a
-  character vector, empty for a set without genes).
+names (which need not be unique). Each element is a list with the
+components \code{name} and \code{description} (character strings) and \code{genes} (a
+character vector, empty for a set without genes).
 }
 \description{
 Reads a GMT file, one gene set per line: the set's name, its description
@@ -27,11 +27,11 @@ and its genes, separated by TAB characters.
 Runs of TABs count as one separator and TABs at the start or end of a line
 are ignored, so a line never yields an empty field. A line with fewer than
 two fields (an empty line, a line of TABs, a name alone) is skipped. One
-exception: a name followed by two TABs (`name<TAB><TAB>genes`, as files
+exception: a name followed by two TABs (\verb{name<TAB><TAB>genes}, as files
 with empty descriptions are written) is a set with an empty description.
 Lines
 may end with a newline or with a carriage return and newline; the last line
-needs no line end. There are no comment lines: a line beginning with `#` is
+needs no line end. There are no comment lines: a line beginning with \verb{#} is
 a set like any other. Texts are returned as the bytes the file holds.
 
 The file may be compressed (gzip, bzip2, xz or zstd, recognised by its
@@ -46,5 +46,5 @@ names(sets)
 sets[["APOPTOSIS"]]$genes
 }
 \seealso{
-[write_gmt()] writes such a list.
+\code{\link[=write_gmt]{write_gmt()}} writes such a list.
 }

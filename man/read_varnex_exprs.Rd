@@ -7,18 +7,18 @@
 read_varnex_exprs(file, progress = default_progress())
 }
 \arguments{
-\item{file}{Path of the table; `~` is expanded and `"-"` reads the standard
+\item{file}{Path of the table; \code{~} is expanded and \code{"-"} reads the standard
 input.}
 
 \item{progress}{Show a progress bar on long reads in interactive
-sessions (the default follows the option `norvelIO.progress`).}
+sessions (the default follows the option \code{norvelIO.progress}).}
 }
 \value{
 A data frame with one row per feature, row names the identifiers,
-  and the columns `RPKM_MultiMap` (double), `ReadCount_MultiMap`
-  (integer), `RPKM_UniqMap` (double), `ReadCount_UniqMap` (integer),
-  `MultiProp` (double), `AllMappingReads` (integer), then `Annotation1`,
-  `Annotation2`, ... (character).
+and the columns \code{RPKM_MultiMap} (double), \code{ReadCount_MultiMap}
+(integer), \code{RPKM_UniqMap} (double), \code{ReadCount_UniqMap} (integer),
+\code{MultiProp} (double), \code{AllMappingReads} (integer), then \code{Annotation1},
+\code{Annotation2}, ... (character).
 }
 \description{
 Reads an expression table with one line per feature: its identifier, the
@@ -32,10 +32,10 @@ The first line is a header and is skipped unread. Every other line must
 have at least 7 fields; an empty line is an error. Levels and the
 proportion are read as decimal numbers and counts as integers, each from
 its leading number: a field that does not begin with a number reads as 0,
-and a count of `12.7` reads as 12. Lines may carry different numbers of
+and a count of \code{12.7} reads as 12. Lines may carry different numbers of
 annotations; the table has as many annotation columns as the line with the
-most, and shorter lines have `NA` in the columns they do not reach (an
-empty annotation field is an empty string, not `NA`).
+most, and shorter lines have \code{NA} in the columns they do not reach (an
+empty annotation field is an empty string, not \code{NA}).
 
 The file may be compressed (gzip, bzip2, xz or zstd, recognised by its
 content, not its name); a UTF-8 byte-order mark at its start is ignored,

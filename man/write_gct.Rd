@@ -8,58 +8,58 @@ write_gct(x, file, version = c("1.2", "1.3"))
 }
 \arguments{
 \item{x}{A double or integer matrix with row and column names (the ids),
-optionally with the attributes `"desc"` (version 1.2) or `"rdesc"` and
-`"cdesc"` (version 1.3) described below. The result of [read_gct()] has
+optionally with the attributes \code{"desc"} (version 1.2) or \code{"rdesc"} and
+\code{"cdesc"} (version 1.3) described below. The result of \code{\link[=read_gct]{read_gct()}} has
 this shape.}
 
-\item{file}{Path of the file to create or overwrite; `~` is expanded. A
-name ending in `.gz` writes a gzip-compressed file.}
+\item{file}{Path of the file to create or overwrite; \code{~} is expanded. A
+name ending in \code{.gz} writes a gzip-compressed file.}
 
-\item{version}{The GCT version to write: `"1.2"` (the default) or `"1.3"`.}
+\item{version}{The GCT version to write: \code{"1.2"} (the default) or \code{"1.3"}.}
 }
 \value{
-`file`, invisibly.
+\code{file}, invisibly.
 }
 \description{
 Writes a numeric matrix as a GCT file of version 1.2 or 1.3, keeping every
 value exactly: each double is written as the shortest decimal text that
-reads back to the same bits, so that [read_gct()] gives back the same
+reads back to the same bits, so that \code{\link[=read_gct]{read_gct()}} gives back the same
 matrix.
 }
 \details{
-Version `"1.2"` writes the lines `#1.2`, the numbers of rows and columns,
-`Name`, `Description` and the column ids, then one line per row: its id,
+Version \code{"1.2"} writes the lines \verb{#1.2}, the numbers of rows and columns,
+\code{Name}, \code{Description} and the column ids, then one line per row: its id,
 its description and its values. The descriptions are the attribute
-`"desc"` of `x` (as [read_gct()] returns it with `keep.desc = TRUE`) or,
-without it, the row ids; a missing description is written as `NA`.
+\code{"desc"} of \code{x} (as \code{\link[=read_gct]{read_gct()}} returns it with \code{keep.desc = TRUE}) or,
+without it, the row ids; a missing description is written as \code{NA}.
 
-Version `"1.3"` writes the lines `#1.3`, the numbers of rows, columns,
-row-metadata fields and column-metadata fields, then `id`, the names of
+Version \code{"1.3"} writes the lines \verb{#1.3}, the numbers of rows, columns,
+row-metadata fields and column-metadata fields, then \code{id}, the names of
 the row-metadata fields and the column ids; then one line per
-column-metadata field (its name, `na` where the row-metadata fields stand,
+column-metadata field (its name, \code{na} where the row-metadata fields stand,
 its value for each column) and one line per row (its id, its row-metadata
-values, its values). The metadata are the attributes `"rdesc"` and
-`"cdesc"` of `x`: data frames with one row per matrix row (column) and one
+values, its values). The metadata are the attributes \code{"rdesc"} and
+\code{"cdesc"} of \code{x}: data frames with one row per matrix row (column) and one
 column per field, written in their order and under their names (repeated
-names and a field named `id` included). Either may be absent. Their rows
+names and a field named \code{id} included). Either may be absent. Their rows
 are matched to the matrix by position; when a data frame has row names of
-its own (not the automatic 1, 2, ...) and the ids of `x` are unique, its
+its own (not the automatic 1, 2, ...) and the ids of \code{x} are unique, its
 row names must be those ids, in order. Character and numeric fields are
 written as they are (doubles as exactly as the values), factors as their
-labels, other columns as [as.character()] gives them. Missing metadata are
-written as `NA`; a reader cannot tell them from the texts `"NA"`, `"na"` or
-`""`.
+labels, other columns as \code{\link[=as.character]{as.character()}} gives them. Missing metadata are
+written as \code{NA}; a reader cannot tell them from the texts \code{"NA"}, \code{"na"} or
+\code{""}.
 
-Values: `NA` is written as `NA`, other NaNs as `NaN`, the infinities as
-`Inf` and `-Inf`, negative zero as `-0`; an integer matrix is written as
+Values: \code{NA} is written as \code{NA}, other NaNs as \code{NaN}, the infinities as
+\code{Inf} and \code{-Inf}, negative zero as \code{-0}; an integer matrix is written as
 its numbers. Texts are written as the bytes R holds for them, without
 conversion of encoding.
 
 Every row and column needs an id: a matrix without row or column names is
-refused (set them with `rownames(x) <-` and `colnames(x) <-`). An id,
+refused (set them with \verb{rownames(x) <-} and \verb{colnames(x) <-}). An id,
 description, metadata field name or metadata value that contains a TAB or
-a line end (LF or CR), an id that is `NA`, and a row id (or, in version 1.3, a
-column-metadata field name) that begins with `#`, which readers take for a
+a line end (LF or CR), an id that is \code{NA}, and a row id (or, in version 1.3, a
+column-metadata field name) that begins with \verb{#}, which readers take for a
 comment line, cannot be written faithfully: they are refused with an error
 that names the row or column, before the file is opened.
 }

@@ -14,37 +14,37 @@ write_gctx(
 }
 \arguments{
 \item{x}{A numeric matrix with row and column names (the ids), and
-optionally the attributes `"rdesc"` and `"cdesc"`: data frames with one
-row per matrix row (column), as [read_gctx()] gives.}
+optionally the attributes \code{"rdesc"} and \code{"cdesc"}: data frames with one
+row per matrix row (column), as \code{\link[=read_gctx]{read_gctx()}} gives.}
 
-\item{file}{Path of the file to create or overwrite; `~` is expanded.}
+\item{file}{Path of the file to create or overwrite; \code{~} is expanded.}
 
 \item{chunk}{Rows and columns per chunk of the matrix dataset. The default
 spans up to 32768 rows and as many columns as keep a chunk at 32768
 values, which suits reading columns.}
 
-\item{type}{`"double"` (64-bit floats, every value kept) or `"float"`
+\item{type}{\code{"double"} (64-bit floats, every value kept) or \code{"float"}
 (32-bit floats: each value rounded to the nearest single-precision
 number, half the space).}
 
 \item{compression_level}{gzip level from 0 (no compression) to 9.}
 }
 \value{
-`file`, invisibly.
+\code{file}, invisibly.
 }
 \description{
 Writes a matrix with its row and column metadata as a GCTX file, the
-layout [read_gctx()] reads, with the dataset types of the GCTX files in
+layout \code{\link[=read_gctx]{read_gctx()}} reads, with the dataset types of the GCTX files in
 circulation so that other GCTX readers open it.
 }
 \details{
-The values go to the chunked dataset `/0/DATA/0/matrix` (stored with the
+The values go to the chunked dataset \verb{/0/DATA/0/matrix} (stored with the
 column as the slow dimension, so that a column's values are together),
-the ids to `/0/META/ROW/id` and `/0/META/COL/id` as fixed-length strings,
+the ids to \verb{/0/META/ROW/id} and \verb{/0/META/COL/id} as fixed-length strings,
 and each metadata field to a dataset beside the ids: integers as 32-bit
 integers, doubles as 64-bit floats, text as fixed-length strings
-(logicals as integers, factors as text). A field named `id` that holds
+(logicals as integers, factors as text). A field named \code{id} that holds
 the ids is the id dataset and is not written twice. The fields' order is
-recorded in the attribute `fields` of their group, so they read back in
+recorded in the attribute \code{fields} of their group, so they read back in
 the order written.
 }

@@ -9,14 +9,14 @@ write_gmt(gmt, file)
 \arguments{
 \item{gmt}{A list of gene sets. Each element is a list whose first three
 components are the name, the description (each a single value, converted
-to text as R prints it) and a character vector of genes (`NULL` or an
+to text as R prints it) and a character vector of genes (\code{NULL} or an
 empty vector for a set without genes). Further components and component
-names are ignored. The result of [read_gmt()] has this shape.}
+names are ignored. The result of \code{\link[=read_gmt]{read_gmt()}} has this shape.}
 
-\item{file}{Path of the file to create or overwrite; `~` is expanded.}
+\item{file}{Path of the file to create or overwrite; \code{~} is expanded.}
 }
 \value{
-`file`, invisibly.
+\code{file}, invisibly.
 }
 \description{
 Writes one line per gene set: the set's name, its description and its
@@ -25,12 +25,12 @@ holds for them, without conversion of encoding.
 }
 \details{
 The list is checked before anything is written: an element that
-  is not a list of at least three components, a name or description that
-  is not a single value, genes that are not a character vector, and a
-  name, description or gene that contains a TAB or a newline (which a GMT
-  file cannot hold) are refused with an error naming the set and the
-  field. An empty description is written as nothing between two TABs,
-  which [read_gmt()] reads back as an empty description.
+is not a list of at least three components, a name or description that
+is not a single value, genes that are not a character vector, and a
+name, description or gene that contains a TAB or a newline (which a GMT
+file cannot hold) are refused with an error naming the set and the
+field. An empty description is written as nothing between two TABs,
+which \code{\link[=read_gmt]{read_gmt()}} reads back as an empty description.
 }
 \examples{
 sets <- list(
@@ -40,4 +40,10 @@ sets <- list(
 out <- tempfile(fileext = ".gmt")
 write_gmt(sets, out)
 readLines(out)
+
+# A file read and written back holds the same sets.
+shipped <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))
+write_gmt(shipped, out)
+identical(read_gmt(out), shipped)
+unlink(out)
 }

@@ -43,6 +43,14 @@ ensure_test_deps() {
   # GCTX (HDF5) reading and writing, and its lazy matrices
   need_r_package rhdf5 r-bioc-rhdf5
   need_r_package HDF5Array r-bioc-hdf5array
+  # The vignette (R CMD build, R CMD check), and the tools R CMD check
+  # --as-cran needs for a complete check: qpdf (size of PDFs) and
+  # checkbashisms (configure and cleanup).
+  need_r_package knitr r-cran-knitr
+  need_r_package rmarkdown r-cran-rmarkdown
+  command -v pandoc >/dev/null 2>&1 || need_debian pandoc
+  command -v qpdf >/dev/null 2>&1 || need_debian qpdf
+  command -v checkbashisms >/dev/null 2>&1 || need_debian devscripts
   command -v cmake >/dev/null 2>&1 || need_debian cmake
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
   # libFuzzer (tests/fuzz/run.sh)

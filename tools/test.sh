@@ -14,6 +14,29 @@ passed=0
 failed=0
 count() { passed=$((passed + $1)); failed=$((failed + $2)); }
 
+# The NOTEs of an R CMD check log ("* checking ... NOTE" and the lines up to
+# the next "* "), less the one every new package gets: the incoming
+# feasibility NOTE that says only who the maintainer is and that this is a
+# new submission.
+check_notes() {
+  awk '
+    /^\* / { flush(); innote = ($0 ~ /\.\.\. NOTE$/); head = $0; body = ""; next }
+    innote { body = body "\n" $0 }
+    END { flush() }
+    function flush(  rest) {
+      if (!innote) return
+      rest = body
+      if (head ~ /CRAN incoming feasibility/) {
+        gsub(/\nMaintainer: [^\n]*/, "", rest)
+        gsub(/\n *New submission */, "", rest)
+        gsub(/\n[ \t]*/, "", rest)
+      }
+      if (rest != "") print head body
+      innote = 0
+    }
+  ' "$1"
+}
+
 # ctest prints "NN% tests passed, F tests failed out of T".
 run_kernel_tests() {
   dir=build/$1
@@ -65,7 +88,7 @@ echo "== R package: build and install"
 rm -f build/norvelIO_*.tar.gz
 lib=$root/build/Rlib
 rm -rf "$lib" && mkdir -p "$lib"
-if (R CMD build --no-build-vignettes --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 2>&1 &&
+if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 2>&1 &&
    R CMD INSTALL --library="$lib" build/norvelIO_*.tar.gz >build/rinstall.log 2>&1; then
   echo "== R tests (testthat, installed package)"
   R_LIBS="$lib" Rscript tools/run-testthat.R build/testthat-summary.txt
@@ -74,14 +97,22 @@ if (R CMD build --no-build-vignettes --no-manual . && mv norvelIO_*.tar.gz build
   else
     count 0 1
   fi
-  echo "== R CMD check"
+  # As CRAN checks a new package, tests and vignette included, with the
+  # checks that need the network off (the incoming checks against CRAN's
+  # database, the system clock compared with a time server).  Passes with no
+  # ERROR, no WARNING and no NOTE but the new-submission one.
+  echo "== R CMD check --as-cran"
   if (cd build && R_LIBS="$lib" _R_CHECK_FORCE_SUGGESTS_=false \
-        R CMD check --no-manual --no-tests norvelIO_*.tar.gz >check.log 2>&1); then
+        _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
+        R CMD check --as-cran --no-manual norvelIO_*.tar.gz >check.log 2>&1); then
+    grep "Status:" build/check.log
     if grep -q -E "Status: .*(ERROR|WARNING)" build/check.log; then
-      grep -A 15 -E "(ERROR|WARNING)$" build/check.log | head -n 60
+      grep -B 1 -A 15 -E "\.\.\. (ERROR|WARNING)$" build/check.log | head -n 60
+      count 0 1
+    elif other_notes=$(check_notes build/check.log) && [ -n "$other_notes" ]; then
+      echo "$other_notes" | head -n 60
       count 0 1
     else
-      grep "Status:" build/check.log
       count 1 0
     fi
   else

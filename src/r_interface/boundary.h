@@ -9,10 +9,10 @@
 #ifndef NORVELIO_R_BOUNDARY_H
 #define NORVELIO_R_BOUNDARY_H
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-variable"
-#include <cpp11/protect.hpp>
-#pragma GCC diagnostic pop
+// unwind_protect comes from cpp11/protect.hpp, which defines a static
+// object (preserved) in every file that includes it; sexp.hpp, which brings
+// protect.hpp in, also uses that object, so -Wall finds nothing unused.
+#include <cpp11/sexp.hpp>
 
 #include <cstdarg>
 #include <exception>

@@ -1,21 +1,47 @@
-// Registration of the .Call routines.
+// Registration of the .Call routines, and of the kernel's functions for
+// other packages' native code (R_GetCCallable, norvelIO/norvelIO_api.h).
 
 #include <R_ext/Rdynload.h>
 
+#include "norvelIO/norvelIO.h"
 #include "routines.h"
 
 namespace {
 
+// R keeps every registered function as a DL_FUNC; the cast goes through
+// void (*)(), which compilers accept between any two function types.
+template <typename Function>
+DL_FUNC dlFunc(Function *function) {
+  return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(function));
+}
+
 const R_CallMethodDef callMethods[] = {
-    {"c_read_gct", reinterpret_cast<DL_FUNC>(&c_read_gct), 3},
-    {"c_read_gmt", reinterpret_cast<DL_FUNC>(&c_read_gmt), 1},
-    {"c_write_gmt", reinterpret_cast<DL_FUNC>(&c_write_gmt), 2},
-    {"c_read_chip", reinterpret_cast<DL_FUNC>(&c_read_chip), 1},
-    {"c_read_varnex_exprs", reinterpret_cast<DL_FUNC>(&c_read_varnex_exprs), 1},
-    {"c_gct_read", reinterpret_cast<DL_FUNC>(&c_gct_read), 8},
-    {"c_gmt_check", reinterpret_cast<DL_FUNC>(&c_gmt_check), 1},
-    {"c_write_gct", reinterpret_cast<DL_FUNC>(&c_write_gct), 6},
+    {"c_read_gct", dlFunc(&c_read_gct), 3},
+    {"c_read_gmt", dlFunc(&c_read_gmt), 1},
+    {"c_write_gmt", dlFunc(&c_write_gmt), 2},
+    {"c_read_chip", dlFunc(&c_read_chip), 1},
+    {"c_read_varnex_exprs", dlFunc(&c_read_varnex_exprs), 1},
+    {"c_gct_read", dlFunc(&c_gct_read), 8},
+    {"c_gmt_check", dlFunc(&c_gmt_check), 1},
+    {"c_write_gct", dlFunc(&c_write_gct), 6},
     {nullptr, nullptr, 0},
+};
+
+// The exported variables are reached through their addresses.
+int *allocCntAddress() { return &qlx_allocCnt; }
+int *debugLevelAddress() { return &log_debugLevel; }
+
+struct KernelCallable {
+  const char *name;
+  DL_FUNC function;
+};
+
+const KernelCallable kernelCallables[] = {
+#define NORVELIO_KERNEL_CALLABLE(name) {#name, dlFunc(&name)},
+#include "kernel_callables.h"
+#undef NORVELIO_KERNEL_CALLABLE
+    {"qlx_allocCnt_address", dlFunc(&allocCntAddress)},
+    {"log_debugLevel_address", dlFunc(&debugLevelAddress)},
 };
 
 }  // namespace
@@ -24,4 +50,5 @@ extern "C" __attribute__((visibility("default"))) void R_init_norvelIO(DllInfo *
   R_registerRoutines(dll, nullptr, callMethods, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
   R_forceSymbols(dll, TRUE);
+  for (const KernelCallable &c : kernelCallables) R_RegisterCCallable("norvelIO", c.name, c.function);
 }

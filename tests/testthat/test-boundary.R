@@ -1,5 +1,5 @@
 test_that("die from foreign native code is an ordinary R error", {
-  kernel_counters()  # builds and loads the probe outside the capture
+  skip_if_no_probe()  # builds and loads the probe outside the capture
   msg <- capture.output(
     err <- tryCatch(probe_call("probe_die", "from outside %d"), error = identity),
     type = "message")
@@ -11,7 +11,7 @@ test_that("die from foreign native code is an ordinary R error", {
 })
 
 test_that("a kernel misuse from foreign code reports through die", {
-  kernel_counters()
+  skip_if_no_probe()
   expect_error(probe_call("probe_array_misuse"), "array index 7 out of bounds \\[0,-1\\]")
   expect_error(probe_call("probe_array_misuse"), "array index 7 out of bounds")
 })

@@ -43,15 +43,17 @@ test_that("a session meeting three missing files reports each one alone", {
 })
 
 test_that("the routines report a failed open through die, with the kernel's text", {
-  probe_call("probe_warn_reset")
+  # The kernel's warning buffer keeps the failed opens of earlier calls: the
+  # report holds each call's alone once it is emptied.
   for (reader in names(routines)) {
+    reset_kernel_warnings()
     missing <- file.path(tempdir(), sprintf("absent-%s", reader))
     printed <- capture.output(
       expect_balanced(err <- tryCatch(routines[[reader]](missing), error = conditionMessage)),
       type = "message")
-    expect_true(endsWith(err, sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)),
-                label = reader)
-    expect_match(printed[1], "^PROBLEM: ls_createFromFile\t", label = reader)
+    line <- sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing)
+    expect_identical(err, line, label = reader)
+    expect_identical(printed, c(paste0("PROBLEM: ", sub("\n$", "", line)), ""), label = reader)
   }
-  probe_call("probe_warn_reset")
+  reset_kernel_warnings()
 })

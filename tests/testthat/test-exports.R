@@ -1,19 +1,7 @@
-# The public headers, the library's exported symbols and the registration
-# table must agree.
-
-header_functions <- function() {
-  inc <- system.file("include", "norvelIO", package = "norvelIO")
-  text <- unlist(lapply(list.files(inc, "\\.h$", full.names = TRUE), readLines))
-  text <- paste(text[!grepl("^\\s*#", text)], collapse = "\n")
-  text <- gsub("(?s)/\\*.*?\\*/", "", text, perl = TRUE)
-  # Every declaration starts with NORVELIO_API; the name is the identifier
-  # right before the opening parenthesis of the parameter list.
-  decls <- regmatches(text, gregexpr("NORVELIO_API[^;]*;", text))[[1]]
-  funcs <- decls[!grepl("extern", decls)]
-  names <- sub(".*?\\b([A-Za-z_][A-Za-z0-9_]*)\\s*\\((.|\n)*", "\\1", funcs, perl = TRUE)
-  vars <- sub(".*\\b([A-Za-z_][A-Za-z0-9_]*)\\s*;$", "\\1", decls[grepl("extern", decls)])
-  list(functions = unique(names), variables = vars)
-}
+# The public headers, the library's exported symbols, the registration
+# table and the header that reaches the kernel through R_GetCCallable must
+# agree (tests/testthat/test-linked-package.R checks that every function is
+# registered).
 
 exported_symbols <- function() {
   lib <- file.path(find.package("norvelIO"), "libs", "norvelIO.so")
@@ -23,6 +11,7 @@ exported_symbols <- function() {
 }
 
 test_that("every declared kernel function and variable is exported by its C name", {
+  skip_if_not(on_linux(), "nm -D lists the dynamic symbols of ELF libraries only")
   skip_if(Sys.which("nm") == "", "nm is not available")
   decl <- header_functions()
   syms <- exported_symbols()
@@ -33,6 +22,7 @@ test_that("every declared kernel function and variable is exported by its C name
 })
 
 test_that("nothing but the kernel, the routines and the init function is exported", {
+  skip_if_not(on_linux(), "nm -D lists the dynamic symbols of ELF libraries only")
   skip_if(Sys.which("nm") == "", "nm is not available")
   decl <- header_functions()
   syms <- exported_symbols()
@@ -40,4 +30,29 @@ test_that("nothing but the kernel, the routines and the init function is exporte
   routines <- names(getDLLRegisteredRoutines("norvelIO")$.Call)
   expect_setequal(setdiff(own, c(decl$functions, decl$variables, routines, "R_init_norvelIO")),
                   character())
+})
+
+test_that("norvelIO_api.h reaches every declared kernel function and nothing else", {
+  decl <- header_functions()
+  api <- readLines(system.file("include", "norvelIO", "norvelIO_api.h", package = "norvelIO"))
+  lookups <- regmatches(api, regexpr("NORVELIO_CCALLABLE_LOOKUP\\(norvelIO_[A-Za-z0-9_]+_fn, \"[A-Za-z0-9_]+\"\\)", api))
+  lookups <- lookups[!grepl("norvelIO_address_fn", lookups, fixed = TRUE)]
+  looked_up <- sub('.*"(.*)"\\)$', "\\1", lookups)
+  expect_setequal(looked_up, decl$functions)
+  typed <- sub("^NORVELIO_CCALLABLE_LOOKUP\\(norvelIO_(.*)_fn,.*", "\\1", lookups)
+  expect_identical(typed, looked_up)
+  # The type check the kernel build compiles assigns every function to its
+  # pointer type.
+  check_block <- which(api == "#ifdef NORVELIO_CCALLABLE_CHECK_TYPES")
+  expect_length(check_block, 1)
+  checks <- api[check_block:length(api)]
+  checked <- sub("^  norvelIO_([A-Za-z0-9_]+)_fn [A-Za-z0-9_]+ = &([A-Za-z0-9_]+);$", "\\1 \\2",
+                 grep("^  norvelIO_[A-Za-z0-9_]+_fn [A-Za-z0-9_]+ = &", checks, value = TRUE))
+  expect_setequal(checked, paste(decl$functions, decl$functions))
+  # Each function is callable as norvelIO_<name>.
+  api <- api[seq_len(check_block - 1)]
+  api <- api[!grepl("^static inline norvelIO_[A-Za-z0-9_]+_fn norvelIO_fn_", api)]
+  wrappers <- sub("^(static inline .*[ *]|#define )norvelIO_([A-Za-z0-9_]+)\\(.*", "\\2",
+                  grep("^(static inline .*[ *]|#define )norvelIO_[A-Za-z0-9_]+\\(", api, value = TRUE))
+  expect_setequal(setdiff(wrappers, c("qlx_allocCnt", "log_debugLevel")), decl$functions)
 })

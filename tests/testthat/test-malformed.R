@@ -213,7 +213,7 @@ test_that("ragged rows of every kind", {
   })
 })
 
-test_that("a directory, an unreadable source and an unwritable output are clean R errors", {
+test_that("a directory and an unwritable output are clean R errors", {
   kernel_counters()
   dir <- tempfile("dir")
   dir.create(dir)
@@ -221,20 +221,32 @@ test_that("a directory, an unreadable source and an unwritable output are clean 
   sets <- list(list("A", "d", c("x", "y")))
   expect_balanced({
     for (reader in names(valid)) {
+      # A full warning buffer would drop this call's warning.
+      reset_kernel_warnings()
       printed <- capture.output(err <- tryCatch(get(reader)(dir), error = conditionMessage),
                                 type = "message")
       expect_identical(err, sprintf("cannot open file '%s': Is a directory", dir), label = reader)
-      # Reading the start of the process's own memory fails with EIO: a read
-      # error, never an empty result.
-      printed <- capture.output(err <- tryCatch(get(reader)("/proc/self/mem"), error = conditionMessage),
-                                type = "message")
-      expect_identical(err, "getLine: read error: Input/output error", label = reader)
     }
     expect_error(write_gmt(sets, file.path(dir, "missing", "out.gmt")), sprintf(
       "File '%s' cannot be created for writing.", file.path(dir, "missing", "out.gmt")),
       fixed = TRUE)
     expect_error(write_gmt(sets, dir), sprintf("File '%s' cannot be created for writing.", dir),
                  fixed = TRUE)
+  })
+})
+
+test_that("an unreadable source and a full device are clean R errors", {
+  skip_if_not(on_linux(), "/proc/self/mem and /dev/full are Linux devices")
+  kernel_counters()
+  sets <- list(list("A", "d", c("x", "y")))
+  expect_balanced({
+    for (reader in names(valid)) {
+      # Reading the start of the process's own memory fails with EIO: a read
+      # error, never an empty result.
+      printed <- capture.output(err <- tryCatch(get(reader)("/proc/self/mem"), error = conditionMessage),
+                                type = "message")
+      expect_identical(err, "getLine: read error: Input/output error", label = reader)
+    }
     expect_identical(tryCatch(write_gmt(sets, "/dev/full"), error = conditionMessage),
                      "Error writing GMT file '/dev/full': No space left on device")
   })

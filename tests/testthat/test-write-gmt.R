@@ -117,7 +117,7 @@ test_that("lines of every length are written whole, a refused one not at all", {
 })
 
 test_that("write errors and unopenable files are reported, not success", {
-  skip_if_not(file.exists("/dev/full"))
+  skip_if_not(file.exists("/dev/full"), "no /dev/full on this system")
   expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), "/dev/full"),
                                "Error writing GMT file '/dev/full'", fixed = TRUE))
   bad <- file.path(tempfile(), "missing", "x.gmt")
