@@ -253,23 +253,20 @@ gct_cols_candidates <- list(
 
 # Writing the matrix: ours keeps every double's bits; fwrite's default 15
 # significant digits do not.
+gct_frame <- function(path) {
+  m <- ours("read_gct")(path)
+  data.frame(Name = rownames(m), Description = rownames(m), m, check.names = FALSE)
+}
+
 gct_write_candidates <- list(
   list(label = "write_gct", ours = TRUE, needs = "write_gct",
        prepare = function(path) ours("read_gct")(path),
        run = function(path, prep, out) ours("write_gct")(prep, out),
        canon = function(x, out) NULL),
-  list(label = "data.table::fwrite, 2 threads", needs = "data.table",
-       prepare = function(path) {
-         m <- ours("read_gct")(path)
-         data.frame(Name = rownames(m), Description = rownames(m), m, check.names = FALSE)
-       },
+  list(label = "data.table::fwrite, 2 threads", needs = "data.table", prepare = gct_frame,
        run = function(path, prep, out) data.table::fwrite(prep, out, sep = "\t", nThread = 2L),
        canon = function(x, out) NULL),
-  list(label = "data.table::fwrite, 1 thread", needs = "data.table",
-       prepare = function(path) {
-         m <- ours("read_gct")(path)
-         data.frame(Name = rownames(m), Description = rownames(m), m, check.names = FALSE)
-       },
+  list(label = "data.table::fwrite, 1 thread", needs = "data.table", prepare = gct_frame,
        run = function(path, prep, out) data.table::fwrite(prep, out, sep = "\t", nThread = 1L),
        canon = function(x, out) NULL)
 )

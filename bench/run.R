@@ -134,13 +134,19 @@ bytes_baseline <- function(path, writes) {
   as.numeric(bm$median)
 }
 
-peak_memory <- function(task_name, cand, path) {
+# Runs one of the bench scripts for a candidate in a new R process; its
+# output line that begins with tag.
+in_fresh_r <- function(script, task_name, cand, path, tag) {
   rscript <- file.path(R.home("bin"), "Rscript")
   res <- suppressWarnings(system2(rscript,
-    c(shQuote(file.path(here, "peakmem.R")), task_name, shQuote(cand$label), shQuote(path)),
+    c(shQuote(file.path(here, script)), task_name, shQuote(cand$label), shQuote(path)),
     stdout = TRUE, stderr = FALSE,
     env = paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep)))))
-  line <- grep("^PEAKMEM ", res, value = TRUE)
+  grep(paste0("^", tag, " "), res, value = TRUE)
+}
+
+peak_memory <- function(task_name, cand, path) {
+  line <- in_fresh_r("peakmem.R", task_name, cand, path, "PEAKMEM")
   if (!length(line)) return(c(extra = NA, result = NA))
   v <- as.numeric(strsplit(line, " ")[[1L]][2:3])
   c(extra = v[1L], result = v[2L])
@@ -236,12 +242,7 @@ for (task_name in names(tasks)) {
 # state of the machine and neither sees the heap this long process has
 # grown; short calls get more turns.
 fresh_time <- function(task_name, cand, path) {
-  rscript <- file.path(R.home("bin"), "Rscript")
-  res <- suppressWarnings(system2(rscript,
-    c(shQuote(file.path(here, "fresh_time.R")), task_name, shQuote(cand$label), shQuote(path)),
-    stdout = TRUE, stderr = FALSE,
-    env = paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = .Platform$path.sep)))))
-  line <- grep("^FRESHTIME ", res, value = TRUE)
+  line <- in_fresh_r("fresh_time.R", task_name, cand, path, "FRESHTIME")
   if (!length(line)) return(NA_real_)
   as.numeric(strsplit(line, " ")[[1L]][2L])
 }

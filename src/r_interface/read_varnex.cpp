@@ -29,13 +29,14 @@ const char *const kNumericColumnNames[6] = {"RPKM_MultiMap", "ReadCount_MultiMap
                                             "MultiProp",     "AllMappingReads"};
 
 // Annotation columns go through the cache while they repeat: one whose
-// first texts were mostly new (loci, free text) is left to R's own table.
+// texts were more than three quarters new (loci, free text) is left to R's
+// own table.
 constexpr int kTrackedColumns = 64;
 constexpr int kTrialTexts = 256;
 struct ColumnStats {
   int lookups = 0;
   int hits = 0;
-  bool worthCaching() const { return lookups < kTrialTexts || 2 * hits >= lookups; }
+  bool worthCaching() const { return lookups < kTrialTexts || 4 * hits >= lookups; }
 };
 
 // The table as it is read: the six number columns, and for each row its

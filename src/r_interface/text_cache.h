@@ -11,9 +11,10 @@
 // cache lives (the readers store each one in their protected results).
 //
 // The cache copies each distinct text it holds, so it pays only where texts
-// repeat: once more than half of 65,536 lookups in a row were new texts it
-// stops caching (and growing), and every later get() is a plain
-// Rf_mkCharLenCE.
+// repeat: a hit saves a lookup in R's global table, several times the cost
+// of a miss here, so once more than three quarters of 65,536 lookups in a
+// row were new texts it stops caching (and growing), and every later get()
+// is a plain Rf_mkCharLenCE.
 //
 // reserve() runs outside rcall() (it allocates counted blocks, and die
 // reports exhausted memory); get() runs inside rcall() and never
@@ -106,7 +107,7 @@ class TextCache {
   void countLookup(bool miss) {
     windowMisses_ += miss ? 1 : 0;
     if (++windowLookups_ < kWindow) return;
-    if (2 * windowMisses_ > windowLookups_) active_ = false;
+    if (4 * windowMisses_ > 3 * windowLookups_) active_ = false;
     windowLookups_ = 0;
     windowMisses_ = 0;
   }
