@@ -12,3 +12,13 @@ write_bytes <- function(content, fileext = "", envir = parent.frame()) {
   writeBin(content, f)
   f
 }
+
+# The environment of a child R that loads this package: its libraries and,
+# under the sanitizers, their runtime (R's own blocks are not leaks to
+# report).
+child_r_env <- function() {
+  env <- paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep))
+  preload <- Sys.getenv("NORVELIO_SANITIZER_PRELOAD")
+  if (nzchar(preload)) env <- c(env, paste0("LD_PRELOAD='", preload, "'"), "ASAN_OPTIONS=detect_leaks=0")
+  env
+}

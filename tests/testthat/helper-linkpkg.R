@@ -24,12 +24,8 @@ linkpkg_library <- function() {
   src <- tempfile("linksrc")
   dir.create(src)
   file.copy(test_path("..", "linkpkg"), src, recursive = TRUE)
-  env <- paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep))
-  # Under the sanitizers the installing R loads the instrumented norvelIO,
-  # so it needs their runtime too (R's own blocks are not leaks to report).
-  preload <- Sys.getenv("NORVELIO_SANITIZER_PRELOAD")
-  if (nzchar(preload)) env <- c(env, paste0("LD_PRELOAD='", preload, "'"),
-                                "ASAN_OPTIONS=detect_leaks=0")
+  # Under the sanitizers the installing R loads the instrumented norvelIO.
+  env <- child_r_env()
   r <- file.path(R.home("bin"), "R")
   out <- system2(r, c("CMD", "INSTALL", "--no-multiarch", paste0("--library=", shQuote(lib)),
                       shQuote(file.path(src, "linkpkg"))),

@@ -100,7 +100,7 @@ test_that("standard input may be compressed too", {
   script <- withr_tempfile(".R")
   writeLines(c("x <- norvelIO::read_gmt('-')", "cat(length(x), x$B$description == '', x$B$genes, '\\n')"), script)
   out <- system2(file.path(R.home("bin"), "Rscript"), shQuote(script), stdin = f, stdout = TRUE,
-                 env = paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep)))
+                 env = child_r_env())
   expect_identical(trimws(out), "2 TRUE g3")
 })
 
