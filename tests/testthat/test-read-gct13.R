@@ -96,7 +96,8 @@ test_that("the real GCT 1.3 files read as their headers declare", {
     expect_identical(names(attr(m, "rdesc")), header[2:(1 + dims[3])], label = name)
     rows <- lines[(4 + dims[4]):length(lines)]
     expect_identical(rownames(m), vapply(rows, `[`, "", 1), label = name)
-    values <- t(vapply(rows, function(r) as.numeric(r[-seq_len(1 + dims[3])]), numeric(dims[2])))
+    values <- t(vapply(rows, function(r) suppressWarnings(as.numeric(r[-seq_len(1 + dims[3])])),
+                       numeric(dims[2])))
     values[is.na(values)] <- NA
     expect_equal(unname(unname_attrs(m)), unname(values), label = name)
     cmeta <- lines[4:(3 + dims[4])]
