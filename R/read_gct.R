@@ -79,6 +79,8 @@ read_gct <- function(file, text = NULL, keep.desc = FALSE, rows = NULL, cols = N
 #'   and `cdesc`, as asked), of up to `chunk_rows` rows. Metadata types are
 #'   decided over the rows read so far.
 #' @param chunk_rows The number of rows of a block.
+#' @param cols Columns to read, by id or (positive) position; `NULL` for
+#'   all.
 #' @return `NULL`, invisibly.
 #' @examples
 #' f <- system.file("extdata", "example.gct", package = "norvelIO")

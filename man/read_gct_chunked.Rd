@@ -28,6 +28,9 @@ decided over the rows read so far.}
 \item{keep.desc}{For GCT 1.2: keep the feature descriptions as the
 attribute \code{desc} of the result.}
 
+\item{cols}{Columns to read, by id or (positive) position; \code{NULL} for
+all.}
+
 \item{meta}{For GCT 1.3: keep the row and column metadata as the
 attributes \code{rdesc} and \code{cdesc}.}
 

@@ -1,5 +1,5 @@
 # Writes inst/include/norvelIO/norvelIO_api.h (the kernel reached through
-# R_GetCCallable) and src/r_interface/kernel_callables.h (the table init.cpp
+# R_GetCCallable) and src/r_interface/kernel_callables.h (the table src/init.cpp
 # registers) from the declarations of the public headers.  Run from the root
 # of the repository after a kernel function was added or changed:
 #
@@ -173,7 +173,7 @@ api <- c(api, "",
 writeLines(api, file.path(inc, "norvelIO_api.h"))
 
 table <- c(
-  "// The kernel functions init.cpp registers for R_GetCCallable, one line",
+  "// The kernel functions src/init.cpp registers for R_GetCCallable, one line",
   "// each: NORVELIO_KERNEL_CALLABLE(name).",
   "// Written by tools/api-header.R from the public headers; do not edit.",
   sprintf("NORVELIO_KERNEL_CALLABLE(%s)", vapply(fns, `[[`, "", "name")))

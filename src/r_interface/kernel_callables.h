@@ -1,4 +1,4 @@
-// The kernel functions init.cpp registers for R_GetCCallable, one line
+// The kernel functions src/init.cpp registers for R_GetCCallable, one line
 // each: NORVELIO_KERNEL_CALLABLE(name).
 // Written by tools/api-header.R from the public headers; do not edit.
 NORVELIO_KERNEL_CALLABLE(die)

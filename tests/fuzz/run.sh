@@ -59,7 +59,7 @@ done | xargs -r -P "$jobs" -n 2 sh -c \
 # them in an embedded R.
 rhome=$(R RHOME)
 cpp11=$(Rscript -e "cat(system.file('include', package = 'cpp11'))")
-rsources=$(ls src/r_interface/*.cpp | grep -v init.cpp)
+rsources=$(ls src/r_interface/*.cpp)
 robjects=
 for src in $rsources; do robjects="$robjects $(object "$src")"; done
 for src in $rsources; do

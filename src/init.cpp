@@ -4,7 +4,7 @@
 #include <R_ext/Rdynload.h>
 
 #include "norvelIO/norvelIO.h"
-#include "routines.h"
+#include "r_interface/routines.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct KernelCallable {
 
 const KernelCallable kernelCallables[] = {
 #define NORVELIO_KERNEL_CALLABLE(name) {#name, dlFunc(&name)},
-#include "kernel_callables.h"
+#include "r_interface/kernel_callables.h"
 #undef NORVELIO_KERNEL_CALLABLE
     {"qlx_allocCnt_address", dlFunc(&allocCntAddress)},
     {"log_debugLevel_address", dlFunc(&debugLevelAddress)},
