@@ -62,9 +62,10 @@ read_gct <- function(file, text = NULL, keep.desc = FALSE, rows = NULL, cols = N
   check_flag(meta, "meta")
   rows <- check_selection(rows, "rows")
   cols <- check_selection(cols, "cols")
+  info <- new.env(parent = emptyenv())
   m <- with_progress(progress, call_routine(
-    .Call(c_gct_read, source$file, source$text, keep.desc, rows, cols, meta, NULL, NULL)))
-  finish_gct(m, rows, cols)
+    .Call(c_gct_read, source$file, source$text, keep.desc, rows, cols, meta, NULL, NULL, info)))
+  if (is.null(rows) && is.null(cols)) m else in_order(m, info, rows, cols)
 }
 
 #' Read a GCT file in blocks of rows
@@ -97,9 +98,10 @@ read_gct_chunked <- function(file, callback, chunk_rows = 10000L, keep.desc = FA
   check_flag(keep.desc, "keep.desc")
   check_flag(meta, "meta")
   cols <- check_selection(cols, "cols")
-  each <- function(block) callback(finish_gct(block, NULL, cols))
+  info <- new.env(parent = emptyenv())
+  each <- if (is.null(cols)) callback else function(block) callback(in_order(block, info, NULL, cols))
   with_progress(progress, call_routine(
-    .Call(c_gct_read, source$file, NULL, keep.desc, NULL, cols, meta, as.integer(chunk_rows), each)))
+    .Call(c_gct_read, source$file, NULL, keep.desc, NULL, cols, meta, as.integer(chunk_rows), each, info)))
   invisible(NULL)
 }
 
@@ -131,30 +133,17 @@ check_selection <- function(x, arg) {
   stop(sprintf("'%s' must be ids (a character vector) or positive positions", arg), call. = FALSE)
 }
 
-# The routine's matrix as the user gets it: rows and columns in the order
-# asked, the metadata as data frames, the count of values that were not
-# numbers as a warning.
-finish_gct <- function(m, rows, cols) {
-  a <- attributes(m)
-  ri <- if (is.null(rows)) NULL else if (is.character(rows)) match(rows, rownames(m)) else match(rows, a$kept_rows)
-  ci <- if (is.null(cols)) NULL else if (is.character(cols)) match(cols, colnames(m)) else match(cols, a$kept_cols)
-  out <- m
-  attributes(out) <- a[c("dim", "dimnames")]
-  if (!is.null(ri) || !is.null(ci)) {
-    out <- out[if (is.null(ri)) TRUE else ri, if (is.null(ci)) TRUE else ci, drop = FALSE]
-  }
-  if (!is.null(a$desc)) attr(out, "desc") <- if (is.null(ri)) a$desc else a$desc[ri]
-  if (!is.null(a$rdesc_values)) {
-    rdesc <- meta_frame(unname(a$rdesc_values), names(a$rdesc_values), rownames(m))
-    cdesc <- meta_frame(unname(a$cdesc_values), names(a$cdesc_values), colnames(m))
+# The selected rows and columns, which the routine keeps once each in file
+# order, in the order asked (repeats included), with their metadata.
+in_order <- function(m, info, rows, cols) {
+  ri <- if (is.null(rows)) NULL else if (is.character(rows)) match(rows, rownames(m)) else match(rows, info$kept_rows)
+  ci <- if (is.null(cols)) NULL else if (is.character(cols)) match(cols, colnames(m)) else match(cols, info$kept_cols)
+  out <- m[if (is.null(ri)) TRUE else ri, if (is.null(ci)) TRUE else ci, drop = FALSE]
+  if (!is.null(desc <- attr(m, "desc"))) attr(out, "desc") <- if (is.null(ri)) desc else desc[ri]
+  if (!is.null(rdesc <- attr(m, "rdesc"))) {
     attr(out, "rdesc") <- if (is.null(ri)) rdesc else rdesc[ri, , drop = FALSE]
+    cdesc <- attr(m, "cdesc")
     attr(out, "cdesc") <- if (is.null(ci)) cdesc else cdesc[ci, , drop = FALSE]
-  }
-  if (!is.null(nn <- a$not_numbers)) {
-    warning(sprintf(paste("%s value%s not a number and read as 0; the first, line %d, value %d:",
-                          "'%s'"), format(nn[[1L]], big.mark = ","),
-                    if (nn[[1L]] == 1) " is" else "s are", nn[[2L]], nn[[3L]], nn[[4L]]),
-            call. = FALSE)
   }
   out
 }

@@ -109,6 +109,25 @@ SEXP typed(SEXP texts, MetaType type) {
   return out;
 }
 
+// The metadata fields (a named list) as a data frame with the ids as row
+// names, made unique when they repeat; runs in R.
+SEXP dataFrame(SEXP fields, SEXP ids) {
+  Rf_protect(fields);
+  SEXP rowNames = ids;
+  if (Rf_xlength(ids) == 0) {
+    rowNames = Rf_allocVector(INTSXP, 0);
+  } else if (Rf_any_duplicated(ids, FALSE) != 0) {
+    SEXP call = Rf_protect(Rf_lang2(Rf_install("make.unique"), ids));
+    rowNames = Rf_eval(call, R_BaseEnv);
+    Rf_unprotect(1);
+  }
+  Rf_protect(rowNames);
+  Rf_setAttrib(fields, R_ClassSymbol, Rf_mkString("data.frame"));
+  Rf_setAttrib(fields, R_RowNamesSymbol, rowNames);
+  Rf_unprotect(2);
+  return fields;
+}
+
 // A declared dimension, read as atoi reads it; a number beyond int's range,
 // which atoi would wrap into another number, is refused.
 int dimension(const char *field) {
@@ -139,6 +158,7 @@ struct Request {
   SEXP cols = R_NilValue;
   int chunkRows = 0;  // 0: the whole matrix at once
   SEXP callback = R_NilValue;
+  SEXP info = R_NilValue;  // an environment for kept_rows and kept_cols
 };
 
 // The name, description (1.2) or row metadata (1.3) of a kept data line,
@@ -173,6 +193,7 @@ class GctReader {
   bool rowWanted(const TextSpan &id, int row);
   void convert(const TextSpan &field, double *cell, int column);
   void emitChunk();
+  void warnNotNumbers() const;
   SEXP result(int rows);
 
   const Request &request_;
@@ -595,31 +616,45 @@ SEXP GctReader::result(int rows) {
   Rf_dimnamesgets(m, dimnames);
   Rf_unprotect(1);
   if (request_.keepDesc && !v13_) attach("desc", shorten(descriptions_));
-  if (request_.extended) {
-    if (v13_ && request_.meta) {
-      SEXP rdesc = Rf_protect(Rf_allocVector(VECSXP, rowMeta_));
-      for (int f = 0; f < rowMeta_; f++)
-        SET_VECTOR_ELT(rdesc, f, typed(shorten(VECTOR_ELT(rowMetaValues_, f)), rowMetaTypes_[f]));
-      Rf_setAttrib(rdesc, R_NamesSymbol, rowMetaNames_);
-      attach("rdesc_values", rdesc);
-      SEXP cdesc = Rf_protect(Rf_allocVector(VECSXP, columnMeta_));
-      for (int f = 0; f < columnMeta_; f++)
-        SET_VECTOR_ELT(cdesc, f, typed(VECTOR_ELT(columnMetaValues_, f), columnMetaTypes_[f]));
-      Rf_setAttrib(cdesc, R_NamesSymbol, columnMetaNames_);
-      attach("cdesc_values", cdesc);
-      Rf_unprotect(2);
-    }
-    attach("gct_version", Rf_mkString(v13_ ? "1.3" : "1.2"));
+  if (!request_.extended) {
+    Rf_unprotect(1);
+    return m;
+  }
+  if (v13_ && request_.meta) {
+    SEXP rdesc = Rf_protect(Rf_allocVector(VECSXP, rowMeta_));
+    for (int f = 0; f < rowMeta_; f++)
+      SET_VECTOR_ELT(rdesc, f, typed(shorten(VECTOR_ELT(rowMetaValues_, f)), rowMetaTypes_[f]));
+    Rf_setAttrib(rdesc, R_NamesSymbol, rowMetaNames_);
+    attach("rdesc", dataFrame(rdesc, VECTOR_ELT(Rf_getAttrib(m, R_DimNamesSymbol), 0)));
+    SEXP cdesc = Rf_protect(Rf_allocVector(VECSXP, columnMeta_));
+    for (int f = 0; f < columnMeta_; f++)
+      SET_VECTOR_ELT(cdesc, f, typed(VECTOR_ELT(columnMetaValues_, f), columnMetaTypes_[f]));
+    Rf_setAttrib(cdesc, R_NamesSymbol, columnMetaNames_);
+    attach("cdesc", dataFrame(cdesc, columnNames_));
+    Rf_unprotect(2);
+  }
+  // What the R side needs to order a selection goes beside the matrix, not
+  // on it: a matrix handed back unchanged is never copied.
+  if (request_.info != R_NilValue) {
     if (request_.rows != R_NilValue) {
       SEXP kept = Rf_protect(Rf_allocVector(INTSXP, rows));
       memcpy(INTEGER(kept), INTEGER(keptRows_) + (keptRowCount_ - rows), sizeof(int) * static_cast<size_t>(rows));
-      attach("kept_rows", kept);
+      Rf_defineVar(Rf_install("kept_rows"), kept, request_.info);
       Rf_unprotect(1);
     }
-    if (request_.cols != R_NilValue) attach("kept_cols", keptColumns_);
+    if (request_.cols != R_NilValue) Rf_defineVar(Rf_install("kept_cols"), keptColumns_, request_.info);
   }
   Rf_unprotect(1);
   return m;
+}
+
+// One R warning for the values that were not numbers; runs in R.
+void GctReader::warnNotNumbers() const {
+  std::string text = std::to_string(notNumbers_) + (notNumbers_ == 1 ? " value is" : " values are") +
+                     " not a number and read as 0; the first, line " +
+                     std::to_string(firstNotNumberLine_) + ", value " +
+                     std::to_string(firstNotNumberColumn_) + ": '" + firstNotNumber_ + "'";
+  Rf_warningcall(R_NilValue, "%s", text.c_str());
 }
 
 void GctReader::emitChunk() {
@@ -665,6 +700,7 @@ SEXP GctReader::finish() {
   }
   if (request_.chunkRows > 0) {
     if (outRow_ > 0) emitChunk();
+    if (notNumbers_ > 0) rcall([&] { warnNotNumbers(); });
     return R_NilValue;
   }
   return rcall([&] {
@@ -672,14 +708,8 @@ SEXP GctReader::finish() {
     SEXP m = result(outRow_ < matrixRows_ ? outRow_ : matrixRows_);
     if (request_.extended && notNumbers_ > 0) {
       Rf_protect(m);
-      SEXP report = Rf_protect(Rf_allocVector(VECSXP, 4));
-      SET_VECTOR_ELT(report, 0, Rf_ScalarReal(static_cast<double>(notNumbers_)));
-      SET_VECTOR_ELT(report, 1, Rf_ScalarInteger(firstNotNumberLine_));
-      SET_VECTOR_ELT(report, 2, Rf_ScalarInteger(firstNotNumberColumn_));
-      SET_VECTOR_ELT(report, 3, Rf_mkCharLenCE(firstNotNumber_.data(), static_cast<int>(firstNotNumber_.size()), CE_NATIVE));
-      SET_VECTOR_ELT(report, 3, Rf_ScalarString(VECTOR_ELT(report, 3)));
-      Rf_setAttrib(m, Rf_install("not_numbers"), report);
-      Rf_unprotect(2);
+      warnNotNumbers();
+      Rf_unprotect(1);
     }
     return m;
   });
@@ -715,7 +745,7 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
 }
 
 extern "C" SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, SEXP cols,
-                           SEXP meta, SEXP chunkRows, SEXP callback) {
+                           SEXP meta, SEXP chunkRows, SEXP callback, SEXP info) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     Request request;
@@ -728,6 +758,8 @@ extern "C" SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, S
     request.rows = rows;
     request.cols = cols;
     request.callback = callback;
+    if (info != R_NilValue && TYPEOF(info) != ENVSXP) fail("'info' must be an environment");
+    request.info = info;
     if (request.chunkRows < 0 || request.chunkRows == NA_INTEGER) fail("'chunk_rows' must be a positive number");
     return readGct(request, filename, pchr);
   });
