@@ -13,10 +13,13 @@ namespace {
 
 const char *kindOf(SEXP x) { return Rf_isFactor(x) ? "factor" : Rf_type2char(TYPEOF(x)); }
 
+// One pass over the text: most are short gene symbols.
 bool breaksLine(SEXP text) {
   const char *p = R_CHAR(text);
-  size_t n = static_cast<size_t>(LENGTH(text));
-  return memchr(p, '\t', n) != nullptr || memchr(p, '\n', n) != nullptr;
+  const char *end = p + LENGTH(text);
+  for (; p < end; p++)
+    if (*p == '\t' || *p == '\n') return true;
+  return false;
 }
 
 // "set 3 ('NAME')", the name shortened; "set 3" when it has none.
@@ -55,8 +58,14 @@ std::string problemOf(R_xlen_t i, SEXP set) {
   R_xlen_t n = Rf_xlength(genes);
   if (n > 0 && TYPEOF(genes) != STRSXP)
     return setLabel(i, set) + ": its genes must be a character vector; found a " + kindOf(genes);
+  // The genes' CHARSXPs lie all over R's heap: each is asked for a while
+  // before it is read.
+  const SEXP *geneAt = n > 0 ? STRING_PTR_RO(genes) : nullptr;
+  constexpr R_xlen_t kAhead = 16;
+  for (R_xlen_t j = 0; j < kAhead && j < n; j++) __builtin_prefetch(geneAt[j]);
   for (R_xlen_t j = 0; j < n; j++) {
-    SEXP gene = STRING_ELT(genes, j);
+    if (j + kAhead < n) __builtin_prefetch(geneAt[j + kAhead]);
+    SEXP gene = geneAt[j];
     if (gene != NA_STRING && breaksLine(gene))
       return "gene " + std::to_string(static_cast<long long>(j + 1)) + " of " + setLabel(i, set) +
              " contains a TAB or newline";
