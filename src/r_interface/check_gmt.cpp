@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "boundary.h"
 #include "routines.h"
@@ -22,6 +24,44 @@ bool breaksLine(SEXP text) {
   return false;
 }
 
+// The genes already found free of TABs and newlines, by their CHARSXP: a
+// gene list repeats the same genes over and over, and R keeps one CHARSXP
+// per text, so most genes are checked by their address alone, without
+// reading their text from all over R's heap.
+class CheckedTexts {
+ public:
+  bool contains(SEXP x) const {
+    if (slots_.empty()) return false;
+    for (size_t i = slotOf(x);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == x) return true;
+      if (slots_[i] == nullptr) return false;
+    }
+  }
+  void insert(SEXP x) {
+    if (4 * (used_ + 1) > 3 * slots_.size()) grow();
+    size_t i = slotOf(x);
+    while (slots_[i] != nullptr) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = x;
+    used_++;
+  }
+
+ private:
+  size_t slotOf(SEXP x) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(x) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<SEXP> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 4096 : 2 * old.size(), nullptr);
+    used_ = 0;
+    for (SEXP x : old)
+      if (x != nullptr) insert(x);
+  }
+  std::vector<SEXP> slots_;
+  size_t used_ = 0;
+};
+
 // "set 3 ('NAME')", the name shortened; "set 3" when it has none.
 std::string setLabel(R_xlen_t i, SEXP set) {
   std::string label = "set " + std::to_string(static_cast<long long>(i + 1));
@@ -36,7 +76,7 @@ std::string setLabel(R_xlen_t i, SEXP set) {
 }
 
 // The problem of set i, or an empty text.
-std::string problemOf(R_xlen_t i, SEXP set) {
+std::string problemOf(R_xlen_t i, SEXP set, CheckedTexts *checked) {
   if (TYPEOF(set) != VECSXP || XLENGTH(set) < 3) {
     char found[96];
     snprintf(found, sizeof found, "a %s of length %lld", kindOf(set),
@@ -58,17 +98,14 @@ std::string problemOf(R_xlen_t i, SEXP set) {
   R_xlen_t n = Rf_xlength(genes);
   if (n > 0 && TYPEOF(genes) != STRSXP)
     return setLabel(i, set) + ": its genes must be a character vector; found a " + kindOf(genes);
-  // The genes' CHARSXPs lie all over R's heap: each is asked for a while
-  // before it is read.
   const SEXP *geneAt = n > 0 ? STRING_PTR_RO(genes) : nullptr;
-  constexpr R_xlen_t kAhead = 16;
-  for (R_xlen_t j = 0; j < kAhead && j < n; j++) __builtin_prefetch(geneAt[j]);
   for (R_xlen_t j = 0; j < n; j++) {
-    if (j + kAhead < n) __builtin_prefetch(geneAt[j + kAhead]);
     SEXP gene = geneAt[j];
+    if (checked->contains(gene)) continue;
     if (gene != NA_STRING && breaksLine(gene))
       return "gene " + std::to_string(static_cast<long long>(j + 1)) + " of " + setLabel(i, set) +
              " contains a TAB or newline";
+    checked->insert(gene);
   }
   return std::string();
 }
@@ -80,10 +117,11 @@ extern "C" SEXP c_gmt_check(SEXP gmt) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     std::string problem;
+    CheckedTexts checked;
     if (gmt != R_NilValue) {
       if (TYPEOF(gmt) != VECSXP) fail("'gmt' must be a list of gene sets");
       R_xlen_t n = XLENGTH(gmt);
-      for (R_xlen_t i = 0; i < n && problem.empty(); i++) problem = problemOf(i, VECTOR_ELT(gmt, i));
+      for (R_xlen_t i = 0; i < n && problem.empty(); i++) problem = problemOf(i, VECTOR_ELT(gmt, i), &checked);
     }
     if (problem.empty()) return R_NilValue;
     return rcall([&] { return Rf_mkString(problem.c_str()); });
