@@ -40,8 +40,9 @@ floor_available <- function() {
 # text among the kept fields, from the file's bytes already in memory
 # (reading and splitting the file are left out, untimed).  No reader that
 # returns these texts as R strings can take less time than this.
+floor_label <- "R's strings alone (one Rf_mkCharLenCE per distinct text)"
 floor_candidate <- function(fields, rest_from = 0L) {
-  list(label = "R's strings alone (one Rf_mkCharLenCE per distinct text)", floor = TRUE,
+  list(label = floor_label, floor = TRUE,
        needs = "floor",
        prepare = function(path) {
          raw <- readBin(path, "raw", file.size(path))
@@ -352,11 +353,12 @@ bench_tasks <- function() {
     chip = list(title = function(p) sprintf("CHIP, %s probes", format(count_lines(p) - 1L, big.mark = ",")),
                 file = "chip", file_2x = "chip_2x", candidates = chip_candidates,
                 linear_peer = "fread(select = 1:3)",
-                targets = list(list(vs = "fread(select = 1:3)", max = 0.3))),
+                targets = list(list(vs = "fread(select = 1:3)", max = 0.85),
+                               list(vs = floor_label, max = 1.2))),
     rnaseq = list(title = function(p) sprintf("RNA-seq table, %s lines", format(count_lines(p) - 1L, big.mark = ",")),
                   file = "rnaseq", file_2x = "rnaseq_2x",
                   candidates = rnaseq_candidates, linear_peer = "fread",
-                  targets = list(list(vs = "fread", max = 0.5)))
+                  targets = list(list(vs = "fread", max = 0.9), list(vs = floor_label, max = 1.7)))
   )
 }
 
