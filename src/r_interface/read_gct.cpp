@@ -212,6 +212,7 @@ class GctReader {
   // Selection: the output column of each file column (-1: not read), the
   // rows wanted by position or by id.
   std::vector<int> columnOut_;
+  std::vector<int> skipRun_;  // unselected columns from each one on
   int outColumns_ = 0;
   bool selectsRows_ = false;
   std::vector<char> rowByPosition_;
@@ -400,6 +401,9 @@ void GctReader::selectColumns() {
   for (int j = 0; j < samples_; j++)
     if (columnOut_[j] == 0) columnOut_[j] = outColumns_++;
     else columnOut_[j] = -1;
+  skipRun_.assign(static_cast<size_t>(samples_), 0);
+  for (int j = samples_ - 1; j >= 0; j--)
+    if (columnOut_[j] < 0) skipRun_[j] = 1 + (j + 1 < samples_ ? skipRun_[j + 1] : 0);
   rcall([&] {
     SEXP names = Rf_protect(Rf_allocVector(STRSXP, outColumns_));
     keptColumns_.set(Rf_allocVector(INTSXP, outColumns_));
@@ -547,16 +551,24 @@ void GctReader::readDataLine(char *line, size_t length) {
   double *rowCells = wanted ? cells_ + outRow_ : nullptr;
   int values = 0;
   int lastFilledSurplus = -1;
-  for (; !fields.done(); values++) {
-    int out = values < samples_ && wanted ? columnOut_[values] : -1;
-    if (out >= 0) {
-      double *cell = rowCells + out * stride;
-      // The usual field, a plain decimal, is read in one pass.
-      if (!fields.nextNumber(cell)) convert(fields.next(), cell, values + 1);
-    } else {
+  while (!fields.done()) {
+    if (values >= samples_) {
       TextSpan field = fields.next();
-      if (values >= samples_ && field.length > 0) lastFilledSurplus = values;
+      if (field.length > 0) lastFilledSurplus = values;
+      values++;
+      continue;
     }
+    int out = wanted ? columnOut_[values] : -1;
+    if (out < 0) {
+      // Values outside the selection are passed over a run at a time,
+      // never converted.
+      values += fields.skip(wanted ? skipRun_[values] : samples_ - values);
+      continue;
+    }
+    double *cell = rowCells + out * stride;
+    // The usual field, a plain decimal, is read in one pass.
+    if (!fields.nextNumber(cell)) convert(fields.next(), cell, values + 1);
+    values++;
   }
   if (lastFilledSurplus >= 0)
     fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "

@@ -15,6 +15,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "boundary.h"
 #include "holders.h"
 #include "io/linesource.h"
@@ -68,6 +72,39 @@ class FieldCursor {
     if (*stop != '\t') return false;
     p_ = const_cast<char *>(stop) + 1;
     return true;
+  }
+  // Passes over the next n fields (n >= 1) without looking at them; returns
+  // how many there were (fewer when the line ends first, the last field
+  // without its TAB counting).
+  int skip(int n) {
+    int skipped = 0;
+    char *p = p_;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the TABs among them, counted.
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (end_ - p >= 16) {
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), tab)));
+      int tabs = __builtin_popcount(mask);
+      if (skipped + tabs < n) {
+        skipped += tabs;
+        p += 16;
+        continue;
+      }
+      for (int k = n - skipped; k > 1; k--) mask &= mask - 1;  // the TAB that ends field n
+      p_ = p + __builtin_ctz(mask) + 1;
+      return n;
+    }
+#endif
+    for (; p < end_; p++) {
+      if (*p != '\t') continue;
+      if (++skipped == n) {
+        p_ = p + 1;
+        return n;
+      }
+    }
+    p_ = nullptr;  // the last field ends the line
+    return skipped + 1;
   }
   // The rest of the line, unsplit (empty once done).
   TextSpan rest() const {

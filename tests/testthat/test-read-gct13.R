@@ -192,3 +192,29 @@ test_that("a chunked read gives the whole read block by block", {
   expect_identical(do.call(rbind, blocks), read_gct(g, cols = "b"))
 })
 
+
+test_that("selections of ragged random files equal the whole read subset, errors included", {
+  set.seed(42)
+  outcome <- function(expr) tryCatch(suppressWarnings(expr), error = function(e) conditionMessage(e))
+  for (round in 1:60) {
+    ncol <- sample(c(3L, 17L, 40L), 1)
+    nrow <- sample(1:6, 1)
+    values <- function() {
+      n <- ncol + sample(c(-ncol, -2L, 0L, 0L, 0L, 2L), 1)
+      v <- sample(c("1.5", "-2", "", "NA", "1e3", "x", "123456.789"), max(n, 0), TRUE)
+      # Surplus fields are mostly empty (trailing TABs), now and then not.
+      if (n > ncol) v[(ncol + 1):n] <- if (runif(1) < 0.7) "" else "9"
+      paste(v, collapse = "\t")
+    }
+    lines <- c("#1.2", paste(nrow, ncol, sep = "\t"),
+               paste(c("Name", "Description", sprintf("s%d", seq_len(ncol))), collapse = "\t"),
+               vapply(seq_len(nrow), function(i) paste0("g", i, "\td\t", values()), ""))
+    f <- write_bytes(paste0(paste(lines, collapse = "\n"), "\n"))
+    whole <- outcome(read_gct(f))
+    rows <- sample(seq_len(nrow), sample(seq_len(nrow), 1), TRUE)
+    cols <- sample(seq_len(ncol), sample(seq_len(min(ncol, 5)), 1))
+    got <- outcome(read_gct(f, rows = rows, cols = cols))
+    expected <- if (is.character(whole)) whole else whole[rows, cols, drop = FALSE]
+    expect_identical(got, expected, label = paste("round", round))
+  }
+})
