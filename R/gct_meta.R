@@ -1,38 +1,14 @@
 # Row and column metadata of GCT 1.3 and GCTX files, typed the same way for
 # both: each field becomes one column of a data frame.
 
-# A number as metadata spells it: decimal digits with an optional sign,
-# point and exponent, or one of R's spellings of the infinities and NaN.
-# Hexadecimal and surrounding blanks are not numbers here: such values stay
-# text, as written.
-meta_number_re <- paste0("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$",
-                         "|^[+-]?(Inf|inf)$|^NaN$")
-
-# Types one field: numeric when every value that is not missing reads as a
-# number, integer when every such value is written as a whole number within
+# Types one field of text: numeric when every value that is not missing
+# reads as a number (decimal digits with an optional sign, point and
+# exponent, or Inf, -Inf, NaN; hexadecimal and surrounding blanks stay
+# text), integer when every such value is written as a whole number within
 # R's integer range; otherwise character. Missing values (NA, "NA", "na"
 # and "") become NA of the column's type and never decide it; a field with
-# no value at all stays character.
-meta_column <- function(v) {
-  miss <- is.na(v) | v == "" | v == "NA" | v == "na"
-  present <- v[!miss]
-  # Most text fields fail on their first values: try those before
-  # matching the whole field.
-  head <- present[seq_len(min(length(present), 64L))]
-  if (!length(present) ||
-      !all(grepl(meta_number_re, head, perl = TRUE, useBytes = TRUE)) ||
-      !all(grepl(meta_number_re, present, perl = TRUE, useBytes = TRUE))) {
-    v[miss] <- NA_character_
-    return(v)
-  }
-  x <- rep(NA_real_, length(v))
-  x[!miss] <- as.numeric(present)
-  if (!any(grepl("[^0-9+-]", present, perl = TRUE, useBytes = TRUE)) &&
-      all(abs(x[!miss]) <= .Machine$integer.max)) {
-    return(as.integer(x))
-  }
-  x
-}
+# no value at all stays character. The rule is the GCT reader's own.
+meta_column <- function(v) .Call(c_meta_column, v)
 
 # Builds a metadata data frame from text fields: `fields` is a named list
 # of character vectors, one per field in file order (names may repeat, as

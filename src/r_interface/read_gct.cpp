@@ -78,15 +78,22 @@ MetaType typeOf(const TextSpan &v) {
     if (value >= -INT_MAX && value <= INT_MAX) return MetaType::kInteger;
   }
   Decimal d;
-  if (scanDecimal(v.text, &d) && d.end == end) return MetaType::kNumber;
+  const char *unsigned_ = *p == '+' ? p + 1 : p;
+  if (scanDecimal(unsigned_, &d) && d.end == end && (unsigned_ == p || *unsigned_ != '-'))
+    return MetaType::kNumber;
   auto is = [&](const char *word) {
     return static_cast<size_t>(v.length) == strlen(word) && memcmp(v.text, word, strlen(word)) == 0;
   };
   return is("Inf") || is("-Inf") || is("NaN") ? MetaType::kNumber : MetaType::kText;
 }
 
+// A missing metadata value: empty, NA or na (Na is text there).
+bool isMissingMeta(const TextSpan &v) {
+  return v.length == 0 || (v.length == 2 && (memcmp(v.text, "NA", 2) == 0 || memcmp(v.text, "na", 2) == 0));
+}
+
 void widen(MetaType *type, const TextSpan &v) {
-  if (*type == MetaType::kText || isMissing(v)) return;
+  if (*type == MetaType::kText || isMissingMeta(v)) return;
   MetaType t = typeOf(v);
   if (t > *type) *type = t;
 }
@@ -487,7 +494,7 @@ void GctReader::readColumnMeta(char *line, size_t length) {
     for (int j = 0; j < samples_; j++) {
       if (columnOut_[j] < 0) continue;
       const TextSpan &v = field[1 + rowMeta_ + j];
-      SET_STRING_ELT(values, columnOut_[j], isMissing(v) ? NA_STRING : Rf_mkCharLenCE(v.text, v.length, CE_NATIVE));
+      SET_STRING_ELT(values, columnOut_[j], isMissingMeta(v) ? NA_STRING : Rf_mkCharLenCE(v.text, v.length, CE_NATIVE));
     }
   });
 }
@@ -597,7 +604,7 @@ void GctReader::rowsToR() {
       for (int f = 0; f < rowMeta_; f++) {
         const TextSpan &v = s[1 + f];
         SET_STRING_ELT(VECTOR_ELT(rowMetaValues_, f), t.row,
-                       isMissing(v) ? NA_STRING : Rf_mkCharLenCE(v.text, v.length, CE_NATIVE));
+                       isMissingMeta(v) ? NA_STRING : Rf_mkCharLenCE(v.text, v.length, CE_NATIVE));
       }
     }
   }
@@ -774,5 +781,32 @@ extern "C" SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, S
     request.info = info;
     if (request.chunkRows < 0 || request.chunkRows == NA_INTEGER) fail("'chunk_rows' must be a positive number");
     return readGct(request, filename, pchr);
+  });
+}
+
+// c_meta_column: one metadata field of text (a GCTX dataset of strings) typed
+// by the rule the GCT reader types its fields with.
+extern "C" SEXP c_meta_column(SEXP v) {
+  using namespace norvelio;
+  return routine([&]() -> SEXP {
+    if (TYPEOF(v) != STRSXP) fail("a metadata field must be a character vector");
+    return rcall([&] {
+      R_xlen_t n = XLENGTH(v);
+      MetaType type = MetaType::kNone;
+      SEXP texts = Rf_protect(Rf_allocVector(STRSXP, n));
+      for (R_xlen_t i = 0; i < n; i++) {
+        SEXP s = STRING_ELT(v, i);
+        TextSpan t{R_CHAR(s), LENGTH(s)};
+        if (s == NA_STRING || isMissingMeta(t)) {
+          SET_STRING_ELT(texts, i, NA_STRING);
+          continue;
+        }
+        SET_STRING_ELT(texts, i, s);
+        widen(&type, t);
+      }
+      SEXP out = typed(texts, type);
+      Rf_unprotect(1);
+      return out;
+    });
   });
 }

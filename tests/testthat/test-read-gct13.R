@@ -52,7 +52,7 @@ test_that("metadata fields are typed from all their values", {
     list(c("1", "x"), c("1", "x")),
     list(c(" 1", "2"), c(" 1", "2")),
     list(c("0x10", "2"), c("0x10", "2")),
-    list(c("Na", "na"), c(NA_character_, NA_character_)),
+    list(c("Na", "na"), c("Na", NA)),
     list(c("007", "8"), c(7L, 8L)))
   for (case in cases) expect_identical(one_field(case[[1]]), case[[2]], label = paste(case[[1]], collapse = " "))
 })
