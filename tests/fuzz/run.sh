@@ -26,7 +26,7 @@ rinclude=$(Rscript -e "cat(R.home('include'))")
 # The decoders' libraries, as the package links them: ISA-L and libzstd
 # where the machine has them.
 decode_defines=
-decode_libs="-lz -lbz2 -llzma"
+decode_libs="-lz -lbz2 -llzma -pthread"
 if [ -f /usr/include/isa-l/igzip_lib.h ]; then
   decode_defines="$decode_defines -DNORVELIO_HAVE_ISAL"
   decode_libs="$decode_libs -lisal"

@@ -8,6 +8,7 @@
 // expected failure text is the same on both gzip roads.
 
 #include "io/decode.h"
+#include "io/readahead.h"
 
 #include <bzlib.h>
 #include <lzma.h>
@@ -30,61 +31,16 @@
 
 #include "diagnostics/allocseam.h"
 #include "kernel_test.h"
+#include "memory_source.h"
 
 namespace {
 
 using norvelio::ByteSource;
 using norvelio::decodeByContent;
+using testsupport::MemorySource;
 
 // --- Sources and decoding helpers -------------------------------------------
 
-// Bytes from memory, at most chunk per read.  At failAt bytes it fails with
-// failText, or throws when throwAt is set; counts the live sources so that
-// tests can see a decoder release the one beneath it.
-class MemorySource : public ByteSource {
- public:
-  static int live;
-  explicit MemorySource(std::string data, size_t chunk = SIZE_MAX)
-      : data_(std::move(data)), chunk_(chunk) {
-    ++live;
-  }
-  ~MemorySource() override { --live; }
-  MemorySource &failAt(size_t at, std::string text) {
-    failAt_ = at;
-    failText_ = std::move(text);
-    return *this;
-  }
-  MemorySource &throwAt(size_t at) {
-    failAt(at, "");
-    throws_ = true;
-    return *this;
-  }
-  size_t read(char *buffer, size_t capacity) override {
-    EXPECT_GE(capacity, 1u);
-    if (failed_) return 0;
-    if (pos_ == failAt_) {
-      if (throws_) throw std::runtime_error("the source beneath throws");
-      failed_ = true;
-      return 0;
-    }
-    size_t n = std::min({capacity, chunk_, data_.size() - pos_, failAt_ - pos_});
-    memcpy(buffer, data_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  const char *failure() const override { return failed_ ? failText_.c_str() : nullptr; }
-  unsigned long long consumed() const override { return pos_; }
-
- private:
-  std::string data_;
-  size_t chunk_;
-  size_t pos_ = 0;
-  size_t failAt_ = SIZE_MAX;
-  std::string failText_;
-  bool throws_ = false;
-  bool failed_ = false;
-};
-int MemorySource::live = 0;
 
 struct Decoded {
   std::string bytes;
@@ -505,6 +461,34 @@ TEST_P(StreamsTest, ExceptionOfTheSourceBeneathLeavesNothing) {
     EXPECT_TRUE(thrown);
     EXPECT_EQ(MemorySource::live, 0);
   }
+}
+
+// Decoded on a worker thread from the first byte (as large inputs are):
+// the same text, and the same failures after the same bytes.
+TEST_P(StreamsTest, DecodedAheadOnAWorker) {
+  const Codec &c = GetParam();
+  std::string text = sampleText(2500000, 12) + sampleText(30000, 13);
+  std::string packed = c.compress(sampleText(2500000, 12)) + c.compress(sampleText(30000, 13));
+  norvelio::readAheadAfterSet(0);
+  struct Case {
+    const char *id;
+    std::string input;
+    std::string failure;
+  };
+  std::vector<Case> cases = {{"whole", packed, ""},
+                             {"truncated", packed.substr(0, packed.size() - 1), truncatedText(c)},
+                             {"data after", packed + "SET\tdesc\tA\n", trailingText(c)}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.id);
+    Decoded d = decode(k.input, c.name, 70000, 1 << 18);
+    EXPECT_EQ(d.failure, k.failure);
+    if (k.failure.empty() || k.id == std::string("data after"))
+      EXPECT_TRUE(d.bytes == text) << "got " << d.bytes.size() << " bytes of " << text.size();
+    else
+      EXPECT_TRUE(startsWith(text, d.bytes));
+    EXPECT_EQ(d.consumed, k.input.size());
+  }
+  norvelio::readAheadAfterSet(size_t(1) << 20);
 }
 
 std::vector<Codec> streamCodecs() { return codecs(); }

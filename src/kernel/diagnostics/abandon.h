@@ -37,6 +37,20 @@ class AbandonScope {
   AbandonScope &operator=(const AbandonScope &) = delete;
 };
 
+// True on a worker thread of the module (one that reads ahead of a
+// reader).  There die neither prints nor calls R: it only throws
+// Abandoned, and the worker hands the text to the thread that owns the
+// call, which reports it through die as if it had met it itself.
+extern thread_local bool onWorkerThread;
+
+class WorkerThreadScope {
+ public:
+  WorkerThreadScope() { onWorkerThread = true; }
+  ~WorkerThreadScope() { onWorkerThread = false; }
+  WorkerThreadScope(const WorkerThreadScope &) = delete;
+  WorkerThreadScope &operator=(const WorkerThreadScope &) = delete;
+};
+
 // Defined by whoever embeds the kernel: the R interface raises an R error.
 [[noreturn]] void abandonOutsideRoutine(const char *text);
 

@@ -3,6 +3,7 @@
 
 #include "norvelIO/alloc.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -59,8 +60,9 @@ int qlx_system(const char *command, int allowNonZero) {
 
 #ifdef NORVELIO_TESTING
 namespace {
-int allocationsCounted = 0;
-int allocationToFail = 0;
+// Atomic: a worker thread reading ahead allocates too.
+std::atomic<int> allocationsCounted{0};
+std::atomic<int> allocationToFail{0};
 }  // namespace
 
 namespace norvelio {

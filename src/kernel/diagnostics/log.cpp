@@ -17,6 +17,7 @@ int log_debugLevel = 9;
 
 namespace norvelio {
 int abandonDepth = 0;
+thread_local bool onWorkerThread = false;
 }
 
 namespace {
@@ -99,6 +100,10 @@ void die(const char *format, ...) {
   va_copy(copy, args);
   vsnprintf(text, sizeof text, format, copy);
   va_end(copy);
+  if (norvelio::onWorkerThread) {
+    va_end(args);
+    throw norvelio::Abandoned(text);
+  }
   print_msg(format, "PROBLEM: ", args);
   va_end(args);
   reentry = 0;

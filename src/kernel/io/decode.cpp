@@ -27,6 +27,7 @@
 #include <string>
 
 #include "diagnostics/allocseam.h"
+#include "readahead.h"
 #include "norvelIO/log.h"
 
 namespace norvelio {
@@ -748,14 +749,14 @@ std::unique_ptr<ByteSource> decodeByContent(std::unique_ptr<ByteSource> raw, con
     n += got;
   }
   if (magicFit(Format::Gzip, head, n) == Fit::Whole)
-    return std::make_unique<GzipDecoder>(std::move(raw), name, head, n);
+    return readAhead(std::make_unique<GzipDecoder>(std::move(raw), name, head, n));
   if (magicFit(Format::Bzip2, head, n) == Fit::Whole)
-    return std::make_unique<Bzip2Decoder>(std::move(raw), name, head, n);
+    return readAhead(std::make_unique<Bzip2Decoder>(std::move(raw), name, head, n));
   if (magicFit(Format::Xz, head, n) == Fit::Whole)
-    return std::make_unique<XzDecoder>(std::move(raw), name, head, n);
+    return readAhead(std::make_unique<XzDecoder>(std::move(raw), name, head, n));
   if (magicFit(Format::Zstd, head, n) == Fit::Whole) {
 #ifdef NORVELIO_HAVE_ZSTD
-    return std::make_unique<ZstdDecoder>(std::move(raw), name, head, n);
+    return readAhead(std::make_unique<ZstdDecoder>(std::move(raw), name, head, n));
 #else
     return std::make_unique<Refused>(std::move(raw), name, "zstd");
 #endif

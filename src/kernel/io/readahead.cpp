@@ -1,0 +1,226 @@
+// A byte source read ahead on a worker thread: a ring of blocks that the
+// worker fills in order and the reader empties in order.
+
+#include "readahead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "diagnostics/abandon.h"
+#include "diagnostics/allocseam.h"
+#include "norvelIO/log.h"
+
+namespace norvelio {
+
+namespace {
+
+constexpr size_t kSlotSize = size_t(1) << 20;
+constexpr int kSlots = 4;
+
+size_t bytesBeforeWorker = kSlotSize;
+
+class ReadAhead final : public ByteSource {
+ public:
+  explicit ReadAhead(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+  ~ReadAhead() override;
+  ReadAhead(const ReadAhead &) = delete;
+  ReadAhead &operator=(const ReadAhead &) = delete;
+
+  size_t read(char *buffer, size_t capacity) override;
+  const char *failure() const override { return failure_; }
+  unsigned long long consumed() const override {
+    return consumed_.load(std::memory_order_relaxed);
+  }
+
+ private:
+  struct Slot {
+    char *bytes = nullptr;
+    size_t length = 0;
+  };
+
+  size_t readHere(char *buffer, size_t capacity);
+  bool startWorker();
+  void work();
+  [[noreturn]] void raise();
+
+  std::unique_ptr<ByteSource> source_;
+  Slot slots_[kSlots];
+  std::thread worker_;
+  bool threaded_ = false;
+  bool unthreaded_ = false;  // no worker could be had: read here to the end
+  bool ended_ = false;  // every byte handed out; failure_ is final
+  size_t handedOut_ = 0;
+  const char *failure_ = nullptr;
+  std::atomic<unsigned long long> consumed_{0};
+
+  // The reader's slot and how much of it is handed out.
+  size_t offset_ = 0;
+
+  // Shared with the worker, under mutex_: slots [head_, head_ + full_) are
+  // full, oldest first; the worker fills the one after them.
+  std::mutex mutex_;
+  std::condition_variable filled_;
+  std::condition_variable emptied_;
+  int head_ = 0;
+  int full_ = 0;
+  bool done_ = false;      // the worker filled its last slot
+  bool stopping_ = false;  // the reader is going away
+  // How the source ended for the worker: its failure text (the pointer the
+  // source gives), a die's text, or another exception.
+  const char *sourceFailure_ = nullptr;
+  bool died_ = false;
+  std::string dieText_;
+  std::exception_ptr exception_;
+};
+
+ReadAhead::~ReadAhead() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    emptied_.notify_one();
+    worker_.join();
+  }
+  for (Slot &slot : slots_) free(slot.bytes);
+}
+
+size_t ReadAhead::readHere(char *buffer, size_t capacity) {
+  size_t got = source_->read(buffer, capacity);
+  consumed_.store(source_->consumed(), std::memory_order_relaxed);
+  if (got == 0) {
+    ended_ = true;
+    failure_ = source_->failure();
+  }
+  handedOut_ += got;
+  return got;
+}
+
+bool ReadAhead::startWorker() {
+  for (Slot &slot : slots_) {
+    slot.bytes = static_cast<char *>(heapMalloc(kSlotSize));
+    if (slot.bytes == nullptr) return false;
+  }
+  try {
+    worker_ = std::thread(&ReadAhead::work, this);
+  } catch (const std::system_error &) {
+    return false;
+  }
+  return true;
+}
+
+// The worker: fills each free slot from the source until the source ends,
+// fails or throws.  Whatever it read before an end is in the last slot, so
+// the reader meets the end exactly where the source gave it.
+void ReadAhead::work() {
+  WorkerThreadScope worker;
+  for (;;) {
+    int index;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      emptied_.wait(lock, [this] { return stopping_ || full_ < kSlots; });
+      if (stopping_) return;
+      index = (head_ + full_) % kSlots;
+    }
+    Slot &slot = slots_[index];
+    slot.length = 0;
+    bool last = false;
+    const char *failure = nullptr;
+    bool died = false;
+    std::string dieText;
+    std::exception_ptr exception;
+    try {
+      while (slot.length < kSlotSize) {
+        size_t got = source_->read(slot.bytes + slot.length, kSlotSize - slot.length);
+        if (got == 0) {
+          last = true;
+          failure = source_->failure();
+          break;
+        }
+        slot.length += got;
+      }
+    } catch (const Abandoned &e) {
+      last = died = true;
+      dieText = e.what();
+    } catch (...) {
+      last = true;
+      exception = std::current_exception();
+    }
+    consumed_.store(source_->consumed(), std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      full_++;
+      if (last) {
+        done_ = true;
+        sourceFailure_ = failure;
+        died_ = died;
+        dieText_ = std::move(dieText);
+        exception_ = exception;
+      }
+    }
+    filled_.notify_one();
+    if (last) return;
+  }
+}
+
+void ReadAhead::raise() {
+  ended_ = true;
+  if (died_) die("%s", dieText_.c_str());
+  std::rethrow_exception(exception_);
+}
+
+size_t ReadAhead::read(char *buffer, size_t capacity) {
+  if (ended_) return 0;
+  if (!threaded_) {
+    if (unthreaded_ || handedOut_ < bytesBeforeWorker) return readHere(buffer, capacity);
+    threaded_ = startWorker();
+    if (!threaded_) {
+      unthreaded_ = true;
+      return readHere(buffer, capacity);
+    }
+  }
+  for (;;) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    filled_.wait(lock, [this] { return full_ > 0; });
+    Slot &slot = slots_[head_];
+    if (offset_ < slot.length) {
+      lock.unlock();
+      size_t n = std::min(capacity, slot.length - offset_);
+      memcpy(buffer, slot.bytes + offset_, n);
+      offset_ += n;
+      handedOut_ += n;
+      return n;
+    }
+    // The reader's slot is empty.  The last slot stays: the worker is done.
+    if (done_ && full_ == 1) {
+      lock.unlock();
+      if (died_ || exception_) raise();
+      ended_ = true;
+      failure_ = sourceFailure_;
+      return 0;
+    }
+    head_ = (head_ + 1) % kSlots;
+    full_--;
+    offset_ = 0;
+    lock.unlock();
+    emptied_.notify_one();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> readAhead(std::unique_ptr<ByteSource> source) {
+  return std::make_unique<ReadAhead>(std::move(source));
+}
+
+void readAheadAfterSet(size_t bytes) { bytesBeforeWorker = bytes; }
+
+}  // namespace norvelio

@@ -1,0 +1,75 @@
+// A byte source over memory for the tests of the sources above it.
+#ifndef NORVELIO_TEST_MEMORY_SOURCE_H
+#define NORVELIO_TEST_MEMORY_SOURCE_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "io/bytesource.h"
+#include "norvelIO/log.h"
+
+namespace testsupport {
+
+// Bytes from memory, at most chunk per read.  At failAt bytes it fails with
+// failText, throws when throwAt is set, or calls die with failText when
+// dieAt is set; counts the live sources so that
+// tests can see a decoder release the one beneath it.
+class MemorySource : public norvelio::ByteSource {
+ public:
+  static inline int live = 0;
+  explicit MemorySource(std::string data, size_t chunk = SIZE_MAX)
+      : data_(std::move(data)), chunk_(chunk) {
+    ++live;
+  }
+  ~MemorySource() override { --live; }
+  MemorySource &failAt(size_t at, std::string text) {
+    failAt_ = at;
+    failText_ = std::move(text);
+    return *this;
+  }
+  MemorySource &throwAt(size_t at) {
+    failAt(at, "");
+    throws_ = true;
+    return *this;
+  }
+  MemorySource &dieAt(size_t at, std::string text) {
+    failAt(at, std::move(text));
+    dies_ = true;
+    return *this;
+  }
+  size_t read(char *buffer, size_t capacity) override {
+    EXPECT_GE(capacity, 1u);
+    if (failed_) return 0;
+    if (pos_ == failAt_) {
+      if (throws_) throw std::runtime_error("the source beneath throws");
+      if (dies_) die("%s", failText_.c_str());
+      failed_ = true;
+      return 0;
+    }
+    size_t n = std::min({capacity, chunk_, data_.size() - pos_, failAt_ - pos_});
+    memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  const char *failure() const override { return failed_ ? failText_.c_str() : nullptr; }
+  unsigned long long consumed() const override { return pos_; }
+
+ private:
+  std::string data_;
+  size_t chunk_;
+  size_t pos_ = 0;
+  size_t failAt_ = SIZE_MAX;
+  std::string failText_;
+  bool throws_ = false;
+  bool dies_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace testsupport
+
+#endif
