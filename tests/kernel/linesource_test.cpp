@@ -252,6 +252,30 @@ TEST_F(LineSourceTest, ReadersDropAByteOrderMarkAndReadClassicMacLineEnds) {
   }
 }
 
+// A regular file's size bounds its text only when it is read as it is.
+TEST_F(LineSourceTest, TextSizeIsKnownOnlyForFilesReadAsTheyAre) {
+  const unsigned char packed[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                  0x02, 0x03, 0x4b, 0xe4, 0x4a, 0xe2, 0x02, 0x00,
+                                  0x97, 0x2a, 0x57, 0x18, 0x04, 0x00, 0x00, 0x00};
+  TempFile plain("a\nb\n");
+  TempFile gzip(std::string(reinterpret_cast<const char *>(packed), sizeof packed));
+  const struct {
+    const char *path;
+    long long inputSize, textSize;
+  } cases[] = {{plain.path(), 4, 4}, {gzip.path(), sizeof packed, -1}};
+  for (const auto &c : cases) {
+    LineStream *ls = norvelio::lsOpenInput(c.path);
+    EXPECT_EQ(norvelio::lsInputSize(ls), c.inputSize) << c.path;
+    EXPECT_EQ(norvelio::lsTextSize(ls), c.textSize) << c.path;
+    std::string lines;
+    size_t length;
+    while (char *line = lsNext(ls, &length)) lines += "[" + std::string(line, length) + "]";
+    EXPECT_EQ(lines, "[a][b]");
+    ls_destroy_func(ls);
+  }
+  EXPECT_EQ(norvelio::lsTextSize(nullptr), -1);
+}
+
 // The start of the process's own memory is a regular file whose read fails
 // with EIO.
 TEST_F(LineSourceTest, AReadErrorIsReportedOnEveryRoad) {

@@ -71,6 +71,26 @@ test_that("compressed files read as the plain file, whatever their name", {
   }
 })
 
+test_that("a compressed GCT may declare more rows than the file has bytes", {
+  # 200,000 rows packed into far fewer bytes: the file's size bounds the
+  # text only when the file is read as it is.
+  n <- 200000L
+  text <- paste0("#1.2\n", n, "\t2\nName\tDescription\ta\tb\n", strrep("G\td\t1.5\t2\n", n))
+  plain <- write_bytes(charToRaw(text))
+  expected <- read_gct(plain)
+  for (kind in c("gzip", "xz")) {
+    f <- withr_tempfile(".gct")
+    compressors[[kind]](charToRaw(text), f)
+    expect_lt(file.size(f), n)
+    expect_balanced(got <- read_gct(f))
+    expect_identical(got, expected, label = kind)
+  }
+  # and a row short is still the count error
+  short <- withr_tempfile(".gct")
+  compressors$gzip(charToRaw(sub("G\td\t1.5\t2\n$", "", text)), short)
+  expect_error(read_gct(short), "feature number differs .* \\(200000\\) and rest of the file \\(199999\\)")
+})
+
 test_that("truncated, corrupt and trailing-garbage files are errors that name the file", {
   raw <- charToRaw(paste(rep("S\td\tg1\tg2", 5000), collapse = "\n"))
   for (kind in c("gzip", "bzip2", "xz")) {

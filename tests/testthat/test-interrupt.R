@@ -49,6 +49,12 @@ test_that("every reader can be interrupted and leaves no file, block or Array", 
                    paste(c("G", "d", rep("1.25", 2000)), collapse = "\t"), 60000)
   expect_balanced(expect_identical(interrupted(read_gct(wide)), "reached elapsed time limit"))
   unlink(wide)
+  # Compressed: the worker decoding ahead is stopped with the read.
+  packed <- withr_tempfile(fileext = ".gct.gz")
+  con <- gzfile(packed, "wb", compression = 1)
+  writeLines(readLines(files$read_gct), con)
+  close(con)
+  expect_balanced(expect_identical(interrupted(read_gct(packed)), "reached elapsed time limit"))
   # The same from text in memory.
   text <- paste0(sprintf("%d\t1\nName\tDescription\ts\n", as.integer(n)),
                  strrep("G\td\t1.5\n", n))

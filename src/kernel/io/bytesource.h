@@ -34,6 +34,10 @@ class ByteSource {
   // for progress and interrupt checks; the size of the whole file is
   // known to the stream.
   virtual unsigned long long consumed() const = 0;
+
+  // True when the bytes given are not the file's own (a decoder): the
+  // file's size then says nothing of the text's.
+  virtual bool decodes() const { return false; }
 };
 
 }  // namespace norvelio

@@ -109,6 +109,7 @@ class Decoder : public ByteSource {
   size_t read(char *buffer, size_t capacity) final;
   const char *failure() const final { return failure_; }
   unsigned long long consumed() const final { return inner_->consumed(); }
+  bool decodes() const final { return true; }
 
  protected:
   // The source's first bytes, already read from it, start the block.

@@ -54,6 +54,10 @@ char *lsNextBuffered(LineStream *ls, size_t *length);
 // (and for a null stream).
 unsigned long long lsBytesRead(const LineStream *ls);
 long long lsInputSize(const LineStream *ls);
+// The size of the text the lines come from when it is known before they
+// are read: the file's size when the file is read as it is, else -1 (a
+// compressed file, a pipe, a null stream).
+long long lsTextSize(const LineStream *ls);
 
 // The size of the first read block of a file or pipe stream that has not
 // been read yet (at least 2 bytes); for tests of the block boundaries.

@@ -500,6 +500,12 @@ unsigned long long lsBytesRead(const LineStream *ls) {
 
 long long lsInputSize(const LineStream *ls) { return ls == nullptr ? -1 : recordOf(ls)->inputSize; }
 
+long long lsTextSize(const LineStream *ls) {
+  if (ls == nullptr) return -1;
+  const Record *r = recordOf(ls);
+  return r->source && r->source->decodes() ? -1 : r->inputSize;
+}
+
 void lsBlockSizeSet(LineStream *ls, size_t bytes) {
   Record *r = recordOf(ls);
   if (r->block == nullptr) r->capacity = bytes < 2 ? 2 : bytes;

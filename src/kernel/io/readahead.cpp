@@ -39,6 +39,7 @@ class ReadAhead final : public ByteSource {
   unsigned long long consumed() const override {
     return consumed_.load(std::memory_order_relaxed);
   }
+  bool decodes() const override { return source_->decodes(); }
 
  private:
   struct Slot {
