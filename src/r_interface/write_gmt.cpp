@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "arguments.h"
 #include "boundary.h"
@@ -44,18 +45,24 @@ class LineBuffer {
   size_t capacity_ = 0;
 };
 
-// Copies the text of x to at, unless it holds a TAB or newline: such a byte
-// would silently turn the line into other sets.  Returns the end of the
-// copy, or null.
-char *copyField(char *at, SEXP x) {
-  const char *p = R_CHAR(x);
-  size_t n = static_cast<size_t>(LENGTH(x));
-  for (size_t k = 0; k < n; k++) {
-    char c = p[k];
+// A text's bytes, taken from its CHARSXP once.
+struct Field {
+  const char *text;
+  size_t length;
+};
+
+Field fieldOf(SEXP x) { return {R_CHAR(x), static_cast<size_t>(LENGTH(x))}; }
+
+// Copies a field to at, unless it holds a TAB or newline: such a byte would
+// silently turn the line into other sets.  Returns the end of the copy, or
+// null.
+char *copyField(char *at, Field field) {
+  for (size_t k = 0; k < field.length; k++) {
+    char c = field.text[k];
     if (c == '\t' || c == '\n') return nullptr;
     at[k] = c;
   }
-  return at + n;
+  return at + field.length;
 }
 
 [[noreturn]] void refuseName(long setNumber) {
@@ -69,34 +76,39 @@ char *copyField(char *at, SEXP x) {
        static_cast<long>(j + 1), setNumber);
 }
 
-size_t textLength(SEXP x) { return static_cast<size_t>(LENGTH(x)); }
-
 // The line of one set: name, TAB, description, then a TAB before each gene,
 // and the newline.  A set with a TAB or newline in a field is refused
-// before anything of its line is written.
-void writeLine(const SetView &set, long setNumber, LineBuffer *buffer, FILE *fp) {
-  size_t total = textLength(set.name) + 1 + textLength(set.description) + 1;
+// before anything of its line is written.  genes holds the genes' fields
+// between sets, so that each CHARSXP is read once.
+void writeLine(const SetView &set, long setNumber, std::vector<Field> *genes, LineBuffer *buffer,
+               FILE *fp) {
+  Field name = fieldOf(set.name);
+  Field description = fieldOf(set.description);
+  size_t total = name.length + 1 + description.length + 1;
+  genes->resize(static_cast<size_t>(set.geneCount));
   if (set.geneCount > 0) {
     // The genes' CHARSXPs lie all over R's heap: each is asked for a while
-    // before its length is read.
+    // before it is read.
     const SEXP *gene = STRING_PTR_RO(set.genes);
     constexpr R_xlen_t kAhead = 16;
     for (R_xlen_t j = 0; j < kAhead && j < set.geneCount; j++) __builtin_prefetch(gene[j]);
     for (R_xlen_t j = 0; j < set.geneCount; j++) {
       if (j + kAhead < set.geneCount) __builtin_prefetch(gene[j + kAhead]);
-      total += 1 + textLength(gene[j]);
+      Field field = fieldOf(gene[j]);
+      (*genes)[static_cast<size_t>(j)] = field;
+      total += 1 + field.length;
     }
   }
 
   char *line = buffer->room(total);
-  char *at = copyField(line, set.name);
+  char *at = copyField(line, name);
   if (at == nullptr) refuseName(setNumber);
   *at++ = '\t';
-  at = copyField(at, set.description);
+  at = copyField(at, description);
   if (at == nullptr) refuseDescription(setNumber);
   for (R_xlen_t j = 0; j < set.geneCount; j++) {
     *at++ = '\t';
-    at = copyField(at, STRING_ELT(set.genes, j));
+    at = copyField(at, (*genes)[static_cast<size_t>(j)]);
     if (at == nullptr) refuseGene(j, setNumber);
   }
   *at++ = '\n';
@@ -118,6 +130,7 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
     if (!out) fail("File '%s' cannot be created for writing.\n", fileName.get());
     setvbuf(out.get(), nullptr, _IOFBF, kOutputBuffer);
     LineBuffer line;
+    std::vector<Field> genes;
 
     for (R_xlen_t i = 0;; i++) {
       SetView set;
@@ -149,7 +162,7 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
              "description and genes\n");
       }
       FILE *fp = out.get();
-      writeLine(set, static_cast<long>(i + 1), &line, fp);
+      writeLine(set, static_cast<long>(i + 1), &genes, &line, fp);
       Rf_unprotect(2);
       checkStream(fp, fileName.get());
     }
