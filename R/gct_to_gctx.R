@@ -115,6 +115,14 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
       stop("the blocks of rows came with different row-metadata fields", call. = FALSE)
     }
     joined <- lapply(seq_along(fields), function(j) join_field(lapply(rdesc, `[[`, j)))
+    # A field "id" that repeats the ids was typed block by block; over all
+    # rows it is the ids typed as one field, as the whole read gives it.
+    for (j in which(fields == "id")) {
+      holds_ids <- vapply(seq_along(rdesc), function(b) {
+        !is.null(gctx_id_form(rdesc[[b]][[j]], row_ids[[b]]))
+      }, NA)
+      if (all(holds_ids)) joined[[j]] <- meta_column(ids)
+    }
     rcols <- gctx_meta_columns(meta_frame(joined, fields, ids), ids, "row")
   }
   ccols <- gctx_meta_columns(cdesc, col_ids, "col")

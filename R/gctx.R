@@ -119,15 +119,28 @@ gctx_ids <- function(ids) {
 
 # Fields in the order a group's "fields" attribute gives (as write_gctx()
 # records it, since HDF5 lists a group's members by name), or else in the
-# order HDF5 lists them.
+# order HDF5 lists them.  The recorded order may name "id" once, where a
+# field holding the ids stood; its form ("text" or "typed") is the group's
+# attribute "id_form" and is given as the attribute "id_form" of the result.
 gctx_field_order <- function(fid, group, names) {
   gid <- rhdf5::H5Gopen(fid, group)
   on.exit(rhdf5::H5Gclose(gid))
   if (!rhdf5::H5Aexists(gid, "fields")) return(names)
-  aid <- rhdf5::H5Aopen(gid, "fields")
-  recorded <- sub(" +$", "", as.vector(rhdf5::H5Aread(aid)))
-  rhdf5::H5Aclose(aid)
-  if (length(recorded) == length(names) && setequal(recorded, names)) recorded else names
+  recorded <- sub(" +$", "", gctx_read_attribute(gid, "fields"))
+  has_id <- sum(recorded == "id") == 1L
+  form <- if (has_id && rhdf5::H5Aexists(gid, "id_form")) {
+    gctx_read_attribute(gid, "id_form")
+  }
+  if (has_id && !identical(form, "text") && !identical(form, "typed")) return(names)
+  others <- recorded[recorded != "id"]
+  if (length(others) != length(names) || !setequal(others, names)) return(names)
+  if (has_id) structure(recorded, id_form = form) else recorded
+}
+
+gctx_read_attribute <- function(gid, name) {
+  aid <- rhdf5::H5Aopen(gid, name)
+  on.exit(rhdf5::H5Aclose(aid))
+  as.vector(rhdf5::H5Aread(aid))
 }
 
 # Reads a 1-d dataset whole, as an R vector.  Fixed-length strings stored
@@ -159,7 +172,11 @@ gctx_read_meta <- function(fid, lay, dimension) {
   group <- gctx_meta_group[[dimension]]
   fields <- lay[[paste0(dimension, "_fields")]]
   ids <- lay[[paste0(dimension, "_ids")]]
+  id_form <- attr(fields, "id_form")
   cols <- lapply(fields, function(name) {
+    if (name == "id" && !is.null(id_form)) {
+      return(if (id_form == "typed") meta_column(ids) else ids)
+    }
     path <- paste0(group, "/", name)
     v <- gctx_read_vector(fid, path)
     if (length(v) != length(ids)) {
@@ -169,7 +186,7 @@ gctx_read_meta <- function(fid, lay, dimension) {
     if (is.factor(v)) v <- as.character(v)
     if (is.character(v)) meta_column(v) else v
   })
-  meta_frame(cols, fields, ids)
+  meta_frame(cols, as.vector(fields), ids)
 }
 
 # Positions of a selection of rows or columns: NULL selects all (and gives
@@ -274,7 +291,10 @@ gctx_read_values <- function(fid, ri, ci, dims, max_runs = 64L, max_row_runs = 2
 #' 1.3 reader: numeric when every value that is not missing (`NA`, `na` or
 #' empty) reads as a number, integer when all of them are whole numbers
 #' written without a point or exponent, character otherwise; a field stored
-#' as numbers keeps its type (integers as integer, floats as double).
+#' as numbers keeps its type (integers as integer, floats as double). The
+#' ids are a field only where [write_gctx()] recorded a field `id` holding
+#' them (as from a GCT 1.3 file whose metadata repeat the ids under that
+#' name): it is then given back in its place.
 #'
 #' Only the parts of the file holding the selected rows and columns are
 #' read. A file stores each column's values together, so a selection of
