@@ -96,10 +96,19 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
       rhdf5::H5Sselect_hyperslab(fs, start = c(nrow_done + 1, 1), count = c(k, ncol(block)))
       ms <- rhdf5::H5Screate_simple(c(k, ncol(block)))
       on.exit(rhdf5::H5Sclose(ms), add = TRUE)
-      storage.mode(block) <- "double"
-      rhdf5::H5Dwrite(did, unname(block), h5spaceMem = ms, h5spaceFile = fs)
+      # The block is written as it is: its names and attributes play no
+      # part in the write, and dropping them would copy it.
+      if (!is.double(block)) storage.mode(block) <- "double"
+      rhdf5::H5Dwrite(did, block, h5spaceMem = ms, h5spaceFile = fs)
     }
     nrow_done <<- nrow_done + k
+    # Each block is a new matrix from the reader, and the blocks already
+    # written are garbage that R lets pile up to several blocks before it
+    # collects them.  A block outlives a collection while it is in hand, so
+    # it is old by the time it is garbage and only a full collection frees
+    # it: one per block keeps memory to the block in hand and the next
+    # (a few milliseconds each, against the block's parse).
+    invisible(gc(verbose = FALSE, full = TRUE))
     invisible(NULL)
   }
   reader(callback)

@@ -265,8 +265,9 @@ write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
   did <- h5_create(fid, gctx_matrix, gctx_value_type(type), c(nr, nc), c(nr, nc),
                    if (nr > 0 && nc > 0) chunk, level)
   if (nr > 0 && nc > 0) {
-    storage.mode(x) <- "double"
-    rhdf5::H5Dwrite(did, unname(x))
+    # Written as it is: dropping its names would copy the matrix.
+    if (!is.double(x)) storage.mode(x) <- "double"
+    rhdf5::H5Dwrite(did, x)
   }
   rhdf5::H5Dclose(did)
   gctx_write_meta(fid, "row", row_ids, rcols, level)

@@ -3,7 +3,7 @@
 # block processing on BiocParallel workers.  Not part of bench/run.sh; run
 # on a quiet machine:
 #
-#   Rscript bench/gctx.R [DIR] [--rows N] [--cols N] [--turns N]
+#   Rscript bench/gctx.R [DIR] [--rows N] [--cols N] [--turns N] [--block BYTES]
 #
 # with norvelIO (and rhdf5, HDF5Array, BiocParallel) installed.  Files go
 # into DIR (default: a temporary folder), which needs about 5 GB for the
@@ -20,7 +20,12 @@ opt <- function(name, default) {
 nr <- opt("--rows", 20000)
 nc <- opt("--cols", 10000)
 turns <- opt("--turns", 5)
-flag_values <- which(args %in% c("--rows", "--cols", "--turns")) + 1L
+# Bytes per block of the block processing.  Blocks up to 32 MB are
+# recycled by the C library's allocator from one block to the next; larger
+# ones are fresh memory from the system each time, whose pages are faulted
+# in anew (on this machine that costs more than the block's arithmetic).
+block_bytes <- opt("--block", 16e6)
+flag_values <- which(args %in% c("--rows", "--cols", "--turns", "--block")) + 1L
 positional <- args[!startsWith(args, "--") & !seq_along(args) %in% flag_values]
 dir <- if (length(positional)) positional[1] else tempfile("norvelio-gctx-")
 dir.create(dir, showWarnings = FALSE, recursive = TRUE)
@@ -146,7 +151,7 @@ cat(sprintf("read_gctx, the same 100 columns from a file 4 x as large: %.3f s = 
 stats_code <- function(workers) sprintf('
   suppressMessages({ library(norvelIO); loadNamespace("HDF5Array"); loadNamespace("BiocParallel") })
   x <- read_gctx("%s", lazy = TRUE)
-  DelayedArray::setAutoBlockSize(64e6)
+  invisible(suppressMessages(DelayedArray::setAutoBlockSize(%.0f)))
   bp <- if (%d == 1) BiocParallel::SerialParam() else BiocParallel::MulticoreParam(%d)
   status <- function(f) { s <- readLines("/proc/self/status")
     as.numeric(sub("^[^0-9]*([0-9]+).*$", "\\\\1", s[startsWith(s, paste0(f, ":"))])) * 1024 }
@@ -164,7 +169,7 @@ stats_code <- function(workers) sprintf('
   BiocParallel::bpstop(bp)
   cat(sprintf("STATS %%.2f %%.0f %%d %%.2f %%s\n", t, start, length(res), t_start,
               paste(sprintf("%%.0f", hwm), collapse = " ")))
-', gctx, workers, workers)
+', gctx, block_bytes, workers, workers)
 for (w in 1:2) {
   script <- tempfile(fileext = ".R")
   writeLines(stats_code(w), script)

@@ -290,6 +290,39 @@ test_that("lazy reading gives a DelayedMatrix on the file with the ids as dimnam
   expect_identical(read_gctx_meta(f, "row"), attr(x, "rdesc"))
 })
 
+test_that("per-gene statistics by blocks of columns on BiocParallel workers are those of the matrix", {
+  skip_without_hdf5()
+  skip_if_not_installed("HDF5Array")
+  skip_if_not_installed("BiocParallel")
+  set.seed(15)
+  m <- matrix(rnorm(60 * 45, mean = 3), 60, 45,
+              dimnames = list(sprintf("g%02d", 1:60), sprintf("s%02d", 1:45)))
+  f <- withr_tempfile(".gctx")
+  write_gctx(m, f, chunk = c(60, 4))
+  stats <- function(x, bp) {
+    parts <- DelayedArray::blockApply(
+      x, function(b) cbind(sum = rowSums(b), sq = rowSums(b^2)),
+      grid = DelayedArray::colAutoGrid(x, ncol = 7), BPPARAM = bp)
+    tot <- Reduce(`+`, parts)
+    n <- ncol(x)
+    mean <- tot[, "sum"] / n
+    list(blocks = length(parts), mean = unname(mean),
+         sd = unname(sqrt((tot[, "sq"] - n * mean^2) / (n - 1))))
+  }
+  params <- list(serial = BiocParallel::SerialParam())
+  # Forked workers open the file in each process.
+  if (.Platform$OS.type == "unix") params$forked <- BiocParallel::MulticoreParam(2)
+  for (name in names(params)) {
+    got <- stats(read_gctx(f, lazy = TRUE), params[[name]])
+    expect_identical(got$blocks, 7L, info = name)
+    expect_equal(got$mean, unname(rowMeans(m)), tolerance = 1e-12, info = name)
+    expect_equal(got$sd, unname(apply(m, 1, sd)), tolerance = 1e-10, info = name)
+    # A lazy selection is processed the same way.
+    got <- stats(read_gctx(f, rows = c("g07", "g01"), cols = 45:20, lazy = TRUE), params[[name]])
+    expect_equal(got$mean, unname(rowMeans(m[c(7, 1), 45:20])), tolerance = 1e-12, info = name)
+  }
+})
+
 test_that("ids and text fields stored space-padded lose the padding, and only then", {
   skip_without_hdf5()
   x <- random_gctx_matrix(4, 3, 12)
