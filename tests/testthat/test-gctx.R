@@ -523,6 +523,10 @@ test_that("a GCTX built block by block holds the matrix and its metadata typed o
       expect_identical(read_gctx(f), x, info = paste(level, rows))
     }
   }
+  # A block wider than 1024 chunks is written in runs of columns.
+  x <- random_gctx_matrix(7, 2100, 16)
+  norvelIO:::gctx_from_blocks(block_reader(x, 3), f, 3, c(2, 1), "double", 0L)
+  expect_identical(read_gctx(f), x)
 })
 
 test_that("blocks that disagree are an error and leave no file behind", {
