@@ -120,9 +120,10 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
     # written are garbage that R lets pile up to several blocks before it
     # collects them.  A block outlives a collection while it is in hand, so
     # it is old by the time it is garbage and only a full collection frees
-    # it: one per block keeps memory to the block in hand and the next
-    # (a few milliseconds each, against the block's parse).
-    invisible(gc(verbose = FALSE, full = TRUE))
+    # it: one after each large block keeps memory to the block in hand and
+    # the next (a few milliseconds each, against the block's parse).  Small
+    # blocks are left to R's own collections.
+    if (8 * k * ncol(block) >= 2^22) invisible(gc(verbose = FALSE, full = TRUE))
     invisible(NULL)
   }
   reader(callback)
