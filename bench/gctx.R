@@ -160,15 +160,23 @@ stats_code <- function(workers) sprintf('
   start <- status("VmRSS")
   t <- system.time({
     res <- DelayedArray::blockApply(x, function(b) {
-      list(sum = rowSums(b), sq = rowSums(b * b), hwm = status("VmHWM"), pid = Sys.getpid())
+      cpu <- proc.time()
+      list(sum = rowSums(b), sq = rowSums(b * b), hwm = status("VmHWM"), pid = Sys.getpid(),
+           cpu = cpu[["user.self"]] + cpu[["sys.self"]])
     }, grid = DelayedArray::colAutoGrid(x), BPPARAM = bp)
     s1 <- Reduce(`+`, lapply(res, `[[`, "sum")); s2 <- Reduce(`+`, lapply(res, `[[`, "sq"))
     n <- ncol(x); mean <- s1 / n; sd <- sqrt((s2 - n * mean^2) / (n - 1))
   })[["elapsed"]]
-  hwm <- tapply(vapply(res, `[[`, 0, "hwm"), vapply(res, `[[`, 0L, "pid"), max)
+  pid <- vapply(res, `[[`, 0L, "pid")
+  hwm <- tapply(vapply(res, `[[`, 0, "hwm"), pid, max)
+  # Processor time of each worker over the work (its clock at its last
+  # block, less its clock at its first).
+  cpu <- vapply(res, `[[`, 0, "cpu")
+  used <- tapply(cpu, pid, function(v) max(v) - min(v))
   BiocParallel::bpstop(bp)
-  cat(sprintf("STATS %%.2f %%.0f %%d %%.2f %%s\n", t, start, length(res), t_start,
-              paste(sprintf("%%.0f", hwm), collapse = " ")))
+  cat(sprintf("STATS %%.2f %%.0f %%d %%.2f %%d %%s %%s\n", t, start, length(res), t_start,
+              length(hwm), paste(sprintf("%%.0f", hwm), collapse = " "),
+              paste(sprintf("%%.2f", used), collapse = " ")))
 ', gctx, block_bytes, workers, workers)
 for (w in 1:2) {
   script <- tempfile(fileext = ".R")
@@ -176,13 +184,16 @@ for (w in 1:2) {
   runs <- lapply(seq_len(min(turns, 3)), function(i) {
     out <- system2(rscript, script, stdout = TRUE)
     r <- as.numeric(strsplit(grep("^STATS", out, value = TRUE), " ")[[1]][-1])
-    cat(sprintf("  %d worker(s), run %d: %.1f s (starting the workers %.1f s more), %d blocks; peak resident memory per worker: %s MB (%.0f MB with the packages loaded, before the work)\n",
-                w, i, r[1], r[4], r[3], paste(sprintf("%.0f", r[-(1:4)] / 2^20), collapse = ", "),
-                r[2] / 2^20))
-    r
+    k <- r[5]
+    peaks <- r[5 + seq_len(k)]
+    used <- r[5 + k + seq_len(k)]
+    cat(sprintf("  %d worker(s), run %d: %.1f s (starting the workers %.1f s more), %d blocks; peak resident memory per worker: %s MB (%.0f MB with the packages loaded, before the work); processor time per worker: %s s\n",
+                w, i, r[1], r[4], r[3], paste(sprintf("%.0f", peaks / 2^20), collapse = ", "),
+                r[2] / 2^20, paste(sprintf("%.1f", used), collapse = ", ")))
+    c(seconds = r[[1]], peak = max(peaks))
   })
   unlink(script)
   cat(sprintf("per-gene mean and sd on the file, %d worker(s): %.1f s (median); largest worker peak %.0f MB\n",
-              w, median(vapply(runs, `[`, 0, 1)),
-              max(unlist(lapply(runs, function(r) r[-(1:4)]))) / 2^20))
+              w, median(vapply(runs, `[[`, 0, "seconds")),
+              max(vapply(runs, `[[`, 0, "peak")) / 2^20))
 }
