@@ -580,11 +580,21 @@ test_that("scattered selections read in batches give the same matrix", {
   cols <- c(seq(1, 200, by = 2), 199, 3)
   fid <- rhdf5::H5Fopen(f, flags = "H5F_ACC_RDONLY")
   on.exit(rhdf5::H5Fclose(fid))
-  for (runs in list(c(1L, 1L), c(2L, 3L), c(64L, 256L))) {
-    got <- norvelIO:::gctx_read_values(fid, rows, cols, dim(x), runs[1], runs[2])
-    expect_identical(got, unname(whole[rows, cols]), info = deparse(runs))
-    got <- norvelIO:::gctx_read_values(fid, rows, NULL, dim(x), runs[1], runs[2])
-    expect_identical(got, unname(whole[rows, ]), info = deparse(runs))
+  # Straight into the result, or through rhdf5's conversion a batch at a
+  # time; few row runs (read as they are) and many (read as their span).
+  few_rows <- c(7, 3, 3, 150:160, 299)
+  for (direct in c(TRUE, FALSE)) {
+    for (runs in list(c(1L, 1L), c(2L, 3L), c(64L, 256L))) {
+      info <- paste(direct, deparse(runs))
+      for (r in list(rows, few_rows)) {
+        got <- norvelIO:::gctx_read_values(fid, r, cols, dim(x), runs[1], runs[2], direct)
+        expect_identical(got, unname(whole[r, cols]), info = info)
+        got <- norvelIO:::gctx_read_values(fid, r, NULL, dim(x), runs[1], runs[2], direct)
+        expect_identical(got, unname(whole[r, ]), info = info)
+      }
+      got <- norvelIO:::gctx_read_values(fid, NULL, cols, dim(x), runs[1], runs[2], direct)
+      expect_identical(got, unname(whole[, cols]), info = info)
+    }
   }
 })
 
