@@ -35,6 +35,11 @@ join_field <- function(parts) {
   unlist(lapply(parts, as.character), use.names = FALSE)
 }
 
+# Columns per write of a block of rows: as many as span 1024 chunks.
+gctx_write_columns <- function(chunk_cols, ncol) {
+  max(1, min(ncol, 1024 * chunk_cols))
+}
+
 # Writes a GCTX file from blocks of rows.  `reader(callback)` calls
 # callback(block) with each block in order: a matrix of consecutive rows
 # with all columns, carrying "rdesc" and "cdesc" as read_gct() gives them.
@@ -58,6 +63,7 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
   gctx_create_groups(fid)
   nrow_done <- 0
   col_ids <- NULL
+  write_cols <- NULL
   cdesc <- NULL
   row_ids <- list()
   rdesc <- list()
@@ -77,6 +83,7 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
           gctx_default_chunk(Inf, ncol(block), block_rows)
         }
       }
+      write_cols <<- gctx_write_columns(ch[2], ncol(block))
       dapl <- rhdf5::H5Pcreate("H5P_DATASET_ACCESS")
       if (level == 0L) rhdf5::H5Pset_chunk_cache(dapl, 521L, 0, 1)
       did <<- h5_create(fid, gctx_matrix, gctx_value_type(type), c(0, ncol(block)),
@@ -93,13 +100,30 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
       rhdf5::H5Dset_extent(did, c(nrow_done + k, ncol(block)))
       fs <- rhdf5::H5Dget_space(did)
       on.exit(rhdf5::H5Sclose(fs))
-      rhdf5::H5Sselect_hyperslab(fs, start = c(nrow_done + 1, 1), count = c(k, ncol(block)))
       ms <- rhdf5::H5Screate_simple(c(k, ncol(block)))
       on.exit(rhdf5::H5Sclose(ms), add = TRUE)
-      storage.mode(block) <- "double"
-      rhdf5::H5Dwrite(did, unname(block), h5spaceMem = ms, h5spaceFile = fs)
+      # The block is written as it is: its names and attributes play no
+      # part in the write, and dropping them would copy it.
+      if (!is.double(block)) storage.mode(block) <- "double"
+      # HDF5 holds a map of every chunk a write touches (a few KB each), and
+      # a block of rows touches a chunk of every column: the block goes in
+      # runs of columns, so that the map stays small whatever the width.
+      for (c0 in seq(1, ncol(block), by = write_cols)) {
+        n <- min(write_cols, ncol(block) - c0 + 1)
+        rhdf5::H5Sselect_hyperslab(fs, start = c(nrow_done + 1, c0), count = c(k, n))
+        rhdf5::H5Sselect_hyperslab(ms, start = c(1, c0), count = c(k, n))
+        rhdf5::H5Dwrite(did, block, h5spaceMem = ms, h5spaceFile = fs)
+      }
     }
     nrow_done <<- nrow_done + k
+    # Each block is a new matrix from the reader, and the blocks already
+    # written are garbage that R lets pile up to several blocks before it
+    # collects them.  A block outlives a collection while it is in hand, so
+    # it is old by the time it is garbage and only a full collection frees
+    # it: one after each large block keeps memory to the block in hand and
+    # the next (a few milliseconds each, against the block's parse).  Small
+    # blocks are left to R's own collections.
+    if (8 * k * ncol(block) >= 2^22) invisible(gc(verbose = FALSE, full = TRUE))
     invisible(NULL)
   }
   reader(callback)
@@ -115,6 +139,14 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
       stop("the blocks of rows came with different row-metadata fields", call. = FALSE)
     }
     joined <- lapply(seq_along(fields), function(j) join_field(lapply(rdesc, `[[`, j)))
+    # A field "id" that repeats the ids was typed block by block; over all
+    # rows it is the ids typed as one field, as the whole read gives it.
+    for (j in which(fields == "id")) {
+      holds_ids <- vapply(seq_along(rdesc), function(b) {
+        !is.null(gctx_id_form(rdesc[[b]][[j]], row_ids[[b]]))
+      }, NA)
+      if (all(holds_ids)) joined[[j]] <- meta_column(ids)
+    }
     rcols <- gctx_meta_columns(meta_frame(joined, fields, ids), ids, "row")
   }
   ccols <- gctx_meta_columns(cdesc, col_ids, "col")

@@ -119,15 +119,28 @@ gctx_ids <- function(ids) {
 
 # Fields in the order a group's "fields" attribute gives (as write_gctx()
 # records it, since HDF5 lists a group's members by name), or else in the
-# order HDF5 lists them.
+# order HDF5 lists them.  The recorded order may name "id" once, where a
+# field holding the ids stood; its form ("text" or "typed") is the group's
+# attribute "id_form" and is given as the attribute "id_form" of the result.
 gctx_field_order <- function(fid, group, names) {
   gid <- rhdf5::H5Gopen(fid, group)
   on.exit(rhdf5::H5Gclose(gid))
   if (!rhdf5::H5Aexists(gid, "fields")) return(names)
-  aid <- rhdf5::H5Aopen(gid, "fields")
-  recorded <- sub(" +$", "", as.vector(rhdf5::H5Aread(aid)))
-  rhdf5::H5Aclose(aid)
-  if (length(recorded) == length(names) && setequal(recorded, names)) recorded else names
+  recorded <- sub(" +$", "", gctx_read_attribute(gid, "fields"))
+  has_id <- sum(recorded == "id") == 1L
+  form <- if (has_id && rhdf5::H5Aexists(gid, "id_form")) {
+    gctx_read_attribute(gid, "id_form")
+  }
+  if (has_id && !identical(form, "text") && !identical(form, "typed")) return(names)
+  others <- recorded[recorded != "id"]
+  if (length(others) != length(names) || !setequal(others, names)) return(names)
+  if (has_id) structure(recorded, id_form = form) else recorded
+}
+
+gctx_read_attribute <- function(gid, name) {
+  aid <- rhdf5::H5Aopen(gid, name)
+  on.exit(rhdf5::H5Aclose(aid))
+  as.vector(rhdf5::H5Aread(aid))
 }
 
 # Reads a 1-d dataset whole, as an R vector.  Fixed-length strings stored
@@ -159,7 +172,11 @@ gctx_read_meta <- function(fid, lay, dimension) {
   group <- gctx_meta_group[[dimension]]
   fields <- lay[[paste0(dimension, "_fields")]]
   ids <- lay[[paste0(dimension, "_ids")]]
+  id_form <- attr(fields, "id_form")
   cols <- lapply(fields, function(name) {
+    if (name == "id" && !is.null(id_form)) {
+      return(if (id_form == "typed") meta_column(ids) else ids)
+    }
     path <- paste0(group, "/", name)
     v <- gctx_read_vector(fid, path)
     if (length(v) != length(ids)) {
@@ -169,7 +186,7 @@ gctx_read_meta <- function(fid, lay, dimension) {
     if (is.factor(v)) v <- as.character(v)
     if (is.character(v)) meta_column(v) else v
   })
-  meta_frame(cols, fields, ids)
+  meta_frame(cols, as.vector(fields), ids)
 }
 
 # Positions of a selection of rows or columns: NULL selects all (and gives
@@ -214,7 +231,11 @@ select_positions <- function(sel, ids, dimension) {
 # columns are read in batches of at most `max_runs` runs of neighbouring
 # columns; rows in more than `max_row_runs` runs are read as the range they
 # span, for at most about 2^23 values a batch, and picked in memory.
-gctx_read_values <- function(fid, ri, ci, dims, max_runs = 64L, max_row_runs = 256L) {
+# Floating-point values (`direct`) are read straight into their place in
+# the result, which is allocated once; integers go through rhdf5's own
+# conversion a batch at a time.
+gctx_read_values <- function(fid, ri, ci, dims, max_runs = 64L, max_row_runs = 256L,
+                             direct = TRUE) {
   nr <- if (is.null(ri)) dims[1] else length(ri)
   nc <- if (is.null(ci)) dims[2] else length(ci)
   if (nr == 0 || nc == 0) return(matrix(double(), nr, nc))
@@ -238,23 +259,49 @@ gctx_read_values <- function(fid, ri, ci, dims, max_runs = 64L, max_row_runs = 2
   g1 <- (run_id(uc) - 1L) %/% max_runs
   g2 <- (seq_along(uc) - 1L) %/% cap
   batch <- cumsum(c(TRUE, diff(g1) != 0L | diff(g2) != 0L))
-  read_batch <- function(cols) {
-    part <- suppressMessages(rhdf5::h5read(fid, gctx_matrix, index = list(row_idx, cols)))
-    part <- unname(part)
-    if (!is.null(row_pick)) part <- part[row_pick, , drop = FALSE]
-    if (storage.mode(part) != "double") storage.mode(part) <- "double"
-    part
-  }
-  if (batch[length(batch)] == 1L) {
-    x <- read_batch(uc)
+  if (direct && is.null(row_pick)) {
+    x <- gctx_read_into(fid, row_idx, uc, batch, read_rows)
   } else {
-    x <- matrix(0, if (is.null(ur)) dims[1] else length(ur), length(uc))
-    for (b in split(seq_along(uc), batch)) x[, b] <- read_batch(uc[b])
+    read_batch <- function(cols) {
+      part <- suppressMessages(rhdf5::h5read(fid, gctx_matrix, index = list(row_idx, cols)))
+      part <- unname(part)
+      if (!is.null(row_pick)) part <- part[row_pick, , drop = FALSE]
+      if (storage.mode(part) != "double") storage.mode(part) <- "double"
+      part
+    }
+    if (batch[length(batch)] == 1L) {
+      x <- read_batch(uc)
+    } else {
+      x <- matrix(0, if (is.null(ur)) dims[1] else length(ur), length(uc))
+      for (b in split(seq_along(uc), batch)) x[, b] <- read_batch(uc[b])
+    }
   }
   rmap <- if (!is.null(ri) && !identical(ri, ur)) match(ri, ur)
   cmap <- if (!is.null(ci) && !identical(ci, uc)) match(ci, uc)
   if (!is.null(rmap) || !is.null(cmap)) {
     x <- x[if (is.null(rmap)) TRUE else rmap, if (is.null(cmap)) TRUE else cmap, drop = FALSE]
+  }
+  x
+}
+
+# Reads rows `rows` (NULL: all) of columns `cols` into a new double matrix,
+# one batch of columns (`batch`, a batch number per column) per read, each
+# straight into its columns of the result: the memory side of the read
+# selects the same columns of the result as the file side selects of the
+# matrix.
+gctx_read_into <- function(fid, rows, cols, batch, nrow) {
+  x <- matrix(0, nrow, length(cols))
+  did <- rhdf5::H5Dopen(fid, gctx_matrix)
+  on.exit(rhdf5::H5Dclose(did))
+  fs <- rhdf5::H5Dget_space(did)
+  on.exit(rhdf5::H5Sclose(fs), add = TRUE)
+  ms <- rhdf5::H5Screate_simple(dim(x))
+  on.exit(rhdf5::H5Sclose(ms), add = TRUE)
+  for (b in split(seq_along(cols), batch)) {
+    rhdf5::H5Sselect_index(fs, list(rows, cols[b]))
+    rhdf5::H5Sselect_index(ms, list(NULL, b))
+    # Fills the selected columns of x in place; x is this call's own.
+    rhdf5::H5Dread(did, h5spaceFile = fs, h5spaceMem = ms, buf = x)
   }
   x
 }
@@ -274,7 +321,10 @@ gctx_read_values <- function(fid, ri, ci, dims, max_runs = 64L, max_row_runs = 2
 #' 1.3 reader: numeric when every value that is not missing (`NA`, `na` or
 #' empty) reads as a number, integer when all of them are whole numbers
 #' written without a point or exponent, character otherwise; a field stored
-#' as numbers keeps its type (integers as integer, floats as double).
+#' as numbers keeps its type (integers as integer, floats as double). The
+#' ids are a field only where [write_gctx()] recorded a field `id` holding
+#' them (as from a GCT 1.3 file whose metadata repeat the ids under that
+#' name): it is then given back in its place.
 #'
 #' Only the parts of the file holding the selected rows and columns are
 #' read. A file stores each column's values together, so a selection of
@@ -321,7 +371,7 @@ read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE)
     rhdf5::H5Fclose(fid)
     return(gctx_lazy(file, lay, ri, ci))
   }
-  x <- gctx_read_values(fid, ri, ci, lay$dim)
+  x <- gctx_read_values(fid, ri, ci, lay$dim, direct = lay$class == "FLOAT")
   dimnames(x) <- list(if (is.null(ri)) lay$row_ids else lay$row_ids[ri],
                       if (is.null(ci)) lay$col_ids else lay$col_ids[ci])
   if (meta) {

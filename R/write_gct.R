@@ -23,10 +23,11 @@
 #' are matched to the matrix by position; when a data frame has row names of
 #' its own (not the automatic 1, 2, ...) and the ids of `x` are unique, its
 #' row names must be those ids, in order. Character and numeric fields are
-#' written as they are (doubles as exactly as the values), factors as their
-#' labels, other columns as [as.character()] gives them. Missing metadata are
-#' written as `NA`; a reader cannot tell them from the texts `"NA"`, `"na"` or
-#' `""`.
+#' written as they are (doubles as exactly as the values; a double field whose
+#' values are all whole numbers as `3.0`, so that it reads back as double
+#' rather than integer), factors as their labels, other columns as
+#' [as.character()] gives them. Missing metadata are written as `NA`; a
+#' reader cannot tell them from the texts `"NA"`, `"na"` or `""`.
 #'
 #' Values: `NA` is written as `NA`, other NaNs as `NaN`, the infinities as
 #' `Inf` and `-Inf`, negative zero as `-0`; an integer matrix is written as
@@ -145,11 +146,25 @@ metadata_fields <- function(df, ids, arg, side) {
                    class(v)[1L]), call. = FALSE)
     }
     if ((is.double(v) || is.integer(v) || is.character(v)) && is.null(oldClass(v))) {
-      as.vector(v)
+      if (is.double(v) && reads_as_integer(v)) whole_doubles_text(v) else as.vector(v)
     } else {
       as.character(v)
     }
   })
   names(fields) <- names(df)
   fields
+}
+
+# TRUE when a double field's shortest texts would all be whole numbers
+# within R's integer range, which a reader types as integer: such a field
+# is written with a point ("3.0") so that it reads back as double.
+reads_as_integer <- function(v) {
+  v <- v[!is.na(v) | is.nan(v)]
+  length(v) > 0L && all(is.finite(v) & v == trunc(v) & abs(v) <= .Machine$integer.max)
+}
+
+whole_doubles_text <- function(v) {
+  out <- sprintf("%.1f", v)
+  out[is.na(v)] <- NA_character_
+  out
 }

@@ -33,11 +33,15 @@ check_level <- function(level) {
 
 # The metadata of one dimension as columns ready to be written: integers as
 # 32-bit integers, doubles as 64-bit floats, text (and factors) as strings,
-# logicals as integers.  A field named "id" that holds the ids is the id
-# dataset itself and is not written again.
+# logicals as integers.  A field named "id" that holds the ids (as text, or
+# typed as GCT 1.3 metadata text is typed, which is how read_gct() gives a
+# file's "id" field) is the id dataset itself: it is not written again, and
+# its place among the fields and its form are recorded.  The result carries
+# the attributes "fields" (every field name in order, "id" included) and
+# "id_form" ("text" or "typed", NULL without an "id" field).
 gctx_meta_columns <- function(df, ids, dimension) {
   what <- if (dimension == "row") "rdesc" else "cdesc"
-  if (is.null(df)) return(list())
+  if (is.null(df)) return(structure(list(), fields = character()))
   if (!is.data.frame(df) || nrow(df) != length(ids)) {
     stop(sprintf("attribute '%s' must be a data frame with one row per %s (%d)",
                  what, dimension, length(ids)), call. = FALSE)
@@ -45,14 +49,20 @@ gctx_meta_columns <- function(df, ids, dimension) {
   cols <- as.list(df)
   names(cols) <- names(df)
   if (is.null(names(cols))) names(cols) <- character(length(cols))
-  is_id <- names(cols) == "id"
-  for (k in which(is_id)) {
-    if (!identical(as.character(cols[[k]]), ids)) {
-      stop(sprintf("'%s' has a field named \"id\" that differs from the %s ids; the file's id dataset holds the ids",
+  fields <- names(cols)
+  if (sum(fields == "id") > 1L) {
+    stop(sprintf("'%s' has the field \"id\" twice; a file holds one dataset per name", what),
+         call. = FALSE)
+  }
+  id_form <- NULL
+  if ("id" %in% fields) {
+    id_form <- gctx_id_form(cols[["id"]], ids)
+    if (is.null(id_form)) {
+      stop(sprintf("'%s' has a field named \"id\" that differs from the %s ids (as text, or typed as read_gct() types metadata); the file's id dataset holds the ids",
                    what, dimension), call. = FALSE)
     }
   }
-  cols <- cols[!is_id]
+  cols <- cols[fields != "id"]
   nm <- names(cols)
   bad <- nm == "" | nm == "." | grepl("/", nm, fixed = TRUE)
   if (any(bad)) {
@@ -75,7 +85,20 @@ gctx_meta_columns <- function(df, ids, dimension) {
     v
   }) -> out
   names(out) <- nm
-  out
+  structure(out, fields = fields, id_form = id_form)
+}
+
+# How a field named "id" holds the ids: "text" when it is the ids as they
+# are, "typed" when it is the ids typed as metadata text (numbers for ids
+# such as 5720); NULL when it holds anything else.
+gctx_id_form <- function(v, ids) {
+  if (is.factor(v)) v <- as.character(v)
+  if (!is.atomic(v) || !is.null(dim(v))) return(NULL)
+  v <- as.vector(v)
+  typed <- meta_column(ids)
+  if (identical(v, typed)) return("typed")
+  if (identical(v, ids)) return("text")
+  NULL
 }
 
 # Creates a dataset with the given HDF5 type, dims and chunking (in R's
@@ -134,17 +157,21 @@ gctx_create_groups <- function(fid) {
 
 # Writes the ids and metadata fields of one dimension, and records the
 # fields' order in the group's attribute "fields" (HDF5 lists a group's
-# members by name).
+# members by name), with "id" where the ids stand as a field of their own;
+# the attribute "id_form" then says how that field holds them.
 gctx_write_meta <- function(fid, dimension, ids, cols, level) {
   group <- gctx_meta_group[[dimension]]
   h5_write_vector(fid, paste0(group, "/id"), ids, level)
   for (k in seq_along(cols)) {
     h5_write_vector(fid, paste0(group, "/", names(cols)[k]), cols[[k]], level)
   }
-  if (length(cols)) {
+  fields <- attr(cols, "fields")
+  if (length(fields)) {
     gid <- rhdf5::H5Gopen(fid, group)
     on.exit(rhdf5::H5Gclose(gid))
-    rhdf5::h5writeAttribute(names(cols), gid, "fields")
+    rhdf5::h5writeAttribute(fields, gid, "fields")
+    id_form <- attr(cols, "id_form")
+    if (!is.null(id_form)) rhdf5::h5writeAttribute(id_form, gid, "id_form")
   }
 }
 
@@ -186,10 +213,16 @@ gctx_value_type <- function(type) {
 #' the ids to `/0/META/ROW/id` and `/0/META/COL/id` as fixed-length strings,
 #' and each metadata field to a dataset beside the ids: integers as 32-bit
 #' integers, doubles as 64-bit floats, text as fixed-length strings
-#' (logicals as integers, factors as text). A field named `id` that holds
-#' the ids is the id dataset and is not written twice. The fields' order is
-#' recorded in the attribute `fields` of their group, so they read back in
-#' the order written.
+#' (logicals as integers, factors as text). The fields' order is recorded in
+#' the attribute `fields` of their group, so they read back in the order
+#' written.
+#'
+#' A field named `id` (as GCT 1.3 files written by some tools hold, and as
+#' [read_gct()] then gives) that holds the ids, as text or typed as
+#' [read_gct()] types metadata, is the id dataset itself: it is not written
+#' twice, and its place and form are recorded beside the fields, so that
+#' [read_gctx()] gives it back. A field `id` that holds anything else is an
+#' error, since the layout keeps the ids under that name.
 #'
 #' @param x A numeric matrix with row and column names (the ids), and
 #'   optionally the attributes `"rdesc"` and `"cdesc"`: data frames with one
@@ -232,8 +265,9 @@ write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
   did <- h5_create(fid, gctx_matrix, gctx_value_type(type), c(nr, nc), c(nr, nc),
                    if (nr > 0 && nc > 0) chunk, level)
   if (nr > 0 && nc > 0) {
-    storage.mode(x) <- "double"
-    rhdf5::H5Dwrite(did, unname(x))
+    # Written as it is: dropping its names would copy the matrix.
+    if (!is.double(x)) storage.mode(x) <- "double"
+    rhdf5::H5Dwrite(did, x)
   }
   rhdf5::H5Dclose(did)
   gctx_write_meta(fid, "row", row_ids, rcols, level)

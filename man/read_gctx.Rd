@@ -44,7 +44,10 @@ are given as text. A metadata field stored as text is typed as by the GCT
 1.3 reader: numeric when every value that is not missing (\code{NA}, \code{na} or
 empty) reads as a number, integer when all of them are whole numbers
 written without a point or exponent, character otherwise; a field stored
-as numbers keeps its type (integers as integer, floats as double).
+as numbers keeps its type (integers as integer, floats as double). The
+ids are a field only where \code{\link[=write_gctx]{write_gctx()}} recorded a field \code{id} holding
+them (as from a GCT 1.3 file whose metadata repeat the ids under that
+name): it is then given back in its place.
 
 Only the parts of the file holding the selected rows and columns are
 read. A file stores each column's values together, so a selection of

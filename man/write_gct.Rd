@@ -45,10 +45,11 @@ names and a field named \code{id} included). Either may be absent. Their rows
 are matched to the matrix by position; when a data frame has row names of
 its own (not the automatic 1, 2, ...) and the ids of \code{x} are unique, its
 row names must be those ids, in order. Character and numeric fields are
-written as they are (doubles as exactly as the values), factors as their
-labels, other columns as \code{\link[=as.character]{as.character()}} gives them. Missing metadata are
-written as \code{NA}; a reader cannot tell them from the texts \code{"NA"}, \code{"na"} or
-\code{""}.
+written as they are (doubles as exactly as the values; a double field whose
+values are all whole numbers as \code{3.0}, so that it reads back as double
+rather than integer), factors as their labels, other columns as
+\code{\link[=as.character]{as.character()}} gives them. Missing metadata are written as \code{NA}; a
+reader cannot tell them from the texts \code{"NA"}, \code{"na"} or \code{""}.
 
 Values: \code{NA} is written as \code{NA}, other NaNs as \code{NaN}, the infinities as
 \code{Inf} and \code{-Inf}, negative zero as \code{-0}; an integer matrix is written as

@@ -43,8 +43,14 @@ column as the slow dimension, so that a column's values are together),
 the ids to \verb{/0/META/ROW/id} and \verb{/0/META/COL/id} as fixed-length strings,
 and each metadata field to a dataset beside the ids: integers as 32-bit
 integers, doubles as 64-bit floats, text as fixed-length strings
-(logicals as integers, factors as text). A field named \code{id} that holds
-the ids is the id dataset and is not written twice. The fields' order is
-recorded in the attribute \code{fields} of their group, so they read back in
-the order written.
+(logicals as integers, factors as text). The fields' order is recorded in
+the attribute \code{fields} of their group, so they read back in the order
+written.
+
+A field named \code{id} (as GCT 1.3 files written by some tools hold, and as
+\code{\link[=read_gct]{read_gct()}} then gives) that holds the ids, as text or typed as
+\code{\link[=read_gct]{read_gct()}} types metadata, is the id dataset itself: it is not written
+twice, and its place and form are recorded beside the fields, so that
+\code{\link[=read_gctx]{read_gctx()}} gives it back. A field \code{id} that holds anything else is an
+error, since the layout keeps the ids under that name.
 }

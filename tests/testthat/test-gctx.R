@@ -290,6 +290,39 @@ test_that("lazy reading gives a DelayedMatrix on the file with the ids as dimnam
   expect_identical(read_gctx_meta(f, "row"), attr(x, "rdesc"))
 })
 
+test_that("per-gene statistics by blocks of columns on BiocParallel workers are those of the matrix", {
+  skip_without_hdf5()
+  skip_if_not_installed("HDF5Array")
+  skip_if_not_installed("BiocParallel")
+  set.seed(15)
+  m <- matrix(rnorm(60 * 45, mean = 3), 60, 45,
+              dimnames = list(sprintf("g%02d", 1:60), sprintf("s%02d", 1:45)))
+  f <- withr_tempfile(".gctx")
+  write_gctx(m, f, chunk = c(60, 4))
+  stats <- function(x, bp) {
+    parts <- DelayedArray::blockApply(
+      x, function(b) cbind(sum = rowSums(b), sq = rowSums(b^2)),
+      grid = DelayedArray::colAutoGrid(x, ncol = 7), BPPARAM = bp)
+    tot <- Reduce(`+`, parts)
+    n <- ncol(x)
+    mean <- tot[, "sum"] / n
+    list(blocks = length(parts), mean = unname(mean),
+         sd = unname(sqrt((tot[, "sq"] - n * mean^2) / (n - 1))))
+  }
+  params <- list(serial = BiocParallel::SerialParam())
+  # Forked workers open the file in each process.
+  if (.Platform$OS.type == "unix") params$forked <- BiocParallel::MulticoreParam(2)
+  for (name in names(params)) {
+    got <- stats(read_gctx(f, lazy = TRUE), params[[name]])
+    expect_identical(got$blocks, 7L, info = name)
+    expect_equal(got$mean, unname(rowMeans(m)), tolerance = 1e-12, info = name)
+    expect_equal(got$sd, unname(apply(m, 1, sd)), tolerance = 1e-10, info = name)
+    # A lazy selection is processed the same way.
+    got <- stats(read_gctx(f, rows = c("g07", "g01"), cols = 45:20, lazy = TRUE), params[[name]])
+    expect_equal(got$mean, unname(rowMeans(m[c(7, 1), 45:20])), tolerance = 1e-12, info = name)
+  }
+})
+
 test_that("ids and text fields stored space-padded lose the padding, and only then", {
   skip_without_hdf5()
   x <- random_gctx_matrix(4, 3, 12)
@@ -369,12 +402,94 @@ test_that("write_gctx refuses what the layout cannot hold", {
   expect_error(write_gctx(y, f), "field \"when\" is of class list")
   expect_error(write_gctx(x, f, compression_level = 10), "'compression_level'")
   expect_error(write_gctx(x, f, chunk = c(0, 1)), "'chunk'")
-  expect_false(file.exists(f))
-  # A field "id" that holds the ids is the id dataset itself.
   y <- x
-  attr(y, "rdesc") <- cbind(id = rownames(x), attr(x, "rdesc"))
-  write_gctx(y, f)
-  expect_identical(read_gctx(f), x)
+  attr(y, "cdesc") <- cbind(id = colnames(x), attr(x, "cdesc"), id = colnames(x))
+  expect_error(write_gctx(y, f), "'cdesc' has the field \"id\" twice", fixed = TRUE)
+  expect_false(file.exists(f))
+})
+
+# GCT 1.3 files written by some tools repeat the ids as a metadata field
+# named "id", which read_gct() gives as a field like any other; in the
+# GCTX layout that name is the id dataset.  Each case is a GCT 1.3 text
+# (its rows "g..." or numbers, columns "s..."), written to a file.
+id_field_cases <- list(
+  first = c("#1.3", "2\t2\t2\t1", "id\tid\tsym\ts1\ts2", "dose\tna\tna\t1\t2",
+            "g1\tg1\tA\t1\t2", "g2\tg2\tB\t3\t4"),
+  middle_of_columns = c("#1.3", "2\t2\t1\t3", "id\tsym\ts1\ts2", "dose\tna\t1\t2",
+                        "id\tna\ts1\ts2", "cell\tna\tx\ty", "g1\tA\t1\t2", "g2\tB\t3\t4"),
+  only_field = c("#1.3", "2\t2\t1\t0", "id\tid\ts1\ts2", "g1\tg1\t1\t2", "g2\tg2\t3\t4"),
+  # Numeric ids: the field reads as integers (or doubles), the ids as text.
+  typed_integer = c("#1.3", "3\t1\t2\t0", "id\tsym\tid\ts1", "5720\tA\t5720\t1",
+                    "466\tB\t466\t2", "6009\tC\t6009\t3"),
+  typed_double = c("#1.3", "2\t1\t1\t0", "id\tid\ts1", "1.50\t1.50\t1", "2\t2\t2"),
+  repeated_ids = c("#1.3", "3\t1\t1\t0", "id\tid\ts1", "g1\tg1\t1", "g1\tg1\t2",
+                   "g2\tg2\t3")
+)
+
+test_that("a metadata field named id that repeats the ids survives every round trip", {
+  skip_without_hdf5()
+  f <- withr_tempfile(".gctx")
+  gct <- withr_tempfile(".gct")
+  for (name in names(id_field_cases)) {
+    writeLines(id_field_cases[[name]], gct)
+    x <- read_gct(gct)
+    expect_true("id" %in% c(names(attr(x, "rdesc")), names(attr(x, "cdesc"))), info = name)
+    write_gctx(x, f)
+    expect_identical(read_gctx(f), x, info = name)
+    # The ids are stored once: no dataset besides the id dataset holds them.
+    ls <- rhdf5::h5ls(f)
+    expect_identical(sum(ls$name == "id"), 2L, info = name)
+    # A selection subsets the field with the others.
+    want <- x[2:1, 1, drop = FALSE]
+    attr(want, "rdesc") <- attr(x, "rdesc")[2:1, , drop = FALSE]
+    attr(want, "cdesc") <- attr(x, "cdesc")[1, , drop = FALSE]
+    expect_identical(read_gctx(f, rows = 2:1, cols = 1), want, info = name)
+    expect_identical(read_gctx_meta(f, "col", 1), attr(want, "cdesc"), info = name)
+    # The conversion, a row at a time (the field typed block by block).
+    for (rows in list(1, NULL)) {
+      gct_to_gctx(gct, f, chunk_rows = rows)
+      expect_identical(read_gctx(f), x, info = paste(name, rows))
+    }
+    # And back to GCT 1.3.
+    write_gct(read_gctx(f), gct, version = "1.3")
+    expect_identical(read_gct(gct), x, info = name)
+  }
+  # Built in R: the ids as text in a field "id" come back as text, even
+  # where the GCT reader would type them as numbers.
+  x <- matrix(1:4, 2, dimnames = list(c("1", "2"), c("a", "b")))
+  storage.mode(x) <- "double"
+  attr(x, "rdesc") <- data.frame(k = 1:2, id = c("1", "2"), row.names = rownames(x))
+  attr(x, "cdesc") <- data.frame(id = factor(c("a", "b")), row.names = colnames(x))
+  write_gctx(x, f)
+  y <- read_gctx(f)
+  expect_identical(attr(y, "rdesc"), attr(x, "rdesc"))
+  expect_identical(attr(y, "cdesc")$id, c("a", "b"))
+  attr(x, "rdesc")$id <- c(1, 2)
+  expect_error(write_gctx(x, f), "field named \"id\" that differs from the row ids",
+               fixed = TRUE)
+})
+
+test_that("the real files and their GCT 1.3 exports round-trip through the other format", {
+  skip_without_realdata()
+  gct <- withr_tempfile(".gct")
+  gctx <- withr_tempfile(".gctx")
+  # GCTX -> GCT 1.3: the older file's float32 fields of whole numbers stay
+  # doubles.
+  for (name in c("modzs_n25x50.gctx", "modzs_n272x978.gctx")) {
+    x <- read_gctx(file.path(realdata, "gctx", name))
+    write_gct(x, gct, version = "1.3")
+    expect_identical(read_gct(gct), x, info = name)
+  }
+  # GCT 1.3 -> GCTX: the 978-row export repeats its ids as row and column
+  # fields named "id".  (The 50-row export is malformed as published.)
+  for (name in c("modzs_n272x978.gct", "test_p100.gct")) {
+    path <- file.path(realdata, "gct", name)
+    x <- read_gct(path)
+    write_gctx(x, gctx)
+    expect_identical(read_gctx(gctx), x, info = name)
+    gct_to_gctx(path, gctx, chunk_rows = 100)
+    expect_identical(read_gctx(gctx), x, info = name)
+  }
 })
 
 # A stand-in for the chunked GCT reader: hands the rows of a matrix to the
@@ -408,6 +523,10 @@ test_that("a GCTX built block by block holds the matrix and its metadata typed o
       expect_identical(read_gctx(f), x, info = paste(level, rows))
     }
   }
+  # A block wider than 1024 chunks is written in runs of columns.
+  x <- random_gctx_matrix(7, 2100, 16)
+  norvelIO:::gctx_from_blocks(block_reader(x, 3), f, 3, c(2, 1), "double", 0L)
+  expect_identical(read_gctx(f), x)
 })
 
 test_that("blocks that disagree are an error and leave no file behind", {
@@ -461,11 +580,21 @@ test_that("scattered selections read in batches give the same matrix", {
   cols <- c(seq(1, 200, by = 2), 199, 3)
   fid <- rhdf5::H5Fopen(f, flags = "H5F_ACC_RDONLY")
   on.exit(rhdf5::H5Fclose(fid))
-  for (runs in list(c(1L, 1L), c(2L, 3L), c(64L, 256L))) {
-    got <- norvelIO:::gctx_read_values(fid, rows, cols, dim(x), runs[1], runs[2])
-    expect_identical(got, unname(whole[rows, cols]), info = deparse(runs))
-    got <- norvelIO:::gctx_read_values(fid, rows, NULL, dim(x), runs[1], runs[2])
-    expect_identical(got, unname(whole[rows, ]), info = deparse(runs))
+  # Straight into the result, or through rhdf5's conversion a batch at a
+  # time; few row runs (read as they are) and many (read as their span).
+  few_rows <- c(7, 3, 3, 150:160, 299)
+  for (direct in c(TRUE, FALSE)) {
+    for (runs in list(c(1L, 1L), c(2L, 3L), c(64L, 256L))) {
+      info <- paste(direct, deparse(runs))
+      for (r in list(rows, few_rows)) {
+        got <- norvelIO:::gctx_read_values(fid, r, cols, dim(x), runs[1], runs[2], direct)
+        expect_identical(got, unname(whole[r, cols]), info = info)
+        got <- norvelIO:::gctx_read_values(fid, r, NULL, dim(x), runs[1], runs[2], direct)
+        expect_identical(got, unname(whole[r, ]), info = info)
+      }
+      got <- norvelIO:::gctx_read_values(fid, NULL, cols, dim(x), runs[1], runs[2], direct)
+      expect_identical(got, unname(whole[, cols]), info = info)
+    }
   }
 })
 

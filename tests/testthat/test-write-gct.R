@@ -137,6 +137,9 @@ test_that("GCT 1.3 round trips keep values and metadata", {
   m <- random_gct_matrix(30, 8)
   attr(m, "rdesc") <- data.frame(id = sprintf("p%d", 1:30), symbol = sample(c(LETTERS, NA), 30, TRUE),
                                  chr = sample(c(1:22, NA), 30, TRUE), score = rnorm(30) / 7,
+                                 # Doubles that are all whole numbers stay doubles.
+                                 count = c(sample(c(-3, 0, 7, 2^31 - 1, NA), 29, TRUE), -0),
+                                 whole_or_nan = c(1, NaN, rep(2, 28)),
                                  row.names = rownames(m), check.names = FALSE)
   attr(m, "cdesc") <- data.frame(cell = sample(c("MCF7", "A549"), 8, TRUE),
                                  dose = c(0.1, 1 / 3, NA, 5e-324, -2.5, 1e300, 7.25, 0.2),
