@@ -400,17 +400,21 @@ class GzipDecoder final : public Decoder {
     state_->avail_out = static_cast<uint32_t>(capacity);
     int status = isal_inflate(state_);
     take(given - state_->avail_in);
-    *written += capacity - state_->avail_out;
     switch (status) {
       case ISAL_DECOMP_OK:
         break;
       case ISAL_INCORRECT_CHECKSUM:
+        *written += capacity - state_->avail_out;
         corrupt(kGzipCheck);
         return Step::Failed;
-      default:  // invalid blocks, symbols and distances
+      default:
+        // Invalid blocks, symbols and distances.  What the failing call
+        // wrote is dropped: ISA-L may have written bytes of the bad match,
+        // which depend on how the input was cut into calls.
         corrupt(kGzipData);
         return Step::Failed;
     }
+    *written += capacity - state_->avail_out;
     return state_->block_state == ISAL_BLOCK_FINISH ? Step::StreamEnd : Step::More;
   }
 
