@@ -37,10 +37,6 @@ class CheckedTexts {
       if (slots_[i] == nullptr) return false;
     }
   }
-  // Asks for the slot where x would be found, ahead of contains(x).
-  void prefetch(SEXP x) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[slotOf(x)]);
-  }
   void insert(SEXP x) {
     if (4 * (used_ + 1) > 3 * slots_.size()) grow();
     size_t i = slotOf(x);
@@ -103,9 +99,7 @@ std::string problemOf(R_xlen_t i, SEXP set, CheckedTexts *checked) {
   if (n > 0 && TYPEOF(genes) != STRSXP)
     return setLabel(i, set) + ": its genes must be a character vector; found a " + kindOf(genes);
   const SEXP *geneAt = n > 0 ? STRING_PTR_RO(genes) : nullptr;
-  constexpr R_xlen_t kAhead = 8;
   for (R_xlen_t j = 0; j < n; j++) {
-    if (j + kAhead < n) checked->prefetch(geneAt[j + kAhead]);
     SEXP gene = geneAt[j];
     if (checked->contains(gene)) continue;
     if (gene != NA_STRING && breaksLine(gene))
