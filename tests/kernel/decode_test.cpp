@@ -42,27 +42,9 @@ using testsupport::MemorySource;
 // --- Sources and decoding helpers -------------------------------------------
 
 
-struct Decoded {
-  std::string bytes;
-  std::string failure;  // "" when the source ended without one
-  unsigned long long consumed = 0;
-};
+using Decoded = testsupport::Drained;
 
-// Everything a source gives, read readSize bytes at a time, and what it
-// says at the end; a read after the end must give nothing again.
-Decoded drain(ByteSource &source, size_t readSize) {
-  Decoded d;
-  std::vector<char> buffer(readSize);
-  size_t n;
-  while ((n = source.read(buffer.data(), readSize)) > 0) {
-    EXPECT_LE(n, readSize);
-    d.bytes.append(buffer.data(), n);
-  }
-  EXPECT_EQ(source.read(buffer.data(), readSize), 0u) << "a read after the end must give 0";
-  if (source.failure() != nullptr) d.failure = source.failure();
-  d.consumed = source.consumed();
-  return d;
-}
+Decoded drain(ByteSource &source, size_t readSize) { return testsupport::drain(source, {readSize}); }
 
 Decoded decode(const std::string &input, const char *name, size_t chunk = SIZE_MAX,
                size_t readSize = 1 << 16) {

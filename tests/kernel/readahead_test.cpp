@@ -18,6 +18,7 @@
 namespace {
 
 using norvelio::readAhead;
+using testsupport::drain;
 using testsupport::MemorySource;
 
 constexpr size_t kMB = size_t(1) << 20;
@@ -27,29 +28,6 @@ std::string randomBytes(size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   for (char &c : bytes) c = static_cast<char>(random());
   return bytes;
-}
-
-struct Read {
-  std::string bytes;
-  std::string failure;
-  unsigned long long consumed = 0;
-};
-
-// Reads sizes[0], sizes[1], ... bytes at a time (the last size repeats).
-Read drain(norvelio::ByteSource &source, std::vector<size_t> sizes) {
-  Read r;
-  std::vector<char> buffer(*std::max_element(sizes.begin(), sizes.end()));
-  for (size_t i = 0;; i++) {
-    size_t want = sizes[std::min(i, sizes.size() - 1)];
-    size_t n = source.read(buffer.data(), want);
-    if (n == 0) break;
-    EXPECT_LE(n, want);
-    r.bytes.append(buffer.data(), n);
-  }
-  EXPECT_EQ(source.read(buffer.data(), 1), 0u) << "a read after the end gives 0";
-  if (source.failure() != nullptr) r.failure = source.failure();
-  r.consumed = source.consumed();
-  return r;
 }
 
 class ReadAheadTest : public KernelTest {
@@ -78,7 +56,7 @@ TEST_F(ReadAheadTest, GivesTheBytesInOrder) {
                      ", read " + std::to_string(reads.back()));
         norvelio::readAheadAfterSet(after);
         auto source = readAhead(std::make_unique<MemorySource>(data.substr(0, size), 100003));
-        Read r = drain(*source, reads);
+        testsupport::Drained r = drain(*source, reads);
         EXPECT_EQ(r.failure, "");
         EXPECT_EQ(r.bytes.size(), size);
         EXPECT_TRUE(r.bytes == data.substr(0, size)) << "bytes differ";
@@ -101,7 +79,7 @@ TEST_F(ReadAheadTest, FailureComesAfterTheBytesBeforeIt) {
       auto raw = std::make_unique<MemorySource>(data, 65536);
       raw->failAt(at, "getLine: read error: Input/output error");
       auto source = readAhead(std::move(raw));
-      Read r = drain(*source, {1 << 18});
+      testsupport::Drained r = drain(*source, {1 << 18});
       EXPECT_EQ(r.failure, "getLine: read error: Input/output error");
       EXPECT_TRUE(r.bytes == data.substr(0, at)) << "got " << r.bytes.size() << " bytes";
       EXPECT_EQ(r.consumed, at);

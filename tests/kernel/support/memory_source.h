@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "io/bytesource.h"
 #include "norvelIO/log.h"
@@ -69,6 +70,32 @@ class MemorySource : public norvelio::ByteSource {
   bool dies_ = false;
   bool failed_ = false;
 };
+
+// Everything a source gives and what it says at its end.
+struct Drained {
+  std::string bytes;
+  std::string failure;  // "" when the source ended without one
+  unsigned long long consumed = 0;
+};
+
+// Reads a source to its end, sizes[0], sizes[1], ... bytes at a time (the
+// last size repeating); each read stays within its size, and a read after
+// the end must give nothing again.
+inline Drained drain(norvelio::ByteSource &source, const std::vector<size_t> &sizes) {
+  Drained d;
+  std::vector<char> buffer(*std::max_element(sizes.begin(), sizes.end()));
+  for (size_t i = 0;; i++) {
+    size_t want = sizes[std::min(i, sizes.size() - 1)];
+    size_t n = source.read(buffer.data(), want);
+    if (n == 0) break;
+    EXPECT_LE(n, want);
+    d.bytes.append(buffer.data(), n);
+  }
+  EXPECT_EQ(source.read(buffer.data(), sizes.back()), 0u) << "a read after the end must give 0";
+  if (source.failure() != nullptr) d.failure = source.failure();
+  d.consumed = source.consumed();
+  return d;
+}
 
 }  // namespace testsupport
 
