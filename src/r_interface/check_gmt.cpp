@@ -31,35 +31,41 @@ bool breaksLine(SEXP text) {
 class CheckedTexts {
  public:
   bool contains(SEXP x) const {
-    if (slots_.empty()) return false;
-    for (size_t i = slotOf(x);; i = (i + 1) & (slots_.size() - 1)) {
+    if (used_ == 0) return false;
+    for (size_t i = slotOf(x);; i = (i + 1) & mask_) {
       if (slots_[i] == x) return true;
       if (slots_[i] == nullptr) return false;
     }
   }
   void insert(SEXP x) {
-    if (4 * (used_ + 1) > 3 * slots_.size()) grow();
+    if (2 * (used_ + 1) > slots_.size()) grow();
     size_t i = slotOf(x);
-    while (slots_[i] != nullptr) i = (i + 1) & (slots_.size() - 1);
+    while (slots_[i] != nullptr) i = (i + 1) & mask_;
     slots_[i] = x;
     used_++;
   }
 
  private:
+  // The product's top bits, where every bit of the address counts: at most
+  // half the slots are used, so a probe rarely goes past its first slot.
   size_t slotOf(SEXP x) const {
-    uint64_t h = reinterpret_cast<uintptr_t>(x) * 0x9e3779b97f4a7c15ULL;
-    return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(x) * 0x9e3779b97f4a7c15ULL) >> shift_);
   }
   void grow() {
     std::vector<SEXP> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? 4096 : 2 * old.size(), nullptr);
+    size_t size = old.empty() ? 4096 : 2 * old.size();
+    slots_.assign(size, nullptr);
+    mask_ = size - 1;
+    shift_ = 64 - __builtin_ctzll(size);
     used_ = 0;
     for (SEXP x : old)
       if (x != nullptr) insert(x);
   }
   std::vector<SEXP> slots_;
   size_t used_ = 0;
+  size_t mask_ = 0;
+  int shift_ = 64;
 };
 
 // "set 3 ('NAME')", the name shortened; "set 3" when it has none.

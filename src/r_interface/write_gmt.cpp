@@ -96,6 +96,7 @@ void writeLine(const SetView &set, long setNumber, std::vector<Field> *genes, Li
       if (j + kAhead < set.geneCount) __builtin_prefetch(gene[j + kAhead]);
       Field field = fieldOf(gene[j]);
       (*genes)[static_cast<size_t>(j)] = field;
+      __builtin_prefetch(field.text);  // copied below, once the line's length is known
       total += 1 + field.length;
     }
   }
