@@ -2,17 +2,19 @@
 // probe set, gene symbol and gene title.
 //
 // The header line fixes the number of fields every data line must have;
-// fields beyond the third are dropped.  The three kept texts of each line
-// go straight into R, a batch of lines at a time (a gene symbol met before
-// is found in the call's own cache); they wait in a growing store until the
-// end of the file, when the matrix is allocated at its final size.
+// fields beyond the third are dropped.  Lines are split a batch ahead of R;
+// the three kept texts of each line go into R a batch at a time and wait in
+// a growing store until the end of the file, when the matrix is allocated
+// at its final size.  A gene symbol met before is left to R's own table: a
+// cache of the call's own did not pay for its memory here.
+
+#include <vector>
 
 #include "arguments.h"
 #include "boundary.h"
 #include "growing_vector.h"
 #include "reader.h"
 #include "routines.h"
-#include "text_cache.h"
 
 namespace norvelio {
 namespace {
@@ -43,21 +45,21 @@ extern "C" SEXP c_read_chip(SEXP file) {
     struct Kept {
       TextSpan id, symbol, title;
     };
-    Kept batch[InputLines::kBatchLines];
     int headerFields = 0;
     size_t length;
-    if (char *header = lines.next(&length)) headerFields = keptFields(header, length, &batch[0].id);
+    if (char *header = lines.next(&length)) {
+      Kept k;
+      headerFields = keptFields(header, length, &k.id);
+    }
     if (headerFields < 3) fail("CHIP file must contain at least 3 columns\n");
 
-    // The probe set, symbol and title of each line, in this order.
-    GrowingVector kept;
-    TextCache symbolsSeen;
-    rcall([&] { kept.start(STRSXP); });
-    int n = 0;
-    int batched = 0;
-    size_t symbolBytes = 0;
-    auto parse = [&](char *line, size_t length) {
-      Kept &k = batch[batched];
+    // The lines of a batch, parsed ahead of R in one slot while R takes
+    // the other's.
+    std::vector<Kept> batches[2];
+    for (std::vector<Kept> &b : batches) b.reserve(InputLines::kAheadLines);
+    int n = 0;  // lines accepted: read by the parser only, until the end
+    auto parse = [&](char *line, size_t length, int slot) {
+      Kept k;
       int fieldCount = keptFields(line, length, &k.id);
       // n + 2 is the line's number in the file: the header and the lines
       // accepted so far stand before it.
@@ -65,21 +67,21 @@ extern "C" SEXP c_read_chip(SEXP file) {
         fail("Line %d has %d columns, while the first line has %d. Exist", n + 2, fieldCount,
              headerFields);
       n++;
-      batched++;
-      symbolBytes += static_cast<size_t>(k.symbol.length);
+      batches[slot].push_back(k);
     };
-    auto prepare = [&] { symbolsSeen.reserve(static_cast<size_t>(batched), symbolBytes); };
-    auto toR = [&] {
-      for (int b = 0; b < batched; b++) {
-        const Kept &k = batch[b];
+
+    // The probe set, symbol and title of each line, in this order.
+    GrowingVector kept;
+    rcall([&] { kept.start(STRSXP); });
+    auto toR = [&](int slot) {
+      for (const Kept &k : batches[slot]) {
         kept.push(Rf_mkCharLenCE(k.id.text, k.id.length, CE_NATIVE));
-        kept.push(symbolsSeen.get(k.symbol.text, static_cast<size_t>(k.symbol.length)));
+        kept.push(Rf_mkCharLenCE(k.symbol.text, k.symbol.length, CE_NATIVE));
         kept.push(Rf_mkCharLenCE(k.title.text, k.title.length, CE_NATIVE));
       }
-      batched = 0;
-      symbolBytes = 0;
+      batches[slot].clear();
     };
-    lines.batches(parse, prepare, toR);
+    lines.batchesAhead(parse, [](int) {}, toR);
 
     return rcall([&] {
       R_xlen_t rows = n;

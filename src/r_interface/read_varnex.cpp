@@ -2,14 +2,15 @@
 //
 // After a header line that is never looked at, every line holds a feature
 // identifier, six level and count fields and any number of annotations.
-// The numbers are converted where they stand and kept in Arrays; the
-// identifier and the annotations go straight into R a batch of lines at a
-// time (repeating annotations through the call's own cache) and wait in
-// growing stores.  At the end every column is allocated at its final
+// Lines are split and their numbers converted a batch ahead of R, the
+// numbers kept in Arrays; the identifier and the annotations go into R a
+// batch of lines at a time (repeating annotations through the call's own
+// cache) and wait in growing stores.  At the end every column is allocated at its final
 // length: as many annotation columns as the longest row has annotations,
 // shorter rows reading NA there.
 
 #include <cstdio>
+#include <vector>
 
 #include "arguments.h"
 #include "boundary.h"
@@ -39,9 +40,19 @@ struct ColumnStats {
   bool worthCaching() const { return lookups < kTrialTexts || 4 * hits >= lookups; }
 };
 
-// The table as it is read: the six number columns, and for each row its
-// identifier and annotations, as spans of the current batch until they go
-// to R and then as CHARSXPs in the stores.
+// The texts of a batch of lines, parsed ahead of R: for each line its
+// identifier and annotations, one after another, and its number of
+// annotations.
+struct Batch {
+  std::vector<TextSpan> texts;
+  std::vector<int> counts;
+  size_t annotationBytes = 0;
+};
+
+// The table as it is read: the six number columns and the annotation
+// counts, kept by the parser for the end; the batches the parser fills in
+// turn; and for each row its identifier and annotations as CHARSXPs in the
+// stores, once they went to R.
 struct Table {
   Table()
       : rpkmMulti(uArrayCreate(128, sizeof(double))),
@@ -50,27 +61,29 @@ struct Table {
         countUniq(uArrayCreate(128, sizeof(int))),
         multiProp(uArrayCreate(128, sizeof(double))),
         allReads(uArrayCreate(128, sizeof(int))),
-        annotationCounts(uArrayCreate(128, sizeof(int))),
-        batchTexts(uArrayCreate(4 * InputLines::kBatchLines, sizeof(TextSpan))) {}
+        annotationCounts(uArrayCreate(128, sizeof(int))) {
+    for (Batch &b : batches) {
+      b.texts.reserve(4 * InputLines::kAheadLines);
+      b.counts.reserve(InputLines::kAheadLines);
+    }
+  }
 
   ArrayHolder rpkmMulti, countMulti, rpkmUniq, countUniq, multiProp, allReads;
   ArrayHolder annotationCounts;  // per row
-  ArrayHolder batchTexts;        // per row of the batch: identifier, annotations
   int rows = 0;
-  int batched = 0;
   int annotationColumns = 0;
-  size_t annotationBytes = 0;
+  Batch batches[2];
   GrowingVector ids;
   GrowingVector annotations;  // of all rows, one after another
   TextCache annotationsSeen;
   ColumnStats columnStats[kTrackedColumns];
 
-  void readLine(char *line, size_t length);
-  void batchToR();
+  void readLine(char *line, size_t length, Batch *batch);
+  void batchToR(Batch *batch);
   SEXP frame() const;
 };
 
-void Table::readLine(char *line, size_t length) {
+void Table::readLine(char *line, size_t length, Batch *batch) {
   FieldCursor fields(line, length);
   TextSpan numeric[kNumericFields];
   int n = 0;
@@ -83,25 +96,24 @@ void Table::readLine(char *line, size_t length) {
   appendValue(multiProp.get(), parseDouble(numeric[5].text));
   appendValue(allReads.get(), parseInt(numeric[6].text));
 
-  appendValue(batchTexts.get(), numeric[0]);
+  batch->texts.push_back(numeric[0]);
   int lineAnnotations = 0;
   for (; !fields.done(); lineAnnotations++) {
     TextSpan annotation = fields.next();
-    appendValue(batchTexts.get(), annotation);
-    annotationBytes += static_cast<size_t>(annotation.length);
+    batch->texts.push_back(annotation);
+    batch->annotationBytes += static_cast<size_t>(annotation.length);
   }
   if (lineAnnotations > annotationColumns) annotationColumns = lineAnnotations;
   appendValue(annotationCounts.get(), lineAnnotations);
+  batch->counts.push_back(lineAnnotations);
   rows++;
-  batched++;
 }
 
-void Table::batchToR() {
-  const TextSpan *text = values<TextSpan>(batchTexts.get());
-  const int *counts = values<int>(annotationCounts.get()) + (rows - batched);
-  for (int b = 0; b < batched; b++, text++) {
+void Table::batchToR(Batch *batch) {
+  const TextSpan *text = batch->texts.data();
+  for (int count : batch->counts) {
     ids.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
-    for (int a = 0; a < counts[b]; a++) {
+    for (int a = 0; a < count; a++) {
       text++;
       if (a < kTrackedColumns && columnStats[a].worthCaching()) {
         bool hit;
@@ -112,10 +124,11 @@ void Table::batchToR() {
         annotations.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
       }
     }
+    text++;
   }
-  batchTexts->count = 0;
-  batched = 0;
-  annotationBytes = 0;
+  batch->texts.clear();
+  batch->counts.clear();
+  batch->annotationBytes = 0;
 }
 
 // The data frame, its columns made at their final lengths; runs in R.
@@ -188,12 +201,13 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
     InputLines lines(lsOpenInput(fileName.get()));
     size_t length;
     if (lines.next(&length) != nullptr) {  // the header
-      auto prepare = [&] {
-        table.annotationsSeen.reserve(static_cast<size_t>(table.batchTexts->count - table.batched),
-                                      table.annotationBytes);
+      auto prepare = [&](int slot) {
+        const Batch &b = table.batches[slot];
+        table.annotationsSeen.reserve(b.texts.size() - b.counts.size(), b.annotationBytes);
       };
-      lines.batches([&](char *line, size_t n) { table.readLine(line, n); }, prepare,
-                    [&] { table.batchToR(); });
+      lines.batchesAhead(
+          [&](char *line, size_t n, int slot) { table.readLine(line, n, &table.batches[slot]); },
+          prepare, [&](int slot) { table.batchToR(&table.batches[slot]); });
     }
     return rcall([&] { return table.frame(); });
   });

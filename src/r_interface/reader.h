@@ -10,10 +10,15 @@
 // once, inside one rcall(), while every line of the batch is still valid.  R is
 // given the chance to act on an interrupt (and on setTimeLimit) after
 // every kInterruptBytes bytes of input, whatever the lengths of the lines.
+//
+// batchesAhead(parse, prepare, toR) reads the same lines into the same
+// batches, but reads and parses them on a worker thread while R takes the
+// batch before: see there.
 #ifndef NORVELIO_R_READER_H
 #define NORVELIO_R_READER_H
 
 #include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -146,6 +151,10 @@ inline T *values(const Array *a) {
 class InputLines {
  public:
   static constexpr int kBatchLines = 256;
+  // The most lines of a batch read ahead, and the room their copies take
+  // before a batch ends early (a longer line makes a batch of its own).
+  static constexpr int kAheadLines = 2048;
+  static constexpr size_t kAheadBytes = size_t(1) << 18;
   static constexpr size_t kInterruptBytes = size_t(1) << 20;
 
   // Takes the stream (null when it could not be opened: the first read
@@ -180,7 +189,37 @@ class InputLines {
     }
   }
 
+  // The batches of batches(), read and parsed a batch ahead of R: while
+  // toR(slot) takes one batch into R on this thread, a worker thread reads
+  // the next lines and runs parse(line, length, slot) on them, the two
+  // batches taking turns in slots 0 and 1.  Each line parse is given is a
+  // copy that stays valid until toR of its batch has returned.
+  //
+  // parse keeps what it finds per slot, and touches nothing that prepare
+  // and toR touch but its slot's state, which they read only after the
+  // batch is handed over; what it keeps for the end is read once every
+  // batch has been through toR.  It must not call R.  prepare(slot) and
+  // toR(slot) run as in batches().
+  //
+  // The results are those of batches(): the same batches in the same
+  // order; a warning the kernel gives while reading a batch is given on
+  // this thread before its toR; an error met in a batch (a die, fail())
+  // reaches this thread after every batch before it went through toR, and
+  // the batch's own toR does not run.  Interrupts are looked at by the
+  // amount of input taken, and while waiting for the worker.  A file whose
+  // lines fit in one batch is read without a worker; so is any file when
+  // no thread can be started.
+  template <typename Parse, typename Prepare, typename ToR>
+  void batchesAhead(Parse &&parse, Prepare &&prepare, ToR &&toR) {
+    runAhead(std::function<void(char *, size_t, int)>(std::forward<Parse>(parse)),
+             std::function<void(int)>(std::forward<Prepare>(prepare)),
+             std::function<void(int)>(std::forward<ToR>(toR)));
+  }
+
  private:
+  void runAhead(std::function<void(char *, size_t, int)> parse,
+                std::function<void(int)> prepare, std::function<void(int)> toR);
+  void checkInterrupt(unsigned long long bytesRead);
   char *nextBuffered(size_t *length) {
     char *line = lsNextBuffered(stream_.get(), length);
     if (line != nullptr) count(*length);
@@ -190,10 +229,9 @@ class InputLines {
     sinceCheck_ += length + 1;
     if (sinceCheck_ < kInterruptBytes) return;
     sinceCheck_ = 0;
-    rcall([] { R_CheckUserInterrupt(); });
-    if (progress_) showProgress();
+    checkInterrupt(lsBytesRead(stream_.get()));
   }
-  void showProgress();
+  void showProgress(unsigned long long bytesRead);
 
   LineStreamHolder stream_;
   size_t sinceCheck_ = 0;

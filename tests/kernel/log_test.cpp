@@ -11,8 +11,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "diagnostics/abandon.h"
 #include "kernel_test.h"
 
 namespace {
@@ -67,6 +69,27 @@ TEST_F(LogTest, WarnAndRomsgDefaultOutput) {
   warn("w %s", "one");
   romsg("r %d", 2);
   EXPECT_EQ(testsupport::errConsole(), "WARNING: w one\nr 2\n");
+}
+
+// A worker thread that collects its warnings prints nothing and calls no
+// hook: the texts wait for the thread that owns the call, which gives them.
+TEST_F(LogTest, WarningsOfACollectingWorkerWaitForTheOwner) {
+  log_registerWarn(hookA);
+  std::vector<std::string> texts;
+  std::thread worker([&] {
+    norvelio::WorkerThreadScope scope;
+    norvelio::DeferredWarnings deferred(&texts);
+    warn("line %d", 6000);
+    warn("%s", "again");
+  });
+  worker.join();
+  EXPECT_EQ(texts, (std::vector<std::string>{"line 6000", "again"}));
+  EXPECT_TRUE(hookCalls.empty());
+  EXPECT_EQ(testsupport::errConsole(), "");
+  for (const std::string &text : texts) warn("%s", text.c_str());
+  EXPECT_EQ(hookCalls, (std::vector<std::string>{"A:line 6000", "A:again"}));
+  EXPECT_EQ(testsupport::errConsole(), "WARNING: line 6000\nWARNING: again\n");
+  log_deregisterWarn(hookA);
 }
 
 TEST_F(LogTest, HooksRunInOrderThenDefaultOutputUnlessSuppressed) {

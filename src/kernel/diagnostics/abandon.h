@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace norvelio {
 
@@ -49,6 +51,19 @@ class WorkerThreadScope {
   ~WorkerThreadScope() { onWorkerThread = false; }
   WorkerThreadScope(const WorkerThreadScope &) = delete;
   WorkerThreadScope &operator=(const WorkerThreadScope &) = delete;
+};
+
+// On a worker thread that collects them (see DeferredWarnings), warn
+// neither prints nor calls a hook: it adds its text here, for the thread
+// that owns the call to give in its place.  Null elsewhere.
+extern thread_local std::vector<std::string> *deferredWarnings;
+
+class DeferredWarnings {
+ public:
+  explicit DeferredWarnings(std::vector<std::string> *texts) { deferredWarnings = texts; }
+  ~DeferredWarnings() { deferredWarnings = nullptr; }
+  DeferredWarnings(const DeferredWarnings &) = delete;
+  DeferredWarnings &operator=(const DeferredWarnings &) = delete;
 };
 
 // Defined by whoever embeds the kernel: the R interface raises an R error.

@@ -18,6 +18,7 @@ int log_debugLevel = 9;
 namespace norvelio {
 int abandonDepth = 0;
 thread_local bool onWorkerThread = false;
+thread_local std::vector<std::string> *deferredWarnings = nullptr;
 }
 
 namespace {
@@ -121,6 +122,13 @@ void usage(const char *format, ...) {
 void warn(const char *format, ...) {
   va_list args;
   va_start(args, format);
+  if (norvelio::onWorkerThread && norvelio::deferredWarnings != nullptr) {
+    char text[kMessageBufferSize];
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    norvelio::deferredWarnings->push_back(text);
+    return;
+  }
   dispatch(&warnHooks, 1, format, args);
   va_end(args);
 }
