@@ -5,8 +5,9 @@
 // fields beyond the third are dropped.  Lines are split a batch ahead of R;
 // the three kept texts of each line go into R a batch at a time and wait in
 // a growing store until the end of the file, when the matrix is allocated
-// at its final size.  A gene symbol met before is left to R's own table: a
-// cache of the call's own did not pay for its memory here.
+// at its final size.  The parser finds a gene symbol or title met before
+// (RepeatFinder), so that R's thread takes the CHARSXP made for it then
+// instead of looking the text up in R's table again.
 
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "growing_vector.h"
 #include "reader.h"
 #include "routines.h"
+#include "text_table.h"
 
 namespace norvelio {
 namespace {
@@ -44,6 +46,9 @@ extern "C" SEXP c_read_chip(SEXP file) {
     // A file without any line counts as a header of no field.
     struct Kept {
       TextSpan id, symbol, title;
+      // Where the symbol and title were first met, as places in `kept`
+      // below; -1 for a text met here first, or not looked up.
+      int64_t symbolFirst = -1, titleFirst = -1;
     };
     int headerFields = 0;
     size_t length;
@@ -58,6 +63,7 @@ extern "C" SEXP c_read_chip(SEXP file) {
     std::vector<Kept> batches[2];
     for (std::vector<Kept> &b : batches) b.reserve(InputLines::kAheadLines);
     int n = 0;  // lines accepted: read by the parser only, until the end
+    RepeatFinder symbolsSeen, titlesSeen;
     auto parse = [&](char *line, size_t length, int slot) {
       Kept k;
       int fieldCount = keptFields(line, length, &k.id);
@@ -66,6 +72,8 @@ extern "C" SEXP c_read_chip(SEXP file) {
       if (fieldCount != headerFields)
         fail("Line %d has %d columns, while the first line has %d. Exist", n + 2, fieldCount,
              headerFields);
+      k.symbolFirst = symbolsSeen.firstOf(k.symbol.text, k.symbol.length, 3 * int64_t{n} + 1);
+      k.titleFirst = titlesSeen.firstOf(k.title.text, k.title.length, 3 * int64_t{n} + 2);
       n++;
       batches[slot].push_back(k);
     };
@@ -73,15 +81,18 @@ extern "C" SEXP c_read_chip(SEXP file) {
     // The probe set, symbol and title of each line, in this order.
     GrowingVector kept;
     rcall([&] { kept.start(STRSXP); });
+    auto charsxp = [&](TextSpan text, int64_t first) {
+      return first >= 0 ? kept.stringAt(first) : Rf_mkCharLenCE(text.text, text.length, CE_NATIVE);
+    };
     auto toR = [&](int slot) {
       for (const Kept &k : batches[slot]) {
         kept.push(Rf_mkCharLenCE(k.id.text, k.id.length, CE_NATIVE));
-        kept.push(Rf_mkCharLenCE(k.symbol.text, k.symbol.length, CE_NATIVE));
-        kept.push(Rf_mkCharLenCE(k.title.text, k.title.length, CE_NATIVE));
+        kept.push(charsxp(k.symbol, k.symbolFirst));
+        kept.push(charsxp(k.title, k.titleFirst));
       }
       batches[slot].clear();
     };
-    lines.batchesAhead(parse, [](int) {}, toR);
+    lines.batchesAhead(parse, toR);
 
     return rcall([&] {
       R_xlen_t rows = n;

@@ -3,11 +3,12 @@
 // After a header line that is never looked at, every line holds a feature
 // identifier, six level and count fields and any number of annotations.
 // Lines are split and their numbers converted a batch ahead of R, the
-// numbers kept in Arrays; the identifier and the annotations go into R a
-// batch of lines at a time (repeating annotations through the call's own
-// cache) and wait in growing stores.  At the end every column is allocated at its final
-// length: as many annotation columns as the longest row has annotations,
-// shorter rows reading NA there.
+// numbers kept in Arrays, and an annotation met before in its column is
+// found there too; the identifier and the annotations go into R a batch of
+// lines at a time (a repeated annotation as the CHARSXP made where it was
+// first met) and wait in growing stores.  At the end every column is
+// allocated at its final length: as many annotation columns as the longest
+// row has annotations, shorter rows reading NA there.
 
 #include <cstdio>
 #include <vector>
@@ -18,7 +19,7 @@
 #include "reader.h"
 #include "routines.h"
 #include "text/numconv.h"
-#include "text_cache.h"
+#include "text_table.h"
 
 namespace norvelio {
 namespace {
@@ -29,24 +30,17 @@ const char *const kNumericColumnNames[6] = {"RPKM_MultiMap", "ReadCount_MultiMap
                                             "RPKM_UniqMap",  "ReadCount_UniqMap",
                                             "MultiProp",     "AllMappingReads"};
 
-// Annotation columns go through the cache while they repeat: one whose
-// texts were more than three quarters new (loci, free text) is left to R's
-// own table.
+// The annotation columns whose repeats are looked for.
 constexpr int kTrackedColumns = 64;
-constexpr int kTrialTexts = 256;
-struct ColumnStats {
-  int lookups = 0;
-  int hits = 0;
-  bool worthCaching() const { return lookups < kTrialTexts || 4 * hits >= lookups; }
-};
 
 // The texts of a batch of lines, parsed ahead of R: for each line its
-// identifier and annotations, one after another, and its number of
+// identifier and annotations, one after another, with where each was first
+// met (a place in Table::annotations, or -1), and its number of
 // annotations.
 struct Batch {
   std::vector<TextSpan> texts;
+  std::vector<int64_t> firsts;
   std::vector<int> counts;
-  size_t annotationBytes = 0;
 };
 
 // The table as it is read: the six number columns and the annotation
@@ -64,6 +58,7 @@ struct Table {
         annotationCounts(uArrayCreate(128, sizeof(int))) {
     for (Batch &b : batches) {
       b.texts.reserve(4 * InputLines::kAheadLines);
+      b.firsts.reserve(4 * InputLines::kAheadLines);
       b.counts.reserve(InputLines::kAheadLines);
     }
   }
@@ -72,11 +67,11 @@ struct Table {
   ArrayHolder annotationCounts;  // per row
   int rows = 0;
   int annotationColumns = 0;
+  int64_t annotationsRead = 0;
   Batch batches[2];
   GrowingVector ids;
   GrowingVector annotations;  // of all rows, one after another
-  TextCache annotationsSeen;
-  ColumnStats columnStats[kTrackedColumns];
+  RepeatFinder annotationsSeen[kTrackedColumns];
 
   void readLine(char *line, size_t length, Batch *batch);
   void batchToR(Batch *batch);
@@ -97,11 +92,16 @@ void Table::readLine(char *line, size_t length, Batch *batch) {
   appendValue(allReads.get(), parseInt(numeric[6].text));
 
   batch->texts.push_back(numeric[0]);
+  batch->firsts.push_back(-1);
   int lineAnnotations = 0;
   for (; !fields.done(); lineAnnotations++) {
     TextSpan annotation = fields.next();
     batch->texts.push_back(annotation);
-    batch->annotationBytes += static_cast<size_t>(annotation.length);
+    batch->firsts.push_back(lineAnnotations < kTrackedColumns
+                                ? annotationsSeen[lineAnnotations].firstOf(
+                                      annotation.text, annotation.length, annotationsRead)
+                                : -1);
+    annotationsRead++;
   }
   if (lineAnnotations > annotationColumns) annotationColumns = lineAnnotations;
   appendValue(annotationCounts.get(), lineAnnotations);
@@ -111,24 +111,21 @@ void Table::readLine(char *line, size_t length, Batch *batch) {
 
 void Table::batchToR(Batch *batch) {
   const TextSpan *text = batch->texts.data();
+  const int64_t *first = batch->firsts.data();
   for (int count : batch->counts) {
     ids.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
     for (int a = 0; a < count; a++) {
       text++;
-      if (a < kTrackedColumns && columnStats[a].worthCaching()) {
-        bool hit;
-        annotations.push(annotationsSeen.get(text->text, static_cast<size_t>(text->length), &hit));
-        columnStats[a].lookups++;
-        columnStats[a].hits += hit ? 1 : 0;
-      } else {
-        annotations.push(Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
-      }
+      first++;
+      annotations.push(*first >= 0 ? annotations.stringAt(*first)
+                                   : Rf_mkCharLenCE(text->text, text->length, CE_NATIVE));
     }
     text++;
+    first++;
   }
   batch->texts.clear();
+  batch->firsts.clear();
   batch->counts.clear();
-  batch->annotationBytes = 0;
 }
 
 // The data frame, its columns made at their final lengths; runs in R.
@@ -201,13 +198,9 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
     InputLines lines(lsOpenInput(fileName.get()));
     size_t length;
     if (lines.next(&length) != nullptr) {  // the header
-      auto prepare = [&](int slot) {
-        const Batch &b = table.batches[slot];
-        table.annotationsSeen.reserve(b.texts.size() - b.counts.size(), b.annotationBytes);
-      };
       lines.batchesAhead(
           [&](char *line, size_t n, int slot) { table.readLine(line, n, &table.batches[slot]); },
-          prepare, [&](int slot) { table.batchToR(&table.batches[slot]); });
+          [&](int slot) { table.batchToR(&table.batches[slot]); });
     }
     return rcall([&] { return table.frame(); });
   });

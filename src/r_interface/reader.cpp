@@ -246,7 +246,7 @@ void LinesAhead::work(int slot) {
 }  // namespace
 
 void InputLines::runAhead(std::function<void(char *, size_t, int)> parse,
-                          std::function<void(int)> prepare, std::function<void(int)> toR) {
+                          std::function<void(int)> toR) {
   LinesAhead ahead(stream_.get(), parse);
   // The first batch is read here: a short input never starts a worker.
   ahead.fill(0);
@@ -270,10 +270,7 @@ void InputLines::runAhead(std::function<void(char *, size_t, int)> parse,
       sinceCheck_ = 0;
       checkInterrupt(lastRead);
     }
-    if (b.lines > 0) {
-      prepare(slot);
-      rcall([&] { toR(slot); });
-    }
+    if (b.lines > 0) rcall([&] { toR(slot); });
     if (b.last) return;
     if (threaded)
       ahead.giveBack(slot);

@@ -11,7 +11,7 @@
 // given the chance to act on an interrupt (and on setTimeLimit) after
 // every kInterruptBytes bytes of input, whatever the lengths of the lines.
 //
-// batchesAhead(parse, prepare, toR) reads the same lines into the same
+// batchesAhead(parse, toR) reads the same lines into the same
 // batches, but reads and parses them on a worker thread while R takes the
 // batch before: see there.
 #ifndef NORVELIO_R_READER_H
@@ -195,11 +195,11 @@ class InputLines {
   // batches taking turns in slots 0 and 1.  Each line parse is given is a
   // copy that stays valid until toR of its batch has returned.
   //
-  // parse keeps what it finds per slot, and touches nothing that prepare
-  // and toR touch but its slot's state, which they read only after the
+  // parse keeps what it finds per slot, and touches nothing that toR
+  // touches but its slot's state, which toR reads only after the
   // batch is handed over; what it keeps for the end is read once every
-  // batch has been through toR.  It must not call R.  prepare(slot) and
-  // toR(slot) run as in batches().
+  // batch has been through toR.  It must not call R.  toR(slot) runs as in
+  // batches(), with nothing to prepare first.
   //
   // The results are those of batches(): the same batches in the same
   // order; a warning the kernel gives while reading a batch is given on
@@ -209,16 +209,14 @@ class InputLines {
   // amount of input taken, and while waiting for the worker.  A file whose
   // lines fit in one batch is read without a worker; so is any file when
   // no thread can be started.
-  template <typename Parse, typename Prepare, typename ToR>
-  void batchesAhead(Parse &&parse, Prepare &&prepare, ToR &&toR) {
+  template <typename Parse, typename ToR>
+  void batchesAhead(Parse &&parse, ToR &&toR) {
     runAhead(std::function<void(char *, size_t, int)>(std::forward<Parse>(parse)),
-             std::function<void(int)>(std::forward<Prepare>(prepare)),
              std::function<void(int)>(std::forward<ToR>(toR)));
   }
 
  private:
-  void runAhead(std::function<void(char *, size_t, int)> parse,
-                std::function<void(int)> prepare, std::function<void(int)> toR);
+  void runAhead(std::function<void(char *, size_t, int)> parse, std::function<void(int)> toR);
   void checkInterrupt(unsigned long long bytesRead);
   char *nextBuffered(size_t *length) {
     char *line = lsNextBuffered(stream_.get(), length);

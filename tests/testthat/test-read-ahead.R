@@ -44,6 +44,32 @@ test_that("files of many batches, one line larger than a batch, read as R reads 
   expect_identical(nchar(got$Annotation2[5000]), 300000L)
 })
 
+test_that("texts met before are given again as first read, in every column and batch", {
+  # Symbols repeat from the start (the empty text and "NA" among them);
+  # titles are all new for 300 lines and repeat only after that; the
+  # RNA-seq rows carry 0 to 3 annotations, so a repeat's first place lies
+  # in another column's run of texts.
+  n <- 7000
+  i <- seq_len(n)
+  symbols <- c("", "NA", "TP53", "caf\u00e9", "TP5")[i %% 5 + 1]
+  titles <- ifelse(i <= 300, sprintf("title %d", i), sprintf("title %d", i %% 11))
+  chip <- write_bytes(paste0(c("ID\tSymbol\tTitle", sprintf("p%d\t%s\t%s", i, symbols, titles)), "\n"))
+  got <- read_chip(chip)
+  expect_identical(unname(got[, 2]), symbols)
+  expect_identical(unname(got[, 3]), titles)
+  expect_identical(rownames(got), sprintf("p%d", i))
+
+  annotations <- lapply(i, function(k) c(symbols[k], titles[k], symbols[n + 1 - k])[seq_len(k %% 4)])
+  lines <- sprintf("G%d\t1.5\t2\t3.5\t4\t0.5\t6%s", i,
+                   vapply(annotations, function(a) paste0("\t", a, collapse = ""), ""))
+  lines[i %% 4 == 0] <- sprintf("G%d\t1.5\t2\t3.5\t4\t0.5\t6", i[i %% 4 == 0])
+  got <- read_varnex_exprs(write_bytes(paste0(c("header", lines), "\n")))
+  for (j in 1:3) {
+    want <- vapply(annotations, function(a) if (length(a) >= j) a[j] else NA_character_, "")
+    expect_identical(got[[6 + j]], want, label = paste("annotation column", j))
+  }
+})
+
 test_that("an error anywhere in the file is the error of that line", {
   for (depth in c(1, 2047, 2048, 2049, 4097, 8500)) {
     short <- function(lines) {
