@@ -744,7 +744,7 @@ SEXP readGct(const Request &request, SEXP filename, SEXP pchr) {
   const long long textBytes = fromText ? static_cast<long long>(strlen(source.get())) : 0;
   InputLines lines(fromText ? lsOpenText(source.get()) : lsOpenInput(source.get()));
   GctReader gct(request, &lines, fromText ? textBytes : lsTextSize(lines.stream()));
-  lines.batches([&](char *line, size_t length) { gct.parse(line, length); }, [] {},
+  lines.batches([&](char *line, size_t length) { gct.parse(line, length); },
                 [&] { gct.rowsToR(); });
   return gct.finish();
 }

@@ -51,7 +51,6 @@ extern "C" SEXP c_read_gmt(SEXP file) {
       SET_STRING_ELT(componentNames, 2, Rf_mkChar("genes"));
     });
 
-    size_t geneBytes = 0;
     auto parse = [&](char *line, size_t length) {
       const char *tab = static_cast<const char *>(memchr(line, '\t', length));
       const bool emptyDescription =
@@ -62,10 +61,7 @@ extern "C" SEXP c_read_gmt(SEXP file) {
       const int firstGene = emptyDescription ? 1 : 2;
       appendValue(fields.get(), field[0]);
       appendValue(fields.get(), emptyDescription ? TextSpan{line + length, 0} : field[1]);
-      for (int i = firstGene; i < n; i++) {
-        appendValue(fields.get(), field[i]);
-        geneBytes += static_cast<size_t>(field[i].length);
-      }
+      for (int i = firstGene; i < n; i++) appendValue(fields.get(), field[i]);
       appendValue(fieldCounts.get(), 2 + n - firstGene);
     };
     auto toR = [&] {
@@ -87,13 +83,11 @@ extern "C" SEXP c_read_gmt(SEXP file) {
       }
       fields->count = 0;
       fieldCounts->count = 0;
-      geneBytes = 0;
     };
 
     {
       InputLines lines(lsOpenInput(fileName.get()));
-      auto prepare = [&] { genesSeen.reserve(static_cast<size_t>(fields->count), geneBytes); };
-      lines.batches(parse, prepare, toR);
+      lines.batches(parse, toR);
     }
 
     return rcall([&] {

@@ -2,11 +2,10 @@
 // place, handed to R a batch at a time.
 //
 //   InputLines lines(ls_createFromFile(name));   // owns the stream
-//   lines.batches(parse, prepare, toR);
+//   lines.batches(parse, toR);
 //
 // parse(line, length) runs on every line, outside R (it may call the kernel
-// and fail()); after each batch of up to kBatchLines lines, prepare() runs
-// once outside R (to reserve native room for what toR needs) and then toR()
+// and fail()); after each batch of up to kBatchLines lines, toR() runs
 // once, inside one rcall(), while every line of the batch is still valid.  R is
 // given the chance to act on an interrupt (and on setTimeLimit) after
 // every kInterruptBytes bytes of input, whatever the lengths of the lines.
@@ -174,8 +173,8 @@ class InputLines {
     return line;
   }
 
-  template <typename Parse, typename Prepare, typename ToR>
-  void batches(Parse &&parse, Prepare &&prepare, ToR &&toR) {
+  template <typename Parse, typename ToR>
+  void batches(Parse &&parse, ToR &&toR) {
     size_t length;
     char *line;
     while ((line = next(&length)) != nullptr) {
@@ -184,7 +183,6 @@ class InputLines {
         parse(line, length);
         lines++;
       } while (lines < kBatchLines && (line = nextBuffered(&length)) != nullptr);
-      prepare();
       rcall(toR);
     }
   }
@@ -199,7 +197,7 @@ class InputLines {
   // touches but its slot's state, which toR reads only after the
   // batch is handed over; what it keeps for the end is read once every
   // batch has been through toR.  It must not call R.  toR(slot) runs as in
-  // batches(), with nothing to prepare first.
+  // batches().
   //
   // The results are those of batches(): the same batches in the same
   // order; a warning the kernel gives while reading a batch is given on

@@ -10,11 +10,7 @@
 // CHARSXP it handed out stays reachable from a protected object while the
 // cache lives (the readers store each one in their protected results).
 // Once the texts stop repeating (see TextTable) every get() is a plain
-// Rf_mkCharLenCE.
-//
-// reserve() runs outside rcall() (it allocates, and fails when memory is
-// exhausted); get() runs inside rcall() and never allocates on the native
-// heap: it uses the room reserved before.
+// Rf_mkCharLenCE.  get() runs inside rcall().
 #ifndef NORVELIO_R_TEXT_CACHE_H
 #define NORVELIO_R_TEXT_CACHE_H
 
@@ -26,9 +22,6 @@ namespace norvelio {
 
 class TextCache {
  public:
-  // Room for `texts` more distinct texts of `bytes` bytes in all.
-  void reserve(size_t texts, size_t bytes) { table_.reserve(texts, bytes); }
-
   SEXP get(const char *text, size_t length) {
     TextTable<SEXP>::Place free;
     SEXP value = table_.find(text, length, &free);

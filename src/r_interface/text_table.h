@@ -9,10 +9,11 @@
 // texts it stops holding texts (and growing), and every later lookup finds
 // nothing.
 //
-// reserve() makes room (at least once before the first find()); find() and
-// hold() never allocate.  The blocks are the table's own, from the heap
-// without the kernel's count (the thread parsing ahead allocates them while
-// the reader's thread runs), released with the table.
+// The table grows as texts are held, in blocks of its own from the heap
+// (not counted by the kernel: the thread parsing ahead allocates them while
+// the reader's thread runs), released with the table.  It never throws and
+// never calls R, so it may run inside rcall(): when memory runs out it just
+// holds no more texts.
 #ifndef NORVELIO_R_TEXT_TABLE_H
 #define NORVELIO_R_TEXT_TABLE_H
 
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "boundary.h"
 #include "diagnostics/allocseam.h"
 
 namespace norvelio {
@@ -32,34 +32,12 @@ class TextTable {
   // held.
   explicit TextTable(Value none) : none_(none) {}
   ~TextTable() {
-    releaseBlock(slots_);
-    releaseBlock(offsets_);
-    releaseBlock(bytes_);
+    free(slots_);
+    free(offsets_);
+    free(bytes_);
   }
   TextTable(const TextTable &) = delete;
   TextTable &operator=(const TextTable &) = delete;
-
-  // False once the table has stopped holding texts.
-  bool active() const { return active_; }
-
-  // Room for `texts` more distinct texts of `bytes` bytes in all.
-  void reserve(size_t texts, size_t bytes) {
-    if (!active_) return;
-    if (!roomFor(used_ + texts, capacity_)) {
-      size_t capacity = capacity_ > 0 ? capacity_ : 1024;
-      while (!roomFor(used_ + texts, capacity)) capacity *= 2;
-      rehash(capacity);
-    }
-    if (bytesUsed_ + bytes > bytesCapacity_) {
-      size_t capacity = bytesCapacity_ > 0 ? bytesCapacity_ * 2 : 65536;
-      if (capacity < bytesUsed_ + bytes) capacity = bytesUsed_ + bytes;
-      char *larger = static_cast<char *>(newBlock(capacity));
-      if (bytesUsed_ > 0) memcpy(larger, bytes_, bytesUsed_);
-      releaseBlock(bytes_);
-      bytes_ = larger;
-      bytesCapacity_ = capacity;
-    }
-  }
 
   // Where a text was looked up: its slot, found or free.
   struct Place {
@@ -70,7 +48,10 @@ class TextTable {
   // The value held with the text, or none; *place says where to hold()
   // the text if it was not found.  An inactive table finds nothing.
   Value find(const char *text, size_t length, Place *place) {
-    if (!active_) return none_;
+    if (!active_ || capacity_ == 0) {
+      *place = {0, 0};
+      return none_;
+    }
     uint64_t hash = hashOf(text, length);
     uint32_t tag = static_cast<uint32_t>(hash >> 32);
     size_t i = static_cast<size_t>(hash) & (capacity_ - 1);
@@ -89,9 +70,14 @@ class TextTable {
   }
 
   // Holds a text find() did not find, at the place it gave, with its
-  // value (not none); within the room reserved.
-  void hold(const Place &place, const char *text, size_t length, Value value) {
+  // value (not none).
+  void hold(Place place, const char *text, size_t length, Value value) {
     if (!active_) return;
+    countLookup(true);
+    if (!roomFor(used_ + 1, capacity_) || bytesUsed_ + length > bytesCapacity_) {
+      if (!grow(length)) return;
+      place = placeOf(text, length);
+    }
     Slot &slot = slots_[place.slot];
     slot.tag = place.tag;
     slot.length = static_cast<uint32_t>(length);
@@ -100,7 +86,6 @@ class TextTable {
     if (length > 0) memcpy(bytes_ + bytesUsed_, text, length);
     bytesUsed_ += length;
     used_++;
-    countLookup(true);
   }
 
  private:
@@ -113,6 +98,30 @@ class TextTable {
     uint32_t length;
     Value value;  // none_: an empty slot
   };
+
+  // The free slot for a text the table does not hold.
+  Place placeOf(const char *text, size_t length) const {
+    uint64_t hash = hashOf(text, length);
+    size_t i = static_cast<size_t>(hash) & (capacity_ - 1);
+    while (slots_[i].value != none_) i = (i + 1) & (capacity_ - 1);
+    return {i, static_cast<uint32_t>(hash >> 32)};
+  }
+
+  // Room for one more text of `length` bytes; false when memory ran out.
+  bool grow(size_t length) {
+    if (!roomFor(used_ + 1, capacity_) && !rehash(capacity_ > 0 ? 2 * capacity_ : 1024)) return false;
+    if (bytesUsed_ + length > bytesCapacity_) {
+      size_t capacity = bytesCapacity_ > 0 ? bytesCapacity_ * 2 : 65536;
+      if (capacity < bytesUsed_ + length) capacity = bytesUsed_ + length;
+      char *larger = static_cast<char *>(heapMalloc(capacity));
+      if (larger == nullptr) return false;
+      if (bytesUsed_ > 0) memcpy(larger, bytes_, bytesUsed_);
+      free(bytes_);
+      bytes_ = larger;
+      bytesCapacity_ = capacity;
+    }
+    return true;
+  }
 
   static constexpr size_t kWindow = 65536;
   void countLookup(bool miss) {
@@ -144,21 +153,13 @@ class TextTable {
     return h ^ (h >> 32);
   }
 
-  static void *newBlock(size_t size) {
-    void *block = heapMalloc(size);
-    if (block == nullptr) fail("Cannot allocate %zu bytes for the texts of the input\n", size);
-    return block;
-  }
-  static void releaseBlock(void *block) { free(block); }
-
-  void rehash(size_t capacity) {
-    Slot *slots = static_cast<Slot *>(newBlock(capacity * sizeof(Slot)));
-    size_t *offsets;
-    try {
-      offsets = static_cast<size_t *>(newBlock(capacity * sizeof(size_t)));
-    } catch (...) {
-      releaseBlock(slots);
-      throw;
+  bool rehash(size_t capacity) {
+    Slot *slots = static_cast<Slot *>(heapMalloc(capacity * sizeof(Slot)));
+    size_t *offsets = static_cast<size_t *>(heapMalloc(capacity * sizeof(size_t)));
+    if (slots == nullptr || offsets == nullptr) {
+      free(slots);
+      free(offsets);
+      return false;
     }
     for (size_t i = 0; i < capacity; i++) slots[i].value = none_;
     for (size_t j = 0; j < capacity_; j++) {
@@ -170,17 +171,18 @@ class TextTable {
       slots[i] = slots_[j];
       offsets[i] = offsets_[j];
     }
-    releaseBlock(slots_);
-    releaseBlock(offsets_);
+    free(slots_);
+    free(offsets_);
     slots_ = slots;
     offsets_ = offsets;
     capacity_ = capacity;
+    return true;
   }
 
   const Value none_;
   Slot *slots_ = nullptr;
   size_t *offsets_ = nullptr;  // where the text of each slot begins in bytes_
-  size_t capacity_ = 0;  // a power of two, or 0 before the first reserve
+  size_t capacity_ = 0;  // a power of two, or 0 before the first text is held
   size_t used_ = 0;
   char *bytes_ = nullptr;
   size_t bytesCapacity_ = 0;
@@ -201,7 +203,6 @@ class RepeatFinder {
   // first (it is then held with `place`) or not looked up.
   int64_t firstOf(const char *text, size_t length, int64_t place) {
     if (lookups_ >= kTrialTexts && 4 * hits_ < lookups_) return -1;
-    seen_.reserve(1, length);
     TextTable<int64_t>::Place free;
     int64_t first = seen_.find(text, length, &free);
     lookups_++;
