@@ -47,7 +47,12 @@ draw_benchmark_chart <- function(table, file, subtitle = NULL) {
   dir.create(dirname(file), recursive = TRUE, showWarnings = FALSE)
   png(file, width = 1000, height = height, res = 110, type = "cairo")
   on.exit(dev.off())
-  op <- par(mar = c(4, 17, if (is.null(subtitle)) 3 else 4, 6), xpd = NA, family = "sans")
+  # The left margin holds the longest label (in lines of text at the labels'
+  # size), and at least 17 lines.
+  par(family = "sans")
+  label_lines <- max(strwidth(paste0(table$label, "  "), units = "inches", cex = 0.75)) / par("csi")
+  op <- par(mar = c(4, max(17, ceiling(label_lines) + 1), if (is.null(subtitle)) 3 else 4, 6),
+            xpd = NA, family = "sans")
   on.exit(par(op), add = TRUE, after = FALSE)
 
   xlim <- range(table$seconds) * c(0.5, 3)
