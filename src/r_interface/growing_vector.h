@@ -29,9 +29,15 @@ class GrowingVector {
   }
   R_xlen_t size() const { return size_; }
 
+  // x may be an object nothing protects yet (a CHARSXP just made): it is
+  // protected while a new chunk is allocated.
   void push(SEXP x) {
     R_xlen_t at = size_ % kChunk;
-    if (at == 0) addChunk();
+    if (at == 0) {
+      Rf_protect(x);
+      addChunk();
+      Rf_unprotect(1);
+    }
     if (type_ == STRSXP)
       SET_STRING_ELT(current_, at, x);
     else
