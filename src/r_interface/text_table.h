@@ -217,8 +217,8 @@ class RepeatFinder {
  private:
   static constexpr int kTrialTexts = 256;
   TextTable<int64_t> seen_{-1};
-  int lookups_ = 0;
-  int hits_ = 0;
+  int64_t lookups_ = 0;
+  int64_t hits_ = 0;
 };
 
 }  // namespace norvelio
