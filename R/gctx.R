@@ -8,19 +8,6 @@
 gctx_matrix <- "/0/DATA/0/matrix"
 gctx_meta_group <- c(row = "/0/META/ROW", col = "/0/META/COL")
 
-need_package <- function(pkg, what) {
-  if (!requireNamespace(pkg, quietly = TRUE)) {
-    stop(sprintf("%s needs the R package '%s' (Bioconductor), which is not installed",
-                 what, pkg), call. = FALSE)
-  }
-}
-
-check_flag <- function(x, arg) {
-  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
-    stop(sprintf("'%s' must be TRUE or FALSE", arg), call. = FALSE)
-  }
-}
-
 # What a file that is not HDF5 begins with, for the error that refuses it.
 describe_file_start <- function(path) {
   size <- file.size(path)

@@ -117,22 +117,6 @@ gct_source <- function(file, text) {
   list(file = NULL, text = paste(text, collapse = "\n"))
 }
 
-check_flag <- function(x, arg) {
-  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
-    stop(sprintf("'%s' must be TRUE or FALSE", arg), call. = FALSE)
-  }
-}
-
-check_selection <- function(x, arg) {
-  if (is.null(x)) return(NULL)
-  if (is.character(x) && !anyNA(x)) return(x)
-  if (is.numeric(x) && !anyNA(x) && all(x >= 1) && all(x == floor(x)) &&
-      all(x <= .Machine$integer.max)) {
-    return(as.integer(x))
-  }
-  stop(sprintf("'%s' must be ids (a character vector) or positive positions", arg), call. = FALSE)
-}
-
 # The selected rows and columns, which the routine keeps once each in file
 # order, in the order asked (repeats included), with their metadata.
 in_order <- function(m, info, rows, cols) {

@@ -1,24 +1,4 @@
-# Argument checks and calls shared by the wrappers.
-
-check_path <- function(x, arg = deparse(substitute(x))) {
-  if (!is.character(x) || length(x) != 1L || is.na(x)) {
-    stop(sprintf("'%s' must be a single file name (a character string)", arg),
-         call. = FALSE)
-  }
-  path.expand(x)
-}
-
-# A file to read: "-" (standard input) is passed on; anything else must be a
-# readable file, or the error says why in R's own words.
-check_input <- function(x, arg = deparse(substitute(x))) {
-  path <- check_path(x, arg)
-  if (identical(path, "-")) return(path)
-  why <- if (!file.exists(path)) "No such file or directory"
-         else if (dir.exists(path)) "Is a directory"
-         else if (file.access(path, 4L) != 0L) "Permission denied"
-  if (!is.null(why)) stop(sprintf("cannot open file '%s': %s", path, why), call. = FALSE)
-  path
-}
+# Calls shared by the wrappers.
 
 # Runs a routine; its error comes back as an R error of the wrapper's, with
 # no line end or TAB at the end of the message.
@@ -41,11 +21,14 @@ with_progress <- function(progress, expr) {
 
 default_progress <- function() isTRUE(getOption("norvelIO.progress", TRUE))
 
-# An optional package, or an error naming it and how to install it.
-need_package <- function(package, what, debian) {
+# An optional package, or an error naming it and how to install it.  The
+# Debian package defaults to Bioconductor's naming, which the optional
+# packages follow.
+need_package <- function(package, what, debian = paste0("r-bioc-", tolower(package))) {
   if (!requireNamespace(package, quietly = TRUE)) {
-    stop(sprintf("%s needs the package '%s'; install it (on Debian: apt-get install %s)",
-                 what, package, debian), call. = FALSE)
+    stop(norvelio_error("package", sprintf(
+      "%s needs the package '%s'; install it (on Debian: apt-get install %s)",
+      what, package, debian)))
   }
   invisible()
 }

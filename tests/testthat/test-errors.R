@@ -57,3 +57,22 @@ test_that("the routines report a failed open through die, with the kernel's text
   }
   reset_kernel_warnings()
 })
+
+test_that("failures are classed by kind, and the GCTX functions name a missing package", {
+  expect_kind <- function(expr, kind) {
+    err <- tryCatch(expr, error = identity)
+    expect_identical(class(err), c(paste0("norvelIO_", kind, "_error"), "norvelIO_error",
+                                   "error", "condition"))
+    invisible(err)
+  }
+  err <- expect_kind(read_gmt(file.path(tempdir(), "no-such.gmt")), "input")
+  expect_identical(err$file, file.path(tempdir(), "no-such.gmt"))
+  expect_kind(read_gct(tempdir()), "input")
+  expect_kind(read_gct(1), "argument")
+  expect_kind(read_gct(text = "x", keep.desc = NA), "argument")
+  # The package's own default names the Debian package of a Bioconductor one.
+  err <- expect_kind(norvelIO:::need_package("notInstalled.pkg", "read_gctx()"), "package")
+  expect_identical(conditionMessage(err), paste(
+    "read_gctx() needs the package 'notInstalled.pkg';",
+    "install it (on Debian: apt-get install r-bioc-notinstalled.pkg)"))
+})

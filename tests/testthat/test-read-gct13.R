@@ -151,8 +151,8 @@ test_that("unknown ids and positions out of range are errors that name them", {
     list(list(cols = c("c1", "zz")), "1 column id is not in the file: 'zz'"),
     list(list(rows = 9), "1 row position is out of range: 9"),
     list(list(cols = c(5, 6)), "2 column positions are out of range: 5, 6"),
-    list(list(rows = -1), "'rows' must be ids (a character vector) or positive positions"),
-    list(list(cols = NA), "'cols' must be ids (a character vector) or positive positions"))
+    list(list(rows = -1), "'rows' must be ids (a character vector) or positions (whole numbers >= 1)"),
+    list(list(cols = NA), "'cols' must be ids (a character vector) or positions (whole numbers >= 1)"))
   for (case in cases) {
     expect_balanced(err <- tryCatch(do.call(read_gct, c(list(f), case[[1]])), error = conditionMessage))
     expect_true(startsWith(err, case[[2]]), label = err)

@@ -1,0 +1,116 @@
+# One checker per kind of argument, shared by every function that takes
+# that kind, so that the same fault reads the same everywhere.  Each
+# returns the argument as the native code takes it, or signals a
+# norvelIO_argument_error (a file that cannot be read or written signals
+# the input or write error of its own).  The native routines then rely on
+# what was checked here.
+
+# A file name: a single string, with `~` expanded.
+check_path <- function(x, arg = deparse(substitute(x))) {
+  if (!is.character(x) || length(x) != 1L || is.na(x)) {
+    stop_argument("'%s' must be a single file name (a character string)", arg)
+  }
+  path.expand(x)
+}
+
+# A file to read: "-" (standard input) is passed on; anything else must be a
+# readable file, or the error says why in R's own words.
+check_input <- function(x, arg = deparse(substitute(x))) {
+  path <- check_path(x, arg)
+  if (identical(path, "-")) return(path)
+  why <- if (!file.exists(path)) "No such file or directory"
+         else if (dir.exists(path)) "Is a directory"
+         else if (file.access(path, 4L) != 0L) "Permission denied"
+  if (!is.null(why)) stop_input("cannot open file '%s': %s", path, why, file = path)
+  path
+}
+
+# A file to create or replace: not a directory, in a directory that exists.
+check_output <- function(x, arg = deparse(substitute(x))) {
+  path <- check_path(x, arg)
+  why <- if (dir.exists(path)) "Is a directory"
+         else if (!dir.exists(dirname(path))) "No such file or directory"
+  if (!is.null(why)) stop_write("cannot create file '%s': %s", path, why, file = path)
+  path
+}
+
+check_flag <- function(x, arg = deparse(substitute(x))) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
+    stop_argument("'%s' must be TRUE or FALSE", arg)
+  }
+  x
+}
+
+# One of a few texts; the whole vector of choices (a function's default)
+# stands for the first.
+check_choice <- function(x, choices, arg = deparse(substitute(x))) {
+  if (identical(x, choices)) return(choices[1L])
+  if (!is.character(x) || length(x) != 1L || is.na(x) || !x %in% choices) {
+    stop_argument("'%s' must be %s", arg, choice_list(choices))
+  }
+  x
+}
+
+choice_list <- function(choices) {
+  quoted <- paste0("\"", choices, "\"")
+  if (length(quoted) == 1L) return(quoted)
+  paste(paste(quoted[-length(quoted)], collapse = ", "), "or", quoted[length(quoted)])
+}
+
+# The shapes a collection of gene sets is given in: a list of (name,
+# description, genes) sets, a named list of gene vectors, a long data frame
+# of (set, gene) pairs, or a GeneSetCollection.
+gene_set_shapes <- c("sets", "list", "long", "collection")
+
+check_shape <- function(x, arg = "as") check_choice(x, gene_set_shapes, arg)
+
+# A number of rows per block (or any count that must be at least 1).
+check_chunk_rows <- function(x, arg = deparse(substitute(x))) {
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 1 || x != trunc(x) ||
+      x > .Machine$integer.max) {
+    stop_argument("'%s' must be a whole number from 1 to %d", arg, .Machine$integer.max)
+  }
+  as.integer(x)
+}
+
+# Text in memory: a character vector without NA, as one string of lines.
+check_text <- function(x, arg = deparse(substitute(x))) {
+  if (!is.character(x) || anyNA(x)) {
+    stop_argument("'%s' must be a character vector without NA", arg)
+  }
+  paste(x, collapse = "\n")
+}
+
+# Rows or columns to read: NULL for all, ids (a character vector; a factor
+# gives its labels) or positions (whole numbers >= 1, as integers).  Whether
+# they are in the file is known only once it is read: selection_missing()
+# says it then.
+check_selection <- function(x, arg = deparse(substitute(x))) {
+  if (is.null(x)) return(NULL)
+  if (is.factor(x)) x <- as.character(x)
+  if (is.character(x) && !anyNA(x)) return(x)
+  if (is.numeric(x) && !anyNA(x) && all(x >= 1) && all(x == trunc(x)) &&
+      all(x <= .Machine$integer.max)) {
+    return(as.integer(x))
+  }
+  stop_argument("'%s' must be ids (a character vector) or positions (whole numbers >= 1)", arg)
+}
+
+# The error for ids or positions of `arg` that the file does not have:
+# `missing` holds them (ids or positions), `noun` is "row" or "column",
+# `count` the number the file has.  The native reader words the same
+# fault the same way.
+selection_missing <- function(missing, arg, noun, count) {
+  missing <- unique(missing)
+  n <- length(missing)
+  shown <- missing[seq_len(min(5L, n))]
+  more <- if (n > length(shown)) ", ..." else ""
+  if (is.character(missing)) {
+    stop_argument("%d %s id%s in '%s' %s not in the file: %s%s", n, noun,
+                  if (n == 1L) "" else "s", arg, if (n == 1L) "is" else "are",
+                  paste0("'", shown, "'", collapse = ", "), more)
+  }
+  stop_argument("%d %s position%s in '%s' %s out of range: %s%s (the file has %d %ss)",
+                n, noun, if (n == 1L) "" else "s", arg, if (n == 1L) "is" else "are",
+                paste(shown, collapse = ", "), more, count, noun)
+}
