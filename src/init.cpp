@@ -25,6 +25,10 @@ const R_CallMethodDef callMethods[] = {
     {"c_gmt_check", dlFunc(&c_gmt_check), 1},
     {"c_meta_column", dlFunc(&c_meta_column), 1},
     {"c_write_gct", dlFunc(&c_write_gct), 6},
+    {"c_read_grp", dlFunc(&c_read_grp), 1},
+    {"c_read_gmx", dlFunc(&c_read_gmx), 1},
+    {"c_gene_sets_build", dlFunc(&c_gene_sets_build), 4},
+    {"c_gene_set_repeats", dlFunc(&c_gene_set_repeats), 1},
     {nullptr, nullptr, 0},
 };
 

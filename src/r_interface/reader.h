@@ -19,106 +19,16 @@
 #include <cstring>
 #include <functional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "../formats/fields.h"
 #include "boundary.h"
 #include "holders.h"
 #include "io/linesource.h"
 #include "norvelIO/array.h"
 #include "norvelIO/linestream.h"
-#include "text/numconv.h"
 
 namespace norvelio {
 
 using LineStreamHolder = Holder<LineStream, ls_destroy_func>;
-
-// A text inside a line: where it begins and its length.
-struct TextSpan {
-  const char *text;
-  int length;
-};
-
-// How a line's TABs separate its fields: every TAB ends a field (empty
-// fields count), or runs of TABs are one separator and TABs at either end
-// of the line are ignored (no field is empty).
-enum class Tabs { kEach, kRuns };
-
-// The fields of a line, one at a time, in place: each field handed out is
-// NUL-terminated where its TAB stood.
-class FieldCursor {
- public:
-  FieldCursor(char *line, size_t length) : p_(line), end_(line + length) {}
-  // True once the last field was taken.
-  bool done() const { return p_ == nullptr; }
-  // The next field (every TAB ends one).
-  TextSpan next() {
-    char *start = p_;
-    char *tab = static_cast<char *>(memchr(start, '\t', static_cast<size_t>(end_ - start)));
-    if (tab == nullptr) {
-      p_ = nullptr;
-      return {start, static_cast<int>(end_ - start)};
-    }
-    *tab = '\0';
-    p_ = tab + 1;
-    return {start, static_cast<int>(tab - start)};
-  }
-  // When the next field is a plain decimal (see parseDecimalPrefix), its
-  // value, and the field is taken; otherwise false and nothing is taken.
-  bool nextNumber(double *value) {
-    const char *stop;
-    if (p_ == nullptr || !parseDecimalPrefix(p_, value, &stop)) return false;
-    if (stop == end_) {
-      p_ = nullptr;
-      return true;
-    }
-    if (*stop != '\t') return false;
-    p_ = const_cast<char *>(stop) + 1;
-    return true;
-  }
-  // Passes over the next n fields (n >= 1) without looking at them; returns
-  // how many there were (fewer when the line ends first, the last field
-  // without its TAB counting).
-  int skip(int n) {
-    int skipped = 0;
-    char *p = p_;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: the TABs among them, counted.
-    const __m128i tab = _mm_set1_epi8('\t');
-    while (end_ - p >= 16) {
-      unsigned mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), tab)));
-      int tabs = __builtin_popcount(mask);
-      if (skipped + tabs < n) {
-        skipped += tabs;
-        p += 16;
-        continue;
-      }
-      for (int k = n - skipped; k > 1; k--) mask &= mask - 1;  // the TAB that ends field n
-      p_ = p + __builtin_ctz(mask) + 1;
-      return n;
-    }
-#endif
-    for (; p < end_; p++) {
-      if (*p != '\t') continue;
-      if (++skipped == n) {
-        p_ = p + 1;
-        return n;
-      }
-    }
-    p_ = nullptr;  // the last field ends the line
-    return skipped + 1;
-  }
-  // The rest of the line, unsplit (empty once done).
-  TextSpan rest() const {
-    return p_ == nullptr ? TextSpan{end_, 0} : TextSpan{p_, static_cast<int>(end_ - p_)};
-  }
-
- private:
-  char *p_;
-  char *end_;
-};
 
 // The fields of a line into spans (an Array of TextSpan, rewritten from
 // index 0); returns their number.  A line with no TAB is one field, an

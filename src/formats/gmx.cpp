@@ -1,0 +1,44 @@
+#include "gmx.h"
+
+namespace norvelio {
+
+GmxFault gmxNames(char *line, size_t length, std::vector<TextSpan> *names) {
+  names->clear();
+  FieldCursor fields(line, length);
+  while (!fields.done()) names->push_back(fields.next());
+  while (!names->empty() && names->back().length == 0) names->pop_back();
+  GmxFault fault;
+  if (names->empty()) {
+    fault.problem = GmxProblem::kNoNames;
+    fault.column = 1;
+    return fault;
+  }
+  for (size_t i = 0; i < names->size(); i++) {
+    if ((*names)[i].length == 0) {
+      fault.problem = GmxProblem::kEmptyName;
+      fault.column = static_cast<int>(i) + 1;
+      return fault;
+    }
+  }
+  return fault;
+}
+
+GmxFault gmxCells(char *line, size_t length, int columns, std::vector<TextSpan> *cells) {
+  cells->assign(static_cast<size_t>(columns), TextSpan{line + length, 0});
+  FieldCursor fields(line, length);
+  GmxFault fault;
+  for (int column = 0; !fields.done(); column++) {
+    TextSpan cell = fields.next();
+    if (column < columns) {
+      (*cells)[static_cast<size_t>(column)] = cell;
+    } else if (cell.length > 0) {
+      fault.problem = GmxProblem::kBeyondNames;
+      fault.column = column + 1;
+      fault.cell = cell;
+      return fault;
+    }
+  }
+  return fault;
+}
+
+}  // namespace norvelio
