@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "../formats/gmt.h"
 #include "boundary.h"
+#include "gmt_check.h"
 #include "routines.h"
 
 namespace norvelio {
@@ -15,14 +17,7 @@ namespace {
 
 const char *kindOf(SEXP x) { return Rf_isFactor(x) ? "factor" : Rf_type2char(TYPEOF(x)); }
 
-// One pass over the text: most are short gene symbols.
-bool breaksLine(SEXP text) {
-  const char *p = R_CHAR(text);
-  const char *end = p + LENGTH(text);
-  for (; p < end; p++)
-    if (*p == '\t' || *p == '\n') return true;
-  return false;
-}
+gmt::Field fieldOf(SEXP text) { return {R_CHAR(text), static_cast<size_t>(LENGTH(text))}; }
 
 // The genes already found free of TABs and newlines, by their CHARSXP: a
 // gene list repeats the same genes over and over, and R keeps one CHARSXP
@@ -68,6 +63,8 @@ class CheckedTexts {
   int shift_ = 64;
 };
 
+}  // namespace
+
 // "set 3 ('NAME')", the name shortened; "set 3" when it has none.
 std::string setLabel(R_xlen_t i, SEXP set) {
   std::string label = "set " + std::to_string(static_cast<long long>(i + 1));
@@ -75,11 +72,23 @@ std::string setLabel(R_xlen_t i, SEXP set) {
   SEXP name = VECTOR_ELT(set, 0);
   if (TYPEOF(name) != STRSXP || XLENGTH(name) != 1 || STRING_ELT(name, 0) == NA_STRING) return label;
   std::string text = R_CHAR(STRING_ELT(name, 0));
+  if (text.empty()) return label;
   if (text.size() > 40) text = text.substr(0, 37) + "...";
   for (char &c : text)
-    if (c == '\t' || c == '\n') c = ' ';
+    if (gmt::breaksField(c)) c = ' ';
   return label + " ('" + text + "')";
 }
+
+std::string gmtFieldProblem(R_xlen_t i, SEXP set, const char *field, gmt::Fault fault) {
+  return setLabel(i, set) + ": its " + field + " " + gmt::faultText(fault);
+}
+
+std::string gmtGeneProblem(R_xlen_t i, SEXP set, R_xlen_t gene, gmt::Fault fault) {
+  return "gene " + std::to_string(static_cast<long long>(gene + 1)) + " of " + setLabel(i, set) +
+         " " + gmt::faultText(fault);
+}
+
+namespace {
 
 // The problem of set i, or an empty text.
 std::string problemOf(R_xlen_t i, SEXP set, CheckedTexts *checked) {
@@ -97,8 +106,12 @@ std::string problemOf(R_xlen_t i, SEXP set, CheckedTexts *checked) {
       snprintf(found, sizeof found, "a %s of length %lld", kindOf(x), static_cast<long long>(Rf_xlength(x)));
       return setLabel(i, set) + ": its " + fields[f] + " must be a single string; found " + found;
     }
-    if (TYPEOF(x) == STRSXP && STRING_ELT(x, 0) != NA_STRING && breaksLine(STRING_ELT(x, 0)))
-      return setLabel(i, set) + ": its " + fields[f] + " contains a TAB or newline";
+    // Other values are written as R prints them, never empty nor with a
+    // TAB or line end.
+    if (TYPEOF(x) != STRSXP || STRING_ELT(x, 0) == NA_STRING) continue;
+    gmt::Field text = fieldOf(STRING_ELT(x, 0));
+    gmt::Fault fault = f == 0 ? gmt::nameFault(text, i == 0) : gmt::descriptionFault(text);
+    if (fault != gmt::Fault::kNone) return gmtFieldProblem(i, set, fields[f], fault);
   }
   SEXP genes = VECTOR_ELT(set, 2);
   R_xlen_t n = Rf_xlength(genes);
@@ -108,9 +121,10 @@ std::string problemOf(R_xlen_t i, SEXP set, CheckedTexts *checked) {
   for (R_xlen_t j = 0; j < n; j++) {
     SEXP gene = geneAt[j];
     if (checked->contains(gene)) continue;
-    if (gene != NA_STRING && breaksLine(gene))
-      return "gene " + std::to_string(static_cast<long long>(j + 1)) + " of " + setLabel(i, set) +
-             " contains a TAB or newline";
+    if (gene != NA_STRING) {
+      gmt::Fault fault = gmt::geneFault(fieldOf(gene));
+      if (fault != gmt::Fault::kNone) return gmtGeneProblem(i, set, j, fault);
+    }
     checked->insert(gene);
   }
   return std::string();

@@ -1,16 +1,15 @@
 // c_read_gmt: a GMT file into a named list of gene sets.
 //
-// Each line is split in place at runs of TABs (empty fields vanish); a line
-// with at least a name and a description is a set, any other line is
-// skipped.  A name followed by two TABs is a set with an empty description
-// (name, TAB, TAB, genes: as sets are written when they have none).  A set's R objects are made at their final sizes, a batch of
-// lines at a time, each text copied once, straight from the line into R (a
-// gene met before is found in the call's own cache); the sets wait in a
-// growing list until the end of the file, when the result is allocated at
-// its final length.
+// Each line is taken apart by the GMT line rule (formats/gmt.h), the one
+// the writer follows: a set's fields, or no set.  A set's R objects are
+// made at their final sizes, a batch of lines at a time, each text copied
+// once, straight from the line into R (a gene met before is found in the
+// call's own cache); the sets wait in a growing list until the end of the
+// file, when the result is allocated at its final length.
 
 #include <cstring>
 
+#include "../formats/gmt.h"
 #include "arguments.h"
 #include "boundary.h"
 #include "growing_vector.h"
@@ -39,7 +38,6 @@ extern "C" SEXP c_read_gmt(SEXP file) {
     // each set has.
     ArrayHolder fields(uArrayCreate(1024, sizeof(TextSpan)));
     ArrayHolder fieldCounts(uArrayCreate(InputLines::kBatchLines, sizeof(int)));
-    ArrayHolder lineFields(uArrayCreate(64, sizeof(TextSpan)));
     GrowingVector sets;
     TextCache genesSeen;
     Preserved componentNames;
@@ -52,17 +50,10 @@ extern "C" SEXP c_read_gmt(SEXP file) {
     });
 
     auto parse = [&](char *line, size_t length) {
-      const char *tab = static_cast<const char *>(memchr(line, '\t', length));
-      const bool emptyDescription =
-          tab != nullptr && tab != line && tab + 1 < line + length && tab[1] == '\t';
-      int n = splitFields(line, length, Tabs::kRuns, lineFields.get());
-      if (n < 2 && !emptyDescription) return;
-      const TextSpan *field = values<TextSpan>(lineFields.get());
-      const int firstGene = emptyDescription ? 1 : 2;
-      appendValue(fields.get(), field[0]);
-      appendValue(fields.get(), emptyDescription ? TextSpan{line + length, 0} : field[1]);
-      for (int i = firstGene; i < n; i++) appendValue(fields.get(), field[i]);
-      appendValue(fieldCounts.get(), 2 + n - firstGene);
+      int n = gmt::splitLine(line, length, [&](gmt::Field f) {
+        appendValue(fields.get(), TextSpan{f.text, static_cast<int>(f.length)});
+      });
+      if (n > 0) appendValue(fieldCounts.get(), n);
     };
     auto toR = [&] {
       const TextSpan *field = values<TextSpan>(fields.get());

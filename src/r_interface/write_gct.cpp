@@ -1,5 +1,6 @@
-// c_write_gct: a numeric matrix to a GCT file of version 1.2 or 1.3, as plain
-// text or, for a file name ending in ".gz", compressed with gzip.
+// c_write_gct: a numeric matrix to a GCT file of version 1.2 or 1.3, through
+// the writers' sink: the file is replaced only once the whole of it is
+// written, and compressed as its name asks (".gz", ".bz2", ".xz", ".zst").
 //
 // Every double is written as the shortest text that converts back to the
 // same bits; NA, NaN and the infinities are spelled so that the reader gives
@@ -8,11 +9,8 @@
 // begins with '#' would be read as a comment, so such a text is refused,
 // naming its row or column, and the file is left as it was.
 //
-// The lines are assembled in one large block, numbers formatted straight
-// into it, and the block is handed to the file (or to the compressor) when
-// the next field might not fit.
-
-#include <zlib.h>
+// The lines are assembled in the sink's block, numbers formatted straight
+// into it; the block is handed on when the next field might not fit.
 
 #include <cerrno>
 #include <charconv>
@@ -24,112 +22,15 @@
 #include "arguments.h"
 #include "boundary.h"
 #include "holders.h"
+#include "output.h"
 #include "routines.h"
 
 namespace norvelio {
 namespace {
 
-inline void closeGzip(gzFile_s *gz) { gzclose(gz); }
-using GzipHolder = Holder<gzFile_s, closeGzip>;
-
-constexpr size_t kBlock = size_t(1) << 20;
 // Room for a separator and any one number: the longest of the shortest
 // texts of a double, "-2.2250738585072014e-308", has 24 bytes.
 constexpr size_t kNumberRoom = 32;
-
-bool hasGzipSuffix(const char *name) {
-  size_t n = strlen(name);
-  return n >= 3 && name[n - 3] == '.' && (name[n - 2] == 'g' || name[n - 2] == 'G') &&
-         (name[n - 1] == 'z' || name[n - 1] == 'Z');
-}
-
-// The destination of the lines: a FILE or a gzip stream behind one block.
-class Output {
- public:
-  explicit Output(const char *fileName) : name_(fileName), block_(uArrayCreate(int(kBlock), 1)) {
-    begin_ = block_->data;
-    at_ = begin_;
-    end_ = begin_ + kBlock;
-    if (hasGzipSuffix(fileName)) {
-      gzip_.reset(gzopen(fileName, "wb"));
-      if (!gzip_) fail("File '%s' cannot be created for writing.\n", fileName);
-      gzbuffer(gzip_.get(), 1 << 17);
-    } else {
-      file_.reset(fopen(fileName, "wb"));
-      if (!file_) fail("File '%s' cannot be created for writing.\n", fileName);
-    }
-  }
-
-  // The write position, with at least n bytes of room after it.
-  char *room(size_t n) {
-    if (static_cast<size_t>(end_ - at_) < n) spill();
-    return at_;
-  }
-  void advance(char *to) { at_ = to; }
-
-  void put(char c) {
-    *room(1) = c;
-    at_++;
-  }
-  void put(const char *text, size_t n) {
-    if (n <= kBlock) {
-      memcpy(room(n), text, n);
-      at_ += n;
-      return;
-    }
-    spill();
-    emit(text, n);
-  }
-  void put(const char *text) { put(text, strlen(text)); }
-
-  // Flushes and closes; a failure of either is an error.
-  void close() {
-    emit(begin_, static_cast<size_t>(at_ - begin_));
-    if (gzip_) {
-      int status = gzclose(gzip_.release());
-      if (status != Z_OK)
-        fail("Error writing GCT file '%s': %s\n", name_,
-             status == Z_ERRNO ? strerror(errno) : zError(status));
-      return;
-    }
-    FILE *fp = file_.release();
-    bool flushed = fflush(fp) == 0 && !ferror(fp);
-    int flushErrno = errno;
-    if (fclose(fp) != 0 || !flushed)
-      fail("Error writing GCT file '%s': %s\n", name_, strerror(flushed ? errno : flushErrno));
-  }
-
- private:
-  // Hands the block on and lets R act on a user interrupt: the checks
-  // follow the amount written, whatever the shape of the matrix.
-  void spill() {
-    emit(begin_, static_cast<size_t>(at_ - begin_));
-    at_ = begin_;
-    rcall([] { R_CheckUserInterrupt(); });
-  }
-
-  void emit(const char *p, size_t n) {
-    if (n == 0) return;
-    if (gzip_) {
-      // Texts of R are shorter than 2^31 bytes, and so is every piece here.
-      if (gzwrite(gzip_.get(), p, static_cast<unsigned>(n)) != static_cast<int>(n)) {
-        int code = Z_OK;
-        const char *reason = gzerror(gzip_.get(), &code);
-        fail("Error writing GCT file '%s': %s\n", name_, code == Z_ERRNO ? strerror(errno) : reason);
-      }
-    } else if (fwrite(p, 1, n, file_.get()) != n) {
-      fail("Error writing GCT file '%s': %s\n", name_, strerror(errno));
-    }
-  }
-
-  const char *name_;
-  ArrayHolder block_;
-  FileHolder file_;
-  GzipHolder gzip_;
-  char *begin_;
-  char *at_;
-  char *end_;
-};
 
 // A double as the reader reads it back: NA (R's NaN with its own payload)
 // as NA, any other NaN as NaN, the infinities as Inf and -Inf, every other
@@ -282,7 +183,7 @@ void checkTexts(SEXP ids, int n, const Metadata &meta, const char *what, bool id
   }
 }
 
-void putText(Output &out, SEXP text) {
+void putText(Sink &out, SEXP text) {
   if (text == NA_STRING)
     out.put("NA", 2);
   else
@@ -290,7 +191,7 @@ void putText(Output &out, SEXP text) {
 }
 
 // A TAB and the value i of a metadata field.
-void putMetadataValue(Output &out, SEXP values, R_xlen_t i) {
+void putMetadataValue(Sink &out, SEXP values, R_xlen_t i) {
   switch (TYPEOF(values)) {
     case STRSXP:
       out.put('\t');
@@ -311,7 +212,7 @@ void putMetadataValue(Output &out, SEXP values, R_xlen_t i) {
 }
 
 // A row's values, each after a TAB, then the line end.
-void putRowValues(Output &out, const Arguments &a, int row) {
+void putRowValues(Sink &out, const Arguments &a, int row) {
   const R_xlen_t stride = a.rows;
   if (a.type == REALSXP) {
     const double *cell = REAL(a.values) + row;
@@ -331,7 +232,7 @@ void putRowValues(Output &out, const Arguments &a, int row) {
   out.put('\n');
 }
 
-void putCounts(Output &out, std::initializer_list<int> counts) {
+void putCounts(Sink &out, std::initializer_list<int> counts) {
   char *at = out.room(kNumberRoom * counts.size());
   bool first = true;
   for (int n : counts) {
@@ -343,7 +244,7 @@ void putCounts(Output &out, std::initializer_list<int> counts) {
   out.advance(at);
 }
 
-void writeVersion12(Output &out, const Arguments &a) {
+void writeVersion12(Sink &out, const Arguments &a) {
   out.put("#1.2\n");
   putCounts(out, {a.rows, a.cols});
   out.put("Name\tDescription");
@@ -364,7 +265,7 @@ void writeVersion12(Output &out, const Arguments &a) {
   }
 }
 
-void writeVersion13(Output &out, const Arguments &a) {
+void writeVersion13(Sink &out, const Arguments &a) {
   out.put("#1.3\n");
   putCounts(out, {a.rows, a.cols, a.rowMeta.count, a.colMeta.count});
   out.put("id", 2);
@@ -454,12 +355,13 @@ extern "C" SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SEXP rde
       checkTexts(a.colIds, a.cols, none, "column", false, false, R_NilValue);
     }
 
-    Output out(fileName.get());
+    Sink out(fileName.get(), "GCT");
+    letRInterruptBetweenBlocks(&out);
     if (a.version13)
       writeVersion13(out, a);
     else
       writeVersion12(out, a);
-    out.close();
+    out.commit();
     return R_NilValue;
   });
 }

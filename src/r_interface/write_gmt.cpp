@@ -1,14 +1,17 @@
-// c_write_gmt: a gene-set list to a GMT file, one line per set.
+// c_write_gmt: a gene-set list to a GMT file, one line per set, through the
+// writers' sink: the file is replaced only once every set is written, and
+// compressed as its name asks.  Each line follows the GMT line rule
+// (formats/gmt.h), so that the file reads back as the same sets.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "../formats/gmt.h"
 #include "arguments.h"
 #include "boundary.h"
+#include "gmt_check.h"
 #include "holders.h"
+#include "output.h"
 #include "routines.h"
 
 namespace norvelio {
@@ -17,74 +20,43 @@ namespace {
 // What the writer needs of one list element, taken in one protected step.
 struct SetView {
   bool tooShort = false;
+  SEXP element = R_NilValue;
   SEXP name = R_NilValue;         // CHARSXPs
   SEXP description = R_NilValue;
   SEXP genes = R_NilValue;
   R_xlen_t geneCount = 0;
 };
 
-// One large buffer for the file: few system calls.
-constexpr size_t kOutputBuffer = size_t(1) << 18;
-
-// The buffer a line is assembled in, grown to the longest line.
-class LineBuffer {
- public:
-  ~LineBuffer() { free(data_); }
-  char *room(size_t n) {
-    if (n > capacity_) {
-      char *larger = static_cast<char *>(realloc(data_, n));
-      if (larger == nullptr) fail("Cannot allocate %zu bytes for a line of the GMT file\n", n);
-      data_ = larger;
-      capacity_ = n;
-    }
-    return data_;
-  }
-
- private:
-  char *data_ = nullptr;
-  size_t capacity_ = 0;
-};
-
 // A text's bytes, taken from its CHARSXP once.
-struct Field {
-  const char *text;
-  size_t length;
-};
+gmt::Field fieldOf(SEXP x) { return {R_CHAR(x), static_cast<size_t>(LENGTH(x))}; }
 
-Field fieldOf(SEXP x) { return {R_CHAR(x), static_cast<size_t>(LENGTH(x))}; }
-
-// Copies a field to at, unless it holds a TAB or newline: such a byte would
-// silently turn the line into other sets.  Returns the end of the copy, or
-// null.
-char *copyField(char *at, Field field) {
-  for (size_t k = 0; k < field.length; k++) {
-    char c = field.text[k];
-    if (c == '\t' || c == '\n') return nullptr;
+// Copies a gene to at, unless the line cannot hold it (see gmt.h).
+// Returns the end of the copy, or null.
+inline char *copyGene(char *at, gmt::Field gene) {
+  if (gene.length == 0) return nullptr;
+  for (size_t k = 0; k < gene.length; k++) {
+    char c = gene.text[k];
+    if (gmt::breaksField(c)) return nullptr;
     at[k] = c;
   }
-  return at + field.length;
+  return at + gene.length;
 }
 
-[[noreturn]] void refuseName(long setNumber) {
-  fail("Invalid GMT element: the name of set %ld contains a TAB or newline\n", setNumber);
-}
-[[noreturn]] void refuseDescription(long setNumber) {
-  fail("Invalid GMT element: the description of set %ld contains a TAB or newline\n", setNumber);
-}
-[[noreturn]] void refuseGene(R_xlen_t j, long setNumber) {
-  fail("Invalid GMT element: gene %ld of set %ld contains a TAB or newline\n",
-       static_cast<long>(j + 1), setNumber);
-}
-
-// The line of one set: name, TAB, description, then a TAB before each gene,
-// and the newline.  A set with a TAB or newline in a field is refused
-// before anything of its line is written.  genes holds the genes' fields
-// between sets, so that each CHARSXP is read once.
-void writeLine(const SetView &set, long setNumber, std::vector<Field> *genes, LineBuffer *buffer,
-               FILE *fp) {
-  Field name = fieldOf(set.name);
-  Field description = fieldOf(set.description);
-  size_t total = name.length + 1 + description.length + 1;
+// The line of one set: name, TAB, description, then a TAB before each gene
+// (and the TAB that marks an empty description when there are none), and
+// the newline.  A set the line cannot hold is refused, in the words of
+// write_gmt()'s check, before anything of its line is written.  genes holds
+// the genes' fields between sets, so that each CHARSXP is read once.
+void writeLine(const SetView &set, R_xlen_t i, std::vector<gmt::Field> *genes, Sink &out) {
+  gmt::Field name = fieldOf(set.name);
+  gmt::Field description = fieldOf(set.description);
+  gmt::Fault fault = gmt::nameFault(name, i == 0);
+  if (fault != gmt::Fault::kNone) fail("%s", gmtFieldProblem(i, set.element, "name", fault).c_str());
+  fault = gmt::descriptionFault(description);
+  if (fault != gmt::Fault::kNone)
+    fail("%s", gmtFieldProblem(i, set.element, "description", fault).c_str());
+  const bool closingTab = gmt::endsWithTab(description.length, static_cast<size_t>(set.geneCount));
+  size_t total = name.length + 1 + description.length + 1 + (closingTab ? 1 : 0);
   genes->resize(static_cast<size_t>(set.geneCount));
   if (set.geneCount > 0) {
     // The genes' CHARSXPs lie all over R's heap: each is asked for a while
@@ -94,30 +66,28 @@ void writeLine(const SetView &set, long setNumber, std::vector<Field> *genes, Li
     for (R_xlen_t j = 0; j < kAhead && j < set.geneCount; j++) __builtin_prefetch(gene[j]);
     for (R_xlen_t j = 0; j < set.geneCount; j++) {
       if (j + kAhead < set.geneCount) __builtin_prefetch(gene[j + kAhead]);
-      Field field = fieldOf(gene[j]);
+      gmt::Field field = fieldOf(gene[j]);
       (*genes)[static_cast<size_t>(j)] = field;
       __builtin_prefetch(field.text);  // copied below, once the line's length is known
       total += 1 + field.length;
     }
   }
 
-  char *line = buffer->room(total);
-  char *at = copyField(line, name);
-  if (at == nullptr) refuseName(setNumber);
+  char *at = out.room(total);
+  memcpy(at, name.text, name.length);
+  at += name.length;
   *at++ = '\t';
-  at = copyField(at, description);
-  if (at == nullptr) refuseDescription(setNumber);
+  memcpy(at, description.text, description.length);
+  at += description.length;
   for (R_xlen_t j = 0; j < set.geneCount; j++) {
     *at++ = '\t';
-    at = copyField(at, (*genes)[static_cast<size_t>(j)]);
-    if (at == nullptr) refuseGene(j, setNumber);
+    gmt::Field gene = (*genes)[static_cast<size_t>(j)];
+    at = copyGene(at, gene);
+    if (at == nullptr) fail("%s", gmtGeneProblem(i, set.element, j, gmt::geneFault(gene)).c_str());
   }
+  if (closingTab) *at++ = '\t';
   *at++ = '\n';
-  fwrite(line, 1, static_cast<size_t>(at - line), fp);
-}
-
-void checkStream(FILE *fp, const char *fileName) {
-  if (ferror(fp)) fail("Error writing GMT file '%s': %s\n", fileName, strerror(errno));
+  out.advance(at);
 }
 
 }  // namespace
@@ -127,11 +97,9 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyAsChar(file));
-    FileHolder out(fopen(fileName.get(), "w"));
-    if (!out) fail("File '%s' cannot be created for writing.\n", fileName.get());
-    setvbuf(out.get(), nullptr, _IOFBF, kOutputBuffer);
-    LineBuffer line;
-    std::vector<Field> genes;
+    Sink out(fileName.get(), "GMT");
+    letRInterruptBetweenBlocks(&out);
+    std::vector<gmt::Field> genes;
 
     for (R_xlen_t i = 0;; i++) {
       SetView set;
@@ -143,6 +111,7 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
           return;
         }
         SEXP element = VECTOR_ELT(list, i);
+        set.element = element;
         if (Rf_length(element) < 3) {
           set.tooShort = true;
           return;
@@ -158,22 +127,14 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
       });
       if (done) break;
       if (set.tooShort) {
-        out.reset();
         fail("Invalid GMT format: each GMT-list item must have at least 3 elements: name, "
              "description and genes\n");
       }
-      FILE *fp = out.get();
-      writeLine(set, static_cast<long>(i + 1), &genes, &line, fp);
+      writeLine(set, i, &genes, out);
       Rf_unprotect(2);
-      checkStream(fp, fileName.get());
     }
 
-    FILE *fp = out.release();
-    bool flushed = fflush(fp) == 0 && !ferror(fp);
-    int flushErrno = errno;
-    if (fclose(fp) != 0 || !flushed)
-      fail("Error writing GMT file '%s': %s\n", fileName.get(),
-           strerror(flushed ? errno : flushErrno));
+    out.commit();
     return R_NilValue;
   });
 }

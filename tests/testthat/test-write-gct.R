@@ -281,7 +281,7 @@ test_that("write and close errors are reported with the file's name", {
   skip_if_not(file.exists("/dev/full"))
   m <- matrix(1, 1, 1, dimnames = list("g", "s"))
   big <- random_gct_matrix(20000, 10)  # beyond the first block
-  msg <- "Error writing GCT file '%s': No space left on device\n"
+  msg <- "Error writing GCT file '%s': No space left on device"
   expect_balanced(expect_error(write_gct(m, "/dev/full"), sprintf(msg, "/dev/full"),
                                fixed = TRUE))
   expect_balanced(expect_error(write_gct(big, "/dev/full", "1.3"), sprintf(msg, "/dev/full"),
@@ -295,7 +295,7 @@ test_that("write and close errors are reported with the file's name", {
 
   for (bad in c(file.path(tempfile(), "missing", "x.gct"), file.path(tempfile(), "x.gct.gz"))) {
     expect_balanced(expect_error(write_gct(m, bad),
-                                 sprintf("File '%s' cannot be created for writing.\n", bad),
+                                 sprintf("File '%s' cannot be created for writing: No such file or directory", bad),
                                  fixed = TRUE))
   }
 })
@@ -344,12 +344,14 @@ test_that("the routine refuses what the wrapper would not pass, and is registere
                                            "c_read_chip", "c_read_varnex_exprs"))
 })
 
-test_that("a long write stops at an interrupt and leaves no file open", {
+test_that("a long write stops at an interrupt and leaves the old file, nothing else", {
   kernel_counters()
   set.seed(5)
   m <- random_gct_matrix(60000, 100)
   for (ext in c(".gct", ".gct.gz")) {
-    f <- withr_tempfile(ext)
+    dir <- withr_tempdir()
+    f <- file.path(dir, paste0("old", ext))
+    writeLines("old content", f)
     # setTimeLimit is checked where R checks for a user interrupt.
     expect_balanced(message <- tryCatch({
       setTimeLimit(elapsed = 0.1, transient = TRUE)
@@ -357,10 +359,22 @@ test_that("a long write stops at an interrupt and leaves no file open", {
       "finished"
     }, error = conditionMessage, finally = setTimeLimit(elapsed = Inf)))
     expect_identical(message, "reached elapsed time limit", label = ext)
-    # The stop came from inside the write: the file holds a part of the
-    # matrix (a gzip stream is ended when the file is closed).
-    written <- if (ext == ".gct") length(readLines(f, warn = FALSE)) else
-      length(suppressWarnings(gz_lines(f)))
-    expect_lt(written, nrow(m))
+    expect_identical(readLines(f), "old content")
+    expect_identical(files_in(dir), basename(f))
+  }
+})
+
+test_that("the file is replaced whole or not at all, compressed as its name asks", {
+  m <- matrix(c(1.5, NA, -0.25, 1e-300), 2, dimnames = list(c("g1", "g2"), c("s1", "s2")))
+  set.seed(6)
+  big <- random_gct_matrix(60000, 100)
+  interrupted <- function(p) {
+    on.exit(setTimeLimit(elapsed = Inf))
+    setTimeLimit(elapsed = 0.05, transient = TRUE)
+    write_gct(big, p)
+  }
+  for (ext in writer_extensions()) {
+    expect_replaces_whole(function(p) write_gct(m, p), interrupted,
+                          function(p) read_gct(p), m, paste0(".gct", ext))
   }
 })

@@ -41,29 +41,27 @@ test_that("an empty list or NULL truncates the file to nothing", {
   expect_identical(file.size(f), 0)
 })
 
-test_that("the routine refuses a short element after the lines before it are written", {
+test_that("the routine refuses a short element or a field the line cannot hold, and the file stays", {
   f <- withr_tempfile()
-  msg <- "Invalid GMT format: each GMT-list item must have at least 3 elements: name, description and genes\n"
-  expect_balanced(expect_error(
-    .Call(norvelIO:::c_write_gmt, list(gs("A", "a", "x"), gs("B", "b", "y"), list("C", "c")), f),
-    msg, fixed = TRUE))
-  expect_identical(readLines(f), c("A\ta\tx", "B\tb\ty"))
-  expect_error(.Call(norvelIO:::c_write_gmt, list(list("A", "a")), f), msg, fixed = TRUE)
-  expect_identical(file.size(f), 0)
-})
-
-test_that("the routine refuses a TAB or newline inside an element, naming set and field", {
-  f <- withr_tempfile()
+  writeLines("old content", f)
+  short <- "Invalid GMT format: each GMT-list item must have at least 3 elements: name, description and genes\n"
   cases <- list(
-    list(gs("A\tB", "d", "g"), "Invalid GMT element: the name of set 2 contains a TAB or newline\n"),
-    list(gs("A", "line\nbreak", "g"), "Invalid GMT element: the description of set 2 contains a TAB or newline\n"),
-    list(gs("A", "d", c("ok", "bad\tgene")), "Invalid GMT element: gene 2 of set 2 contains a TAB or newline\n")
+    list(list("C", "c"), short),
+    list(gs("A\tB", "d", "g"), "set 2 ('A B'): its name contains a TAB"),
+    list(gs("A", "line\nbreak", "g"), "set 2 ('A'): its description contains a line end (LF)"),
+    list(gs("A", "d", c("ok", "bad\rgene")), "gene 2 of set 2 ('A') contains a line end (CR)"),
+    list(gs("A", "d", c("ok", "")), "gene 2 of set 2 ('A') is empty"),
+    list(gs("", "d", "g"), "set 2: its name is empty")
   )
   for (case in cases) {
     expect_balanced(expect_error(.Call(norvelIO:::c_write_gmt, list(gs("OK", "d", "g"), case[[1]]), f),
                                  case[[2]], fixed = TRUE))
-    expect_identical(readLines(f), "OK\td\tg")
+    expect_identical(readLines(f), "old content")
   }
+  # No file where there was none.
+  g <- withr_tempfile()
+  expect_error(.Call(norvelIO:::c_write_gmt, list(list("A", "a")), g), short, fixed = TRUE)
+  expect_false(file.exists(g))
 })
 
 test_that("write_gmt() checks the whole list in R terms before writing anything", {
@@ -75,9 +73,9 @@ test_that("write_gmt() checks the whole list in R terms before writing anything"
          "set 2 ('C') must be a list of name, description and genes; found a list of length 2"),
     list(list(ok, "just text"),
          "set 2 must be a list of name, description and genes; found a character of length 1"),
-    list(list(ok, gs("A\tB", "d", "g")), "set 2 ('A B'): its name contains a TAB or newline"),
-    list(list(ok, gs("A", "line\nbreak", "g")), "set 2 ('A'): its description contains a TAB or newline"),
-    list(list(ok, gs("A", "d", c("ok", "bad\tgene"))), "gene 2 of set 2 ('A') contains a TAB or newline"),
+    list(list(ok, gs("A\tB", "d", "g")), "set 2 ('A B'): its name contains a TAB"),
+    list(list(ok, gs("A", "line\nbreak", "g")), "set 2 ('A'): its description contains a line end (LF)"),
+    list(list(ok, gs("A", "d", c("ok", "bad\tgene"))), "gene 2 of set 2 ('A') contains a TAB"),
     list(list(ok, gs("A", character(), "g")),
          "set 2 ('A'): its description must be a single string; found a character of length 0"),
     list(list(ok, gs("A", "d", list("x", "y"))),
@@ -106,8 +104,8 @@ test_that("an empty description is written between two TABs and read back", {
 test_that("lines of every length are written whole, a refused one not at all", {
   f <- withr_tempfile()
   genes <- sprintf("G%05d", 1:20000)  # a line far beyond the writer's first buffer
-  sets <- list(gs(strrep("n", 5000), "d", genes), gs("S", "d", "g"), gs("", "", character()))
-  lines <- c(paste(c(strrep("n", 5000), "d", genes), collapse = "\t"), "S\td\tg", "\t")
+  sets <- list(gs(strrep("n", 5000), "d", genes), gs("S", "d", "g"), gs("E", "", character()))
+  lines <- c(paste(c(strrep("n", 5000), "d", genes), collapse = "\t"), "S\td\tg", "E\t\t")
   expect_balanced(write_gmt(sets, f))
   expect_identical(readLines(f), lines)
   bad <- gs("B", "d", c(genes, "x\ny"))
@@ -119,10 +117,10 @@ test_that("lines of every length are written whole, a refused one not at all", {
 test_that("write errors and unopenable files are reported, not success", {
   skip_if_not(file.exists("/dev/full"), "no /dev/full on this system")
   expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), "/dev/full"),
-                               "Error writing GMT file '/dev/full'", fixed = TRUE))
+                               "Error writing GMT file '/dev/full': No space left on device", fixed = TRUE))
   bad <- file.path(tempfile(), "missing", "x.gmt")
   expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), bad),
-                               sprintf("File '%s' cannot be created for writing.", bad),
+                               sprintf("File '%s' cannot be created for writing: No such file or directory", bad),
                                fixed = TRUE))
 })
 
@@ -150,4 +148,64 @@ test_that("registration: only the registered symbols, with their arity", {
   expect_error(.Call(norvelIO:::c_write_gmt, list()))
   routines <- getDLLRegisteredRoutines("norvelIO")$.Call
   expect_identical(routines$c_write_gmt$numParameters, 2L)
+})
+
+test_that("the file is replaced whole or not at all, compressed as its name asks", {
+  sets <- list(A = list(name = "A", description = "", genes = character()),
+               B = list(name = "B", description = "genes b", genes = c("x", "y")))
+  # A set beyond the sink's first block, then one the routine refuses.
+  big <- gs("BIG", "d", sprintf("G%07d", 1:150000))
+  for (ext in writer_extensions()) {
+    expect_replaces_whole(function(p) write_gmt(sets, p),
+                          function(p) .Call(norvelIO:::c_write_gmt, list(big, list("short")), p),
+                          read_gmt, sets, paste0(".gmt", ext))
+  }
+})
+
+test_that("a folder that cannot be written to is refused, the file in it kept", {
+  skip_if(identical(Sys.info()[["effective_user"]], "root"), "root may write anywhere")
+  dir <- withr_tempdir()
+  f <- file.path(dir, "x.gmt")
+  writeLines("old content", f)
+  Sys.chmod(dir, "0555")
+  on.exit(Sys.chmod(dir, "0755"), add = TRUE, after = FALSE)
+  expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), f),
+                               sprintf("File '%s' cannot be created for writing: Permission denied", f),
+                               fixed = TRUE))
+  expect_identical(readLines(f), "old content")
+})
+
+test_that("write_gmt() refuses what the line cannot hold, with CR and empty fields", {
+  f <- withr_tempfile()
+  ok <- gs("OK", "d", "g")
+  cases <- list(
+    list(list(ok, gs("A\rB", "d", "g")), "set 2 ('A B'): its name contains a line end (CR)"),
+    list(list(ok, gs("A", "d\r", "g")), "set 2 ('A'): its description contains a line end (CR)"),
+    list(list(ok, gs("A", "d", c("g", "x\r"))), "gene 2 of set 2 ('A') contains a line end (CR)"),
+    list(list(ok, gs("", "d", "g")), "set 2: its name is empty"),
+    list(list(ok, gs("A", "d", c("g", "", "h"))), "gene 2 of set 2 ('A') is empty"),
+    list(list(gs("\ufeffA", "d", "g")),
+         "set 1 ('\ufeffA'): its name begins with a byte-order mark, which readers drop at the start of a file")
+  )
+  for (case in cases) {
+    expect_error(write_gmt(case[[1]], f), case[[2]], fixed = TRUE)
+    expect_false(file.exists(f))
+  }
+})
+
+test_that("every set write_gmt() accepts reads back as the same set", {
+  f <- withr_tempfile(".gmt")
+  set.seed(20)
+  alphabet <- c(letters, LETTERS, 0:9, "#", " ", "-", "_", ".", "\u00e9", "\ufeff")
+  text <- function(shortest) paste(sample(alphabet, sample(shortest:6, 1), TRUE), collapse = "")
+  sets <- lapply(1:400, function(i) {
+    list(name = text(1), description = text(0),
+         genes = vapply(seq_len(sample(0:4, 1)), function(j) text(1), ""))
+  })
+  # A byte-order mark cannot begin the file.
+  sets[[1]]$name <- sub("^\ufeff+", "", paste0("S", sets[[1]]$name))
+  names(sets) <- vapply(sets, `[[`, "", "name")
+  expect_true(any(vapply(sets, function(s) s$description == "" && length(s$genes) == 0, NA)))
+  write_gmt(sets, f)
+  expect_identical(read_gmt(f), sets)
 })

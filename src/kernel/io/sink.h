@@ -1,0 +1,142 @@
+// The output sink of the text writers: a file replaced whole or not at all.
+//
+// Internal to the module (not exported, not in the public headers).
+//
+// A Sink writes beside its target: a new file in the target's folder,
+// named after it, takes every byte; commit() checks that everything reached
+// it (every write, the flush to the disk, the close) and only then renames
+// it over the target.  On any other road (a failed write, a full disk, an
+// exception thrown by the writer or by the block hook, such as an R error
+// or an interrupt) the destructor removes the new file and the target
+// stays exactly as it was; a new file still standing when the process
+// exits is removed then.
+//
+// The target:
+//   - a symbolic link is followed to the file it names (a chain of links,
+//     a dangling one included), and that file is replaced; the link stays;
+//   - an existing file keeps its permission bits (and, where the process
+//     may set them, its owner and group); a file that cannot be written to
+//     is refused, as opening it for writing would be;
+//   - a new file gets the permissions a newly created file gets (0666
+//     less the umask);
+//   - an existing target that is not a regular file (a device such as
+//     /dev/null or /dev/stdout, a pipe) cannot be replaced: it is written
+//     in place, every write still checked.
+//
+// The bytes are compressed by the target's name (the name as given, its
+// case ignored): ".gz" gzip (zlib, level 6), ".bz2" bzip2 (libbz2, 900k
+// blocks), ".xz" xz (liblzma, preset 6, CRC64), ".zst" zstd (libzstd,
+// level 3, with a checksum; a build without libzstd refuses such a
+// target); any other name is written as it is.
+//
+// Writing: the writer assembles its text in the sink's block: room(n) gives
+// the write position with at least n bytes free (handing the block on when
+// it has less, and growing it for a piece larger than a block), advance()
+// moves the position past what was written there; put() copies.  Every
+// block handed on is followed by the block hook, where the R writers let R
+// act on an interrupt.
+//
+// Failures go to die, naming the target as the caller gave it:
+//   File '<target>' cannot be created for writing: <reason>
+//   Error writing <kind> file '<target>': <reason>
+// where kind is the caller's name of the format ("GMT", "GCT").
+#ifndef NORVELIO_KERNEL_IO_SINK_H
+#define NORVELIO_KERNEL_IO_SINK_H
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace norvelio {
+
+enum class Compression { kNone, kGzip, kBzip2, kXz, kZstd };
+
+// The compression a target's name asks for.
+Compression compressionForName(const char *name);
+
+class Encoder;
+
+class Sink {
+ public:
+  static constexpr size_t kBlockSize = size_t(1) << 20;
+
+  // Opens the new file beside target (or target itself, when it cannot be
+  // replaced); kind names the format in messages.
+  Sink(const char *target, const char *kind);
+  // Without a commit: the new file is removed, the target untouched.
+  ~Sink();
+  Sink(const Sink &) = delete;
+  Sink &operator=(const Sink &) = delete;
+
+  // The write position, with at least n bytes of room after it.
+  char *room(size_t n) {
+    if (static_cast<size_t>(end_ - at_) < n) makeRoom(n);
+    return at_;
+  }
+  void advance(char *to) { at_ = to; }
+  void put(char c) {
+    *room(1) = c;
+    at_++;
+  }
+  void put(const char *text, size_t n) {
+    memcpy(room(n), text, n);
+    at_ += n;
+  }
+  void put(const char *text) { put(text, strlen(text)); }
+
+  // Called after each block is handed on; it may throw, which abandons
+  // the write.
+  void setBlockHook(void (*hook)(void *), void *context) {
+    hook_ = hook;
+    hookContext_ = context;
+  }
+
+  // Ends the stream, flushes and closes the new file and renames it over
+  // the target.  After a failure the sink holds nothing.
+  void commit();
+
+  // The file the bytes go to now (for tests and messages): the new file's
+  // path, or the target itself when it is written in place.
+  const char *writingTo() const { return writing_.c_str(); }
+
+  // The sinks not yet committed or destroyed, for the clean-up at exit.
+  Sink *nextLive = nullptr;
+  Sink *previousLive = nullptr;
+
+ private:
+  void makeRoom(size_t n);
+  void spill();
+  void discard() noexcept;
+  [[noreturn]] void failWrite(const char *reason);
+
+  friend class Encoder;
+  void writeOut(const char *p, size_t n);
+
+  std::string target_;   // as the caller gave it, for messages
+  std::string kind_;
+  std::string final_;    // the file replaced: the target, its links followed
+  std::string writing_;  // the new file, or final_ when written in place
+  bool inPlace_ = false;
+  int fd_ = -1;
+  std::unique_ptr<Encoder> encoder_;
+  char *begin_ = nullptr;
+  char *at_ = nullptr;
+  char *end_ = nullptr;
+  void (*hook_)(void *) = nullptr;
+  void *hookContext_ = nullptr;
+};
+
+#ifdef NORVELIO_TESTING
+// Test controls of the sink's system calls (the creation of its file, each
+// write, the flush to the disk, the close and the rename).  failSinkCall(n):
+// of the calls from now on, the n-th fails with ENOSPC (1: the next one),
+// every other succeeds; 0: none fails.  Either call restarts the count that
+// sinkCallsSeen() reports.
+void failSinkCall(int n);
+int sinkCallsSeen();
+#endif
+
+}  // namespace norvelio
+
+#endif
