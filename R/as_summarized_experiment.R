@@ -13,7 +13,13 @@
 #' position; when it has row names of its own and the ids are unique, they
 #' must be the ids in order.
 #'
-#' @param x A double or integer matrix, usually the result of [read_gct()].
+#' The lazy matrix of `read_gctx(lazy = TRUE)` (a `DelayedMatrix` on a
+#' GCTX file) gives a container whose assay stays on disk, read only where
+#' it is used; its row and column data are the file's metadata, read with
+#' [read_gctx_meta()] for the matrix's rows and columns.
+#'
+#' @param x A double or integer matrix, usually the result of [read_gct()]
+#'   or [read_gctx()], or the lazy matrix of `read_gctx(lazy = TRUE)`.
 #' @param assay_name The name of the assay.
 #' @return A `SummarizedExperiment` object.
 #' @examples
@@ -28,11 +34,12 @@
 as_summarized_experiment <- function(x, assay_name = "exprs") {
   need_package("SummarizedExperiment", "as_summarized_experiment()",
                "r-bioc-summarizedexperiment")
-  if (!is.matrix(x) || !is.double(x) && !is.integer(x)) {
-    stop("'x' must be a numeric (double or integer) matrix", call. = FALSE)
-  }
   if (!is.character(assay_name) || length(assay_name) != 1L || is.na(assay_name)) {
     stop("'assay_name' must be a single name", call. = FALSE)
+  }
+  if (inherits(x, "DelayedMatrix")) return(se_from_delayed(x, assay_name))
+  if (!is.matrix(x) || !is.double(x) && !is.integer(x)) {
+    stop("'x' must be a numeric (double or integer) matrix", call. = FALSE)
   }
   row_data <- attr(x, "rdesc", exact = TRUE)
   desc <- attr(x, "desc", exact = TRUE)
@@ -47,10 +54,81 @@ as_summarized_experiment <- function(x, assay_name = "exprs") {
   col_data <- se_metadata(attr(x, "cdesc", exact = TRUE), colnames(x), "cdesc", "column")
   values <- x
   attributes(values) <- list(dim = dim(x), dimnames = dimnames(x))
+  se_build(values, assay_name, row_data, col_data)
+}
+
+se_build <- function(values, assay_name, row_data, col_data) {
   args <- list(assays = stats::setNames(list(values), assay_name))
   args$rowData <- row_data
   args$colData <- col_data
   do.call(SummarizedExperiment::SummarizedExperiment, args)
+}
+
+# A lazy matrix on a GCTX file: the assay stays the DelayedMatrix, and the
+# metadata are read from its file for its rows and columns, by id.  Ids that
+# repeat cannot say which row a subset kept, so their metadata are refused
+# rather than guessed.
+se_from_delayed <- function(x, assay_name) {
+  path <- tryCatch(DelayedArray::path(x), error = function(e) NULL)
+  if (!is.character(path) || length(path) != 1L || !isTRUE(rhdf5::H5Fis_hdf5(path))) {
+    return(se_build(x, assay_name, NULL, NULL))
+  }
+  meta <- function(dimension, ids) {
+    if (is.null(ids)) return(NULL)
+    all_ids <- read_gctx_meta_ids(path, dimension)
+    if (anyDuplicated(all_ids)) {
+      stop(sprintf(paste("the %s ids of '%s' repeat, so the metadata of a lazy matrix cannot",
+                         "be matched to its %ss; read it with read_gctx() instead"),
+                   dimension, path, dimension), call. = FALSE)
+    }
+    df <- read_gctx_meta(path, dimension, ids = ids)
+    rownames(df) <- NULL
+    df
+  }
+  se_build(x, assay_name, meta("row", rownames(x)), meta("col", colnames(x)))
+}
+
+# The ids of one dimension of a GCTX file.
+read_gctx_meta_ids <- function(file, dimension) {
+  fid <- gctx_open(file)
+  on.exit(gctx_close(fid))
+  gctx_layout(fid, file)[[paste0(dimension, "_ids")]]
+}
+
+# A SummarizedExperiment as the writers take it: its first assay (a
+# DelayedMatrix kept as it is; another matrix-like assay as a matrix), its
+# rowData and colData as metadata data frames (NULL when they have no
+# field), its row and column names as the ids.
+se_parts <- function(x) {
+  need_package("SummarizedExperiment", "writing a SummarizedExperiment",
+               "r-bioc-summarizedexperiment")
+  if (length(SummarizedExperiment::assays(x)) == 0L) {
+    stop("'x' is a SummarizedExperiment without an assay", call. = FALSE)
+  }
+  values <- SummarizedExperiment::assay(x, 1L, withDimnames = TRUE)
+  if (!inherits(values, "DelayedMatrix") && !is.matrix(values)) values <- as.matrix(values)
+  frame <- function(d) {
+    if (ncol(d) == 0L) return(NULL)
+    cols <- lapply(seq_len(ncol(d)), function(k) d[[k]])
+    structure(stats::setNames(cols, colnames(d)), class = "data.frame",
+              row.names = seq_len(nrow(d)))
+  }
+  list(values = values, rdesc = frame(SummarizedExperiment::rowData(x)),
+       cdesc = frame(SummarizedExperiment::colData(x)))
+}
+
+# A SummarizedExperiment as the matrix write_gct() takes: its first assay
+# as a matrix with the rowData and colData as the attributes "rdesc" and
+# "cdesc", and a text field "Description" or "desc" of the rowData as the
+# descriptions of GCT 1.2.
+se_to_matrix <- function(x) {
+  parts <- se_parts(x)
+  m <- as.matrix(parts$values)
+  if (!is.null(parts$rdesc)) attr(m, "rdesc") <- parts$rdesc
+  if (!is.null(parts$cdesc)) attr(m, "cdesc") <- parts$cdesc
+  d <- intersect(c("Description", "desc"), names(parts$rdesc))
+  if (length(d) && is.character(parts$rdesc[[d[1]]])) attr(m, "desc") <- parts$rdesc[[d[1]]]
+  m
 }
 
 # A metadata data frame without row names (the container takes the ids from

@@ -1,13 +1,13 @@
 # Row and column metadata of GCT 1.3 and GCTX files, typed the same way for
 # both: each field becomes one column of a data frame.
 
-# Types one field of text: numeric when every value that is not missing
-# reads as a number (decimal digits with an optional sign, point and
-# exponent, or Inf, -Inf, NaN; hexadecimal and surrounding blanks stay
-# text), integer when every such value is written as a whole number within
-# R's integer range; otherwise character. Missing values (NA, "NA", "na"
-# and "") become NA of the column's type and never decide it; a field with
-# no value at all stays character. The rule is the GCT reader's own.
+# Types one field of text by the GCT reader's own rule: numbers only when
+# no value's text says more than its number (007, +5, 1.5e3 with two
+# digits before the point and 2310009E13 stay text); integer when every
+# value is a whole number written as R writes it, within R's integer
+# range; otherwise character. Missing values (NA, "NA", "na" and "") become
+# NA of the column's type and never decide it; a field with no value at
+# all stays character.
 meta_column <- function(v) .Call(c_meta_column, v)
 
 # Builds a metadata data frame from text fields: `fields` is a named list
@@ -39,4 +39,110 @@ meta_frame <- function(cols, field_names, ids) {
   if (anyDuplicated(ids)) ids <- make.unique(ids)
   rn <- if (length(ids)) ids else integer()
   structure(cols, class = "data.frame", row.names = rn)
+}
+
+# The types a caller may name for metadata fields.
+meta_type_names <- c("character", "integer", "double")
+
+# `meta_types`: NULL, one type for every field, or types by field name.
+check_meta_types <- function(meta_types) {
+  if (is.null(meta_types)) return(NULL)
+  ok <- is.character(meta_types) && length(meta_types) > 0L && !anyNA(meta_types) &&
+    all(meta_types %in% meta_type_names)
+  named <- !is.null(names(meta_types))
+  if (ok && named) ok <- !anyNA(names(meta_types)) && all(nzchar(names(meta_types)))
+  if (ok && !named) ok <- length(meta_types) == 1L
+  if (!ok) {
+    stop(paste("'meta_types' must be \"character\", \"integer\" or \"double\": one",
+               "value for every field, or a vector named by field"), call. = FALSE)
+  }
+  meta_types
+}
+
+# The type `meta_types` names for a field, or NULL.
+meta_type_of <- function(meta_types, name) {
+  if (is.null(meta_types)) return(NULL)
+  if (is.null(names(meta_types))) return(meta_types[[1]])
+  if (name %in% names(meta_types)) meta_types[[match(name, names(meta_types))]]
+}
+
+# One metadata field as the caller asks (`meta_types`), or else as the
+# file gives it: text typed by meta_column(), numbers kept.  `default` is
+# the type when the caller names none (NULL: the file's).
+type_meta_field <- function(v, name, meta_types, default = NULL) {
+  want <- meta_type_of(meta_types, name)
+  if (is.null(want)) want <- default
+  if (is.factor(v)) v <- as.character(v)
+  if (is.null(want)) return(if (is.character(v)) meta_column(v) else v)
+  if (want == "character") return(meta_text(v))
+  text <- if (is.character(v)) meta_text(v) else NULL
+  num <- if (is.null(text)) as.double(v) else meta_number(text)
+  bad <- logical(length(num))
+  if (!is.null(text)) bad <- !is.na(text) & is.na(num) & !is.nan(num)
+  if (want == "integer") {
+    bad <- bad | !is.na(num) & (!is.finite(num) | num != trunc(num) |
+                                  abs(num) > .Machine$integer.max)
+    bad <- bad | is.nan(num)
+  }
+  if (any(bad)) {
+    first <- which(bad)[1L]
+    warning(sprintf("metadata field '%s': %d value%s not %s and read as NA; the first: '%s'",
+                    name, sum(bad), if (sum(bad) == 1L) " is" else "s are",
+                    if (want == "integer") "a whole number within R's integer range" else "a number",
+                    if (is.null(text)) format(num[first], digits = 17) else text[first]),
+            call. = FALSE)
+    num[bad] <- NA
+  }
+  if (want == "integer") as.integer(num) else num
+}
+
+# A field as text, missing values as NA; numbers as the shortest text that
+# reads back as the same number (integers as their digits).
+meta_text <- function(v) {
+  if (is.character(v)) {
+    v[v %in% c("NA", "na", "")] <- NA_character_
+    return(v)
+  }
+  if (is.integer(v) || is.logical(v)) return(as.character(as.integer(v)))
+  out <- sprintf("%.15g", v)
+  redo <- !is.na(v) & as.numeric(out) != v
+  out[redo] <- sprintf("%.17g", v[redo])
+  out[is.na(v) & !is.nan(v)] <- NA_character_
+  out[is.nan(v)] <- "NaN"
+  out[v %in% Inf] <- "Inf"
+  out[v %in% -Inf] <- "-Inf"
+  out
+}
+
+# Text to numbers when a field is asked to be numbers: a decimal number,
+# spaces around it allowed, or Inf, -Inf, NaN; anything else NA.
+meta_number <- function(text) {
+  t <- trimws(text)
+  ok <- grepl("^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$", t) |
+    t %in% c("Inf", "-Inf", "NaN")
+  out <- rep(NA_real_, length(t))
+  out[ok] <- as.numeric(t[ok])
+  out
+}
+
+# Types every field of a metadata frame as `meta_types` asks; fields it
+# does not name are typed by meta_column() (the frame holds text).
+type_meta_frame <- function(df, meta_types) {
+  if (is.null(df)) return(df)
+  cols <- lapply(seq_along(df), function(k) type_meta_field(df[[k]], names(df)[k], meta_types))
+  meta_frame(cols, names(df), attr(df, "row.names"))
+}
+
+# What the reading routine is asked for the metadata: typed, or as text
+# when the caller names types (so that a field asked to be text keeps every
+# character of the file).
+meta_request <- function(meta, meta_types) if (meta && !is.null(meta_types)) "text" else meta
+
+# The metadata attributes of a matrix read as text, typed as asked.
+type_meta_attributes <- function(m, meta_types) {
+  for (a in c("rdesc", "cdesc")) {
+    df <- attr(m, a, exact = TRUE)
+    if (!is.null(df)) attr(m, a) <- type_meta_frame(df, meta_types)
+  }
+  m
 }

@@ -24,17 +24,6 @@ gct_block_rows <- function(dims) {
   as.integer(max(1, min(dims[1], 2^21 %/% max(dims[2], 1))))
 }
 
-# Joins the blocks of one row-metadata field: integer while every block is
-# integer, double while every block is a number, text otherwise (numbers
-# then as R prints them).
-join_field <- function(parts) {
-  if (all(vapply(parts, is.integer, NA))) return(unlist(parts, use.names = FALSE))
-  if (all(vapply(parts, is.numeric, NA))) {
-    return(as.double(unlist(parts, use.names = FALSE)))
-  }
-  unlist(lapply(parts, as.character), use.names = FALSE)
-}
-
 # Columns per write of a block of rows: as many as span 1024 chunks.
 gctx_write_columns <- function(chunk_cols, ncol) {
   max(1, min(ncol, 1024 * chunk_cols))
@@ -50,23 +39,20 @@ gctx_write_columns <- function(chunk_cols, ncol) {
 # back.  A compressed chunk must be written whole, so with compression the
 # chunks span `block_rows` rows and each block fills whole chunks.
 gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
-                             nrow_hint = NULL) {
-  out <- gctx_create_file(gctx_file)
-  fid <- out$fid
+                             nrow_hint = NULL, meta_types = NULL) {
+  w <- gctx_create_file(gctx_file)
+  on.exit(gctx_abandon(w))
+  fid <- w$fid
   did <- NULL
-  done <- FALSE
-  on.exit({
-    if (!is.null(did)) rhdf5::H5Dclose(did)
-    rhdf5::H5Fclose(fid)
-    if (!done) unlink(out$path)
-  })
-  gctx_create_groups(fid)
+  on.exit(if (!is.null(did)) rhdf5::H5Dclose(did), add = TRUE, after = FALSE)
+  gctx_write_step(gctx_create_groups(fid), w)
   nrow_done <- 0
   col_ids <- NULL
   write_cols <- NULL
   cdesc <- NULL
   row_ids <- list()
   rdesc <- list()
+  from_desc <- FALSE
   callback <- function(block, ...) {
     if (!is.matrix(block) || !is.numeric(block)) {
       stop("the chunked reader gave a block that is not a numeric matrix", call. = FALSE)
@@ -86,8 +72,9 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
       write_cols <<- gctx_write_columns(ch[2], ncol(block))
       dapl <- rhdf5::H5Pcreate("H5P_DATASET_ACCESS")
       if (level == 0L) rhdf5::H5Pset_chunk_cache(dapl, 521L, 0, 1)
-      did <<- h5_create(fid, gctx_matrix, gctx_value_type(type), c(0, ncol(block)),
-                        c(rhdf5::H5Sunlimited(), rhdf5::H5Sunlimited()), ch, level, dapl)
+      did <<- gctx_write_step(
+        h5_create(fid, gctx_matrix, gctx_value_type(type), c(0, ncol(block)),
+                  c(rhdf5::H5Sunlimited(), rhdf5::H5Sunlimited()), ch, level, dapl), w)
       rhdf5::H5Pclose(dapl)
     } else if (!identical(colnames(block), col_ids)) {
       stop(sprintf("the block of rows from %.0f has other columns than the first block",
@@ -95,8 +82,14 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
     }
     row_ids[[length(row_ids) + 1L]] <<- check_ids(rownames(block), k, "row")
     rd <- attr(block, "rdesc")
+    # The descriptions of GCT 1.2 are the row-metadata field "Description".
+    desc <- attr(block, "desc")
+    if (is.null(rd) && !is.null(desc)) {
+      rd <- list(Description = desc)
+      from_desc <<- TRUE
+    }
     if (!is.null(rd)) rdesc[[length(rdesc) + 1L]] <<- rd
-    if (k > 0 && ncol(block) > 0) {
+    if (k > 0 && ncol(block) > 0) gctx_write_step({
       rhdf5::H5Dset_extent(did, c(nrow_done + k, ncol(block)))
       fs <- rhdf5::H5Dget_space(did)
       on.exit(rhdf5::H5Sclose(fs))
@@ -114,7 +107,7 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
         rhdf5::H5Sselect_hyperslab(ms, start = c(1, c0), count = c(k, n))
         rhdf5::H5Dwrite(did, block, h5spaceMem = ms, h5spaceFile = fs)
       }
-    }
+    }, w)
     nrow_done <<- nrow_done + k
     # Each block is a new matrix from the reader, and the blocks already
     # written are garbage that R lets pile up to several blocks before it
@@ -138,21 +131,23 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
     if (!all(vapply(rdesc, function(d) identical(names(d), fields), NA))) {
       stop("the blocks of rows came with different row-metadata fields", call. = FALSE)
     }
-    joined <- lapply(seq_along(fields), function(j) join_field(lapply(rdesc, `[[`, j)))
-    # A field "id" that repeats the ids was typed block by block; over all
-    # rows it is the ids typed as one field, as the whole read gives it.
-    for (j in which(fields == "id")) {
-      holds_ids <- vapply(seq_along(rdesc), function(b) {
-        !is.null(gctx_id_form(rdesc[[b]][[j]], row_ids[[b]]))
-      }, NA)
-      if (all(holds_ids)) joined[[j]] <- meta_column(ids)
-    }
+    # Each field is typed once over all its rows, from the text the blocks
+    # give, so that it has the type the whole read gives it.
+    joined <- lapply(seq_along(fields), function(j) {
+      type_meta_field(unlist(lapply(rdesc, `[[`, j), use.names = FALSE), fields[j], meta_types,
+                      if (from_desc) "character")
+    })
     rcols <- gctx_meta_columns(meta_frame(joined, fields, ids), ids, "row")
   }
+  if (!is.null(cdesc)) cdesc <- type_meta_frame(cdesc, meta_types)
   ccols <- gctx_meta_columns(cdesc, col_ids, "col")
-  gctx_write_meta(fid, "row", ids, rcols, level)
-  gctx_write_meta(fid, "col", col_ids, ccols, level)
-  done <- TRUE
+  gctx_write_step({
+    gctx_write_meta(fid, "row", ids, rcols, level)
+    gctx_write_meta(fid, "col", col_ids, ccols, level)
+  }, w)
+  rhdf5::H5Dclose(did)
+  did <- NULL
+  gctx_commit(w)
   invisible(gctx_file)
 }
 
@@ -165,8 +160,17 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
 #'
 #' The values are written as they are read into the matrix dataset, which
 #' grows by one block at a time; the row and column ids and metadata are
-#' written at the end, typed over all rows. The file is then read in part
-#' with [read_gctx()], or lazily with `read_gctx(lazy = TRUE)`.
+#' written at the end, typed over all rows by the rule of [read_gct()], so
+#' that a field has the same type from the GCT file and from the GCTX. The
+#' descriptions of a GCT 1.2 file become the row-metadata field
+#' `Description` (text). The file is then read in part with [read_gctx()],
+#' or lazily with `read_gctx(lazy = TRUE)`.
+#'
+#' The GCTX file is written as [write_gctx()] writes: under a temporary name
+#' renamed into place only when the whole conversion succeeded, so that an
+#' error part-way through the GCT file leaves any file of that name as it
+#' was. Converting a file onto itself is refused before anything is
+#' written.
 #'
 #' @param gct_file Path of the GCT file; `~` is expanded.
 #' @param gctx_file Path of the GCTX file to create or overwrite.
@@ -177,14 +181,24 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
 #'   The default chunks are those of [write_gctx()]; with compression they
 #'   span `chunk_rows` rows instead (a compressed chunk is written whole, so
 #'   it must not outgrow a block).
+#' @param meta_types The types of metadata fields, as for [read_gct()]; the
+#'   fields are written with these types.
 #' @return `gctx_file`, invisibly.
+#' @examples
+#' if (requireNamespace("rhdf5", quietly = TRUE)) {
+#'   f <- tempfile(fileext = ".gctx")
+#'   gct_to_gctx(system.file("extdata", "example.gct", package = "norvelIO"), f)
+#'   read_gctx_meta(f, "row")
+#' }
 #' @export
 gct_to_gctx <- function(gct_file, gctx_file, chunk_rows = NULL, chunk = NULL,
-                        type = c("double", "float"), compression_level = 0L) {
-  need_package("rhdf5", "gct_to_gctx()")
+                        type = c("double", "float"), compression_level = 0L,
+                        meta_types = NULL) {
+  need_package("rhdf5", "gct_to_gctx()", "r-bioc-rhdf5")
   type <- match.arg(type)
   level <- check_level(compression_level)
-  check_path(gct_file, "gct_file")
+  meta_types <- check_meta_types(meta_types)
+  refuse_same_file(gct_file, gctx_file)
   dims <- gct_declared_dims(gct_file)
   if (is.null(chunk_rows)) {
     chunk_rows <- gct_block_rows(dims)
@@ -193,6 +207,23 @@ gct_to_gctx <- function(gct_file, gctx_file, chunk_rows = NULL, chunk = NULL,
     stop("'chunk_rows' must be a whole number >= 1", call. = FALSE)
   }
   if (!is.null(chunk)) chunk <- check_chunk(chunk, Inf, Inf)
-  reader <- function(callback) read_gct_chunked(gct_file, callback, chunk_rows = chunk_rows)
-  gctx_from_blocks(reader, gctx_file, chunk_rows, chunk, type, level, dims[1])
+  # The metadata come as text, to be typed once over all rows.
+  reader <- function(callback) {
+    read_gct_chunked(gct_file, callback, chunk_rows = chunk_rows, keep.desc = TRUE,
+                     meta_types = "character")
+  }
+  gctx_from_blocks(reader, gctx_file, chunk_rows, chunk, type, level, dims[1], meta_types)
+}
+
+# Writing the file being read would replace it before it is read whole:
+# refused, whatever path (a link, a relative name) leads to it.
+refuse_same_file <- function(input, output) {
+  inp <- check_path(input, "gct_file")
+  out <- write_target(check_path(output, "gctx_file"))
+  if (!file.exists(inp) || !file.exists(out)) return(invisible())
+  if (identical(normalizePath(inp), normalizePath(out))) {
+    stop(sprintf("cannot convert '%s' to '%s': it is the same file, which the conversion would replace",
+                 input, output), call. = FALSE)
+  }
+  invisible()
 }

@@ -29,7 +29,7 @@ describe_file_start <- function(path) {
 
 # Opens a GCTX file for reading; errors name the file and say what it holds.
 gctx_open <- function(file, what = "reading GCTX") {
-  need_package("rhdf5", what)
+  need_package("rhdf5", what, "r-bioc-rhdf5")
   path <- check_path(file, "file")
   if (!file.exists(path) || dir.exists(path)) {
     stop(sprintf("cannot open '%s': no such file", file), call. = FALSE)
@@ -45,56 +45,149 @@ gctx_open <- function(file, what = "reading GCTX") {
            })
 }
 
-# The layout of an open GCTX file: its objects, the matrix's dimensions and
-# type, and the ids of both dimensions (padding trimmed).  Anything missing
-# is an error saying what was expected and what was found there.
-gctx_layout <- function(fid, file) {
-  objs <- rhdf5::h5ls(fid, recursive = TRUE, datasetinfo = TRUE)
-  paths <- ifelse(objs$group == "/", paste0("/", objs$name),
-                  paste0(objs$group, "/", objs$name))
-  is_dataset <- objs$otype == "H5I_DATASET"
-  not_gctx <- function(expected, path) {
-    found <- if (path %in% paths) "a group" else {
-      top <- objs$name[objs$group == "/"]
-      sprintf("nothing (the file's top level holds %s)",
-              if (length(top)) paste0("'", top, "'", collapse = ", ") else "no objects")
+# Closes an open file and whatever of it is still open.  Every object is
+# closed where it was opened, but an interrupt can come between an open and
+# the on.exit that closes it; an object left open keeps the file open in
+# HDF5, and a later create of the same path then fails.  Only objects of
+# this file are closed: other files open in the session are not ours.
+gctx_close <- function(fid) {
+  name <- tryCatch(rhdf5::H5Fget_name(fid), error = function(e) NULL)
+  if (!is.null(name)) {
+    for (h in rhdf5::h5validObjects()) {
+      if (identical(h@ID, fid@ID)) next
+      type <- tryCatch(rhdf5::H5Iget_type(h), error = function(e) "")
+      close <- switch(type, H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
+                      H5I_ATTR = rhdf5::H5Aclose, NULL)
+      if (is.null(close)) next
+      same <- tryCatch(identical(rhdf5::H5Fget_name(h), name), error = function(e) FALSE)
+      if (same) try(close(h), silent = TRUE)
     }
+  }
+  rhdf5::H5Fclose(fid)
+}
+
+# Runs expr; an HDF5 error from it becomes an error naming the file and the
+# object being read.
+gctx_try <- function(expr, file, path) {
+  tryCatch(expr, error = function(e) {
+    stop(sprintf("'%s': cannot read %s: %s", file, path, conditionMessage(e)), call. = FALSE)
+  })
+}
+
+# What stands at `path` (absolute) in an open file, reached link by link
+# without following anything but hard links, so that nothing outside the
+# file (an external link) or outside the layout (a soft link) is read:
+# "dataset", "group", "none", "link" (a link that is not a hard link),
+# "other" or "unreadable" (a damaged file).
+gctx_kind <- function(fid, path) {
+  tryCatch({
+    parts <- strsplit(sub("^/", "", path), "/", fixed = TRUE)[[1]]
+    at <- ""
+    for (p in parts) {
+      at <- paste0(at, "/", p)
+      if (!rhdf5::H5Lexists(fid, at)) return("none")
+      if (!identical(rhdf5::H5Lget_info(fid, at)$type, "H5L_TYPE_HARD")) return("link")
+    }
+    oid <- rhdf5::H5Oopen(fid, path)
+    on.exit(rhdf5::H5Oclose(oid))
+    switch(rhdf5::H5Iget_type(oid), H5I_DATASET = "dataset", H5I_GROUP = "group", "other")
+  }, error = function(e) "unreadable")
+}
+
+# Filters whose output is at least 1/1100 of their input: deflate (at most
+# about 1032:1), shuffle, Fletcher-32, szip, n-bit and scale-offset.
+gctx_bounded_filters <- 1:6
+
+# The shape of the dataset at `path`, checked against what the file can
+# hold: its rank, dimensions (R's order), the bytes of one element in the
+# file, and the class of its values ("double", "integer", "character" or
+# another R type), read from its first element.  A dataset declaring more
+# data than its storage can give (an unfiltered dataset holds every byte it
+# declares; a compressed one at least 1/1100 of them) is refused before any
+# of it is read, so a false size costs nothing.
+gctx_dataset <- function(fid, path, file) {
+  gctx_try({
+    did <- rhdf5::H5Dopen(fid, path)
+    on.exit(rhdf5::H5Dclose(did))
+    sid <- rhdf5::H5Dget_space(did)
+    extent <- rhdf5::H5Sget_simple_extent_dims(sid)
+    rhdf5::H5Sclose(sid)
+    size <- rhdf5::H5Tget_size(rhdf5::H5Dget_type(did))
+    dcpl <- rhdf5::H5Dget_create_plist(did)
+    nf <- rhdf5::H5Pget_nfilters(dcpl)
+    filters <- vapply(seq_len(nf), function(k) as.integer(rhdf5::H5Pget_filter(dcpl, k)[[1]]), 0L)
+    rhdf5::H5Pclose(dcpl)
+    stored <- as.double(rhdf5::H5Dget_storage_size(did))
+  }, file, path)
+  dims <- if (extent$rank > 0L) as.double(extent$size) else numeric()
+  declared <- prod(dims) * size
+  ratio <- if (!length(filters)) 1 else if (all(filters %in% gctx_bounded_filters)) 1100 else 2^20
+  if (declared > 0 && declared > stored * ratio) {
+    stop(sprintf("'%s' is damaged: %s declares %s values (%.0f bytes) but the file stores %.0f bytes of them",
+                 file, path, paste(format(dims, scientific = FALSE), collapse = " x "),
+                 declared, stored), call. = FALSE)
+  }
+  class <- NA_character_
+  if (length(dims) && all(dims > 0)) {
+    first <- gctx_try(suppressMessages(rhdf5::h5read(fid, path, index = as.list(rep(1, length(dims))),
+                                                     bit64conversion = "double")), file, path)
+    class <- if (is.factor(first)) "character" else typeof(first)
+  }
+  list(rank = extent$rank, dim = dims, class = class)
+}
+
+# The layout of an open GCTX file: the matrix's dimensions and class, the
+# ids of both dimensions (padding trimmed) and the names of the metadata
+# fields.  Only the objects the layout names are reached, each checked
+# before use; anything else is an error saying what was expected and what
+# was found there.
+gctx_layout <- function(fid, file) {
+  not_gctx <- function(expected, path, found) {
     stop(sprintf("'%s' is not a GCTX file: expected %s at %s, found %s",
                  file, expected, path, found), call. = FALSE)
   }
-  if (!any(is_dataset & paths == gctx_matrix)) {
-    not_gctx("the matrix dataset", gctx_matrix)
+  describe <- function(kind) {
+    switch(kind, none = "nothing", group = "a group", link = "a link to another place",
+           unreadable = "an object HDF5 cannot read (a damaged file?)", "another kind of object")
   }
-  mclass <- objs$dclass[is_dataset & paths == gctx_matrix]
-  did <- rhdf5::H5Dopen(fid, gctx_matrix)
-  sid <- rhdf5::H5Dget_space(did)
-  extent <- rhdf5::H5Sget_simple_extent_dims(sid)
-  rhdf5::H5Sclose(sid)
-  rhdf5::H5Dclose(did)
-  if (!mclass %in% c("FLOAT", "INTEGER") || extent$rank != 2L) {
-    stop(sprintf("'%s' is not a GCTX file: expected a 2-dimensional numeric dataset at %s, found %s",
-                 file, gctx_matrix,
-                 sprintf("a %d-dimensional %s dataset", extent$rank, tolower(mclass))),
-         call. = FALSE)
+  expect_dataset <- function(path, expected) {
+    kind <- gctx_kind(fid, path)
+    if (kind != "dataset") not_gctx(expected, path, describe(kind))
+    gctx_dataset(fid, path, file)
   }
-  dims <- extent$size
-  lay <- list(file = file, dim = dims, class = mclass)
+  m <- expect_dataset(gctx_matrix, "the matrix dataset")
+  if (m$rank != 2L || !(is.na(m$class) || m$class %in% c("double", "integer"))) {
+    not_gctx("a 2-dimensional numeric dataset", gctx_matrix,
+             sprintf("a %d-dimensional dataset of %s", m$rank,
+                     if (is.na(m$class)) "no values" else m$class))
+  }
+  dims <- m$dim
+  lay <- list(file = file, dim = dims, class = if (identical(m$class, "integer")) "INTEGER" else "FLOAT")
   for (d in c("row", "col")) {
     group <- gctx_meta_group[[d]]
     id_path <- paste0(group, "/id")
     noun <- if (d == "row") "row" else "column"
-    if (!any(is_dataset & paths == id_path)) not_gctx(sprintf("the %s ids", noun), id_path)
     n <- dims[if (d == "row") 1L else 2L]
-    ids <- gctx_read_vector(fid, id_path)
-    if (length(ids) != n) {
-      stop(sprintf("'%s' is not a GCTX file: expected %d %s ids at %s (the matrix has %d %ss), found %d",
-                   file, n, noun, id_path, n, noun, length(ids)), call. = FALSE)
+    info <- expect_dataset(id_path, sprintf("the %s ids", noun))
+    len <- gctx_vector_length(info)
+    if (is.na(len) || len != n) {
+      stop(sprintf("'%s' is not a GCTX file: expected %.0f %s ids at %s (the matrix has %.0f %ss), found %s",
+                   file, n, noun, id_path, n, noun,
+                   if (is.na(len)) sprintf("a %d-dimensional dataset", info$rank)
+                   else format(len, scientific = FALSE)), call. = FALSE)
     }
-    lay[[paste0(d, "_ids")]] <- gctx_ids(ids)
-    in_group <- is_dataset & objs$group == group & objs$name != "id"
-    lay[[paste0(d, "_fields")]] <- gctx_field_order(fid, group, objs$name[in_group])
+    lay[[paste0(d, "_ids")]] <- gctx_ids(gctx_read_vector(fid, id_path, file))
+    lay[[paste0(d, "_fields")]] <- gctx_field_order(fid, group, file)
   }
   lay
+}
+
+# The number of values of a 1-d dataset (or a 2-d one of a single row or
+# column, as some writers store vectors); NA for any other shape.
+gctx_vector_length <- function(info) {
+  if (info$rank == 1L) return(info$dim)
+  if (info$rank == 2L && min(info$dim) <= 1) return(prod(info$dim))
+  NA_real_
 }
 
 # Ids stored as numbers are given as the text of the number.
@@ -104,24 +197,42 @@ gctx_ids <- function(ids) {
   as.character(ids)
 }
 
-# Fields in the order a group's "fields" attribute gives (as write_gctx()
-# records it, since HDF5 lists a group's members by name), or else in the
-# order HDF5 lists them.  The recorded order may name "id" once, where a
-# field holding the ids stood; its form ("text" or "typed") is the group's
-# attribute "id_form" and is given as the attribute "id_form" of the result.
-gctx_field_order <- function(fid, group, names) {
-  gid <- rhdf5::H5Gopen(fid, group)
+# The metadata fields of a group, in the order its "fields" attribute
+# records (as write_gctx() writes it, since HDF5 lists a group's members by
+# name), or else in the order HDF5 lists its datasets.  The recorded order
+# may name "id" once, where a field holding the ids stood; its form ("text"
+# or "typed") is the group's attribute "id_form" and is given as the
+# attribute "id_form" of the result.  A recorded field is read only when it
+# is a dataset reached by hard links.
+gctx_field_order <- function(fid, group, file) {
+  gid <- gctx_try(rhdf5::H5Gopen(fid, group), file, group)
   on.exit(rhdf5::H5Gclose(gid))
-  if (!rhdf5::H5Aexists(gid, "fields")) return(names)
-  recorded <- sub(" +$", "", gctx_read_attribute(gid, "fields"))
-  has_id <- sum(recorded == "id") == 1L
-  form <- if (has_id && rhdf5::H5Aexists(gid, "id_form")) {
-    gctx_read_attribute(gid, "id_form")
+  recorded <- NULL
+  if (gctx_try(rhdf5::H5Aexists(gid, "fields"), file, group)) {
+    recorded <- sub(" +$", "", gctx_try(gctx_read_attribute(gid, "fields"), file, group))
   }
-  if (has_id && !identical(form, "text") && !identical(form, "typed")) return(names)
   others <- recorded[recorded != "id"]
-  if (length(others) != length(names) || !setequal(others, names)) return(names)
-  if (has_id) structure(recorded, id_form = form) else recorded
+  kinds <- vapply(others, function(o) gctx_kind(fid, paste0(group, "/", o)), "")
+  if (!is.character(recorded) || anyNA(recorded) || anyDuplicated(recorded) ||
+      any(kinds == "none")) {
+    # A file of another writer (or one changed since): its datasets, as
+    # HDF5 lists them.
+    listed <- gctx_try(rhdf5::h5ls(gid, recursive = FALSE, datasetinfo = FALSE), file, group)
+    return(listed$name[listed$otype == "H5I_DATASET" & listed$name != "id"])
+  }
+  if (any(kinds != "dataset")) {
+    bad <- which(kinds != "dataset")[1]
+    stop(sprintf("'%s' is not a GCTX file: expected the field dataset %s/%s, found %s",
+                 file, group, others[bad], kinds[bad]), call. = FALSE)
+  }
+  form <- NULL
+  if ("id" %in% recorded && rhdf5::H5Aexists(gid, "id_form")) {
+    form <- gctx_read_attribute(gid, "id_form")
+  }
+  if ("id" %in% recorded && !identical(form, "text") && !identical(form, "typed")) {
+    return(others)
+  }
+  if ("id" %in% recorded) structure(recorded, id_form = form) else recorded
 }
 
 gctx_read_attribute <- function(gid, name) {
@@ -130,17 +241,21 @@ gctx_read_attribute <- function(gid, name) {
   as.vector(rhdf5::H5Aread(aid))
 }
 
-# Reads a 1-d dataset whole, as an R vector.  Fixed-length strings stored
-# space-padded lose their padding; integers wider than 32 bits come as
-# doubles.
-gctx_read_vector <- function(fid, path) {
+# Reads a 1-d dataset whole, as an R vector, after its shape was checked.
+# Fixed-length strings stored space-padded lose their padding; integers
+# wider than 32 bits come as doubles.
+gctx_read_vector <- function(fid, path, file) {
   # rhdf5 announces each -2^31 it turns into NA; that is the integer NA.
-  x <- as.vector(suppressMessages(rhdf5::h5read(fid, path, bit64conversion = "double")))
+  x <- gctx_try(as.vector(suppressMessages(rhdf5::h5read(fid, path, bit64conversion = "double"))),
+                file, path)
+  if (is.factor(x)) x <- as.character(x)
   if (is.character(x)) {
-    did <- rhdf5::H5Dopen(fid, path)
-    tid <- rhdf5::H5Dget_type(did)
-    spacepad <- !rhdf5::H5Tis_variable_str(tid) && rhdf5::H5Tget_strpad(tid) == 2L
-    rhdf5::H5Dclose(did)
+    spacepad <- gctx_try({
+      did <- rhdf5::H5Dopen(fid, path)
+      on.exit(rhdf5::H5Dclose(did))
+      tid <- rhdf5::H5Dget_type(did)
+      !rhdf5::H5Tis_variable_str(tid) && rhdf5::H5Tget_strpad(tid) == 2L
+    }, file, path)
     if (spacepad) {
       # Bytes, since the text may be in no valid encoding; the marks of
       # UTF-8 text are then put back.
@@ -148,30 +263,35 @@ gctx_read_vector <- function(fid, path) {
       x <- sub(" +$", "", x, useBytes = TRUE)
       Encoding(x) <- enc
     }
+  } else if (!is.numeric(x) && !is.logical(x)) {
+    stop(sprintf("'%s': %s holds values of type %s; a GCTX field holds numbers or text",
+                 file, path, typeof(x)), call. = FALSE)
   }
   x
 }
 
-# The metadata of one dimension, whole: text fields typed by meta_column(),
-# numeric fields of their stored type (integers as integer, floats as
-# double).
-gctx_read_meta <- function(fid, lay, dimension) {
+# The metadata of one dimension, whole: text fields typed by meta_column()
+# (or as `meta_types` names them), numeric fields of their stored type
+# (integers as integer, floats as double) unless `meta_types` names another.
+gctx_read_meta <- function(fid, lay, dimension, meta_types = NULL) {
   group <- gctx_meta_group[[dimension]]
   fields <- lay[[paste0(dimension, "_fields")]]
   ids <- lay[[paste0(dimension, "_ids")]]
   id_form <- attr(fields, "id_form")
   cols <- lapply(fields, function(name) {
     if (name == "id" && !is.null(id_form)) {
-      return(if (id_form == "typed") meta_column(ids) else ids)
+      return(type_meta_field(ids, name, meta_types, if (id_form == "text") "character"))
     }
     path <- paste0(group, "/", name)
-    v <- gctx_read_vector(fid, path)
-    if (length(v) != length(ids)) {
-      stop(sprintf("'%s': expected %d values at %s (one per %s), found %d",
-                   lay$file, length(ids), path, dimension, length(v)), call. = FALSE)
+    info <- gctx_dataset(fid, path, lay$file)
+    len <- gctx_vector_length(info)
+    if (is.na(len) || len != length(ids)) {
+      stop(sprintf("'%s': expected %d values at %s (one per %s), found %s",
+                   lay$file, length(ids), path, dimension,
+                   if (is.na(len)) sprintf("a %d-dimensional dataset", info$rank)
+                   else format(len, scientific = FALSE)), call. = FALSE)
     }
-    if (is.factor(v)) v <- as.character(v)
-    if (is.character(v)) meta_column(v) else v
+    type_meta_field(gctx_read_vector(fid, path, lay$file), name, meta_types)
   })
   meta_frame(cols, as.vector(fields), ids)
 }
@@ -304,14 +424,23 @@ gctx_read_into <- function(fid, rows, cols, batch, nrow) {
 #' beside an id is one metadata field. Values are given exactly as stored
 #' (single-precision values are widened exactly to double). Ids stored as
 #' space-padded fixed-length strings lose the padding; ids stored as numbers
-#' are given as text. A metadata field stored as text is typed as by the GCT
-#' 1.3 reader: numeric when every value that is not missing (`NA`, `na` or
-#' empty) reads as a number, integer when all of them are whole numbers
-#' written without a point or exponent, character otherwise; a field stored
-#' as numbers keeps its type (integers as integer, floats as double). The
+#' are given as text. A metadata field stored as text is typed by the rule
+#' of [read_gct()], so that a field has the same type from a GCT file and
+#' from the GCTX made of it: numbers only when no value's text says more
+#' than its number (`007` and `0001` stay text), integer when every value
+#' is a whole number; a field stored as numbers keeps its type (integers as
+#' integer, floats as double). `meta_types` names other types. The
 #' ids are a field only where [write_gctx()] recorded a field `id` holding
 #' them (as from a GCT 1.3 file whose metadata repeat the ids under that
 #' name): it is then given back in its place.
+#'
+#' Only the objects the layout names are reached, each checked before it is
+#' read (that it is a dataset reached without links to other places, of the
+#' expected rank and type, with as many ids as the matrix has rows and
+#' columns, and no larger than the file can hold), so that a damaged file or
+#' one whose sizes are false is an error naming the file and costs no more
+#' than it holds. Every HDF5 object opened is closed, also when the read
+#' fails or is interrupted.
 #'
 #' Only the parts of the file holding the selected rows and columns are
 #' read. A file stores each column's values together, so a selection of
@@ -326,6 +455,9 @@ gctx_read_into <- function(fid, rows, cols, batch, nrow) {
 #'   with `[rows, cols, drop = FALSE]`, with its metadata subset the same
 #'   way. Unknown ids and positions out of range are errors.
 #' @param meta `TRUE` to read the row and column metadata.
+#' @param meta_types The types of metadata fields, as for [read_gct()]:
+#'   `"character"`, `"integer"` or `"double"`, one for every field or a
+#'   vector named by field.
 #' @param lazy `TRUE` to read no values: the result is then a
 #'   `DelayedMatrix` on the file (package HDF5Array) with the ids as
 #'   dimnames, subset to `rows` and `cols`; its metadata is read with
@@ -344,26 +476,28 @@ gctx_read_into <- function(fid, rows, cols, batch, nrow) {
 #'   read_gctx_meta(f, "col")
 #' }
 #' @export
-read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE) {
+read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE,
+                      meta_types = NULL) {
   check_flag(meta, "meta")
   check_flag(lazy, "lazy")
+  meta_types <- check_meta_types(meta_types)
   fid <- gctx_open(file)
-  on.exit(rhdf5::H5Fclose(fid))
+  on.exit(gctx_close(fid))
   lay <- gctx_layout(fid, file)
   ri <- select_positions(rows, lay$row_ids, "row")
   ci <- select_positions(cols, lay$col_ids, "col")
   if (lazy) {
     # HDF5Array opens the file itself.
     on.exit()
-    rhdf5::H5Fclose(fid)
+    gctx_close(fid)
     return(gctx_lazy(file, lay, ri, ci))
   }
   x <- gctx_read_values(fid, ri, ci, lay$dim, direct = lay$class == "FLOAT")
   dimnames(x) <- list(if (is.null(ri)) lay$row_ids else lay$row_ids[ri],
                       if (is.null(ci)) lay$col_ids else lay$col_ids[ci])
   if (meta) {
-    attr(x, "rdesc") <- subset_rows(gctx_read_meta(fid, lay, "row"), ri)
-    attr(x, "cdesc") <- subset_rows(gctx_read_meta(fid, lay, "col"), ci)
+    attr(x, "rdesc") <- subset_rows(gctx_read_meta(fid, lay, "row", meta_types), ri)
+    attr(x, "cdesc") <- subset_rows(gctx_read_meta(fid, lay, "col", meta_types), ci)
   }
   x
 }
@@ -371,7 +505,7 @@ read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE)
 subset_rows <- function(df, i) if (is.null(i)) df else df[i, , drop = FALSE]
 
 gctx_lazy <- function(file, lay, ri, ci) {
-  need_package("HDF5Array", "read_gctx(lazy = TRUE)")
+  need_package("HDF5Array", "read_gctx(lazy = TRUE)", "r-bioc-hdf5array")
   x <- HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix)
   if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
   dimnames(x) <- list(lay$row_ids, lay$col_ids)
@@ -390,15 +524,17 @@ gctx_lazy <- function(file, lay, ri, ci) {
 #' @param dimension `"row"` or `"col"`.
 #' @param ids The rows (columns) to give: `NULL` for all, ids or positions,
 #'   as for the `rows` and `cols` of [read_gctx()].
+#' @param meta_types The types of fields, as for [read_gctx()].
 #' @return A data frame with one row per selected row (column), the ids as
 #'   row names, and one column per metadata field, typed as by
 #'   [read_gctx()]; the same as its `"rdesc"` (`"cdesc"`) attribute.
 #' @export
-read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL) {
+read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL, meta_types = NULL) {
   dimension <- match.arg(dimension)
+  meta_types <- check_meta_types(meta_types)
   fid <- gctx_open(file)
-  on.exit(rhdf5::H5Fclose(fid))
+  on.exit(gctx_close(fid))
   lay <- gctx_layout(fid, file)
   i <- select_positions(ids, lay[[paste0(dimension, "_ids")]], dimension)
-  subset_rows(gctx_read_meta(fid, lay, dimension), i)
+  subset_rows(gctx_read_meta(fid, lay, dimension, meta_types), i)
 }

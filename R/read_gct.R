@@ -40,12 +40,26 @@
 #'   attributes `rdesc` and `cdesc`.
 #' @param progress Show a progress bar on long reads in interactive
 #'   sessions (the default follows the option `norvelIO.progress`).
+#' @param meta_types For GCT 1.3: the types of metadata fields, where the
+#'   file's text should not decide them: `"character"`, `"integer"` or
+#'   `"double"`, either one value for every field or a vector named by field
+#'   (`c(pert_id = "character", dose = "double")`); fields it does not name
+#'   are typed by the rule below. Text asked to be numbers reads as the
+#'   number it writes (`"007"` as 7); a value that is not one is `NA`,
+#'   counted in one warning per field.
 #' @return A double matrix. For GCT 1.3 with `meta = TRUE`, the attributes
 #'   `rdesc` and `cdesc` are data frames with one row per matrix row or
 #'   column (its id as row name, made unique if repeated) and one column per
-#'   metadata field in file order: integer where every value is an integer,
-#'   double where every value is a number, character otherwise (`NA`, `na`
-#'   and empty values are missing).
+#'   metadata field in file order. A field is numbers only when no value's
+#'   text says more than its number, so that nothing of the text is lost:
+#'   integer where every value is a whole number written without a leading
+#'   zero or `+` sign (`7`, `-12`; `007` is text) within R's integer range,
+#'   double where every value is such a whole part with an optional fraction
+#'   and exponent (`0.5`, `10.0`, `1e-05`; an exponent needs one digit 1-9
+#'   before the point, so that names such as `2310009E13` stay text) or is
+#'   `Inf`, `-Inf` or `NaN`, character otherwise (`NA`, `na` and empty
+#'   values are missing). [read_gctx()] types its text fields by the same
+#'   rule.
 #' @seealso [read_gct_chunked()] for files larger than memory,
 #'   [write_gct()] to write a matrix.
 #' @examples
@@ -56,15 +70,18 @@
 #' read_gct(text = c("#1.2", "1\t2", "Name\tDescription\ta\tb", "g\td\t1.5\tNA"))
 #' @export
 read_gct <- function(file, text = NULL, keep.desc = FALSE, rows = NULL, cols = NULL,
-                     meta = TRUE, progress = default_progress()) {
+                     meta = TRUE, progress = default_progress(), meta_types = NULL) {
   source <- gct_source(if (missing(file)) NULL else file, text)
   check_flag(keep.desc, "keep.desc")
   check_flag(meta, "meta")
+  meta_types <- check_meta_types(meta_types)
   rows <- check_selection(rows, "rows")
   cols <- check_selection(cols, "cols")
   info <- new.env(parent = emptyenv())
   m <- with_progress(progress, call_routine(
-    .Call(c_gct_read, source$file, source$text, keep.desc, rows, cols, meta, NULL, NULL, info)))
+    .Call(c_gct_read, source$file, source$text, keep.desc, rows, cols, meta_request(meta, meta_types),
+          NULL, NULL, info)))
+  if (!is.null(meta_types)) m <- type_meta_attributes(m, meta_types)
   if (is.null(rows) && is.null(cols)) m else in_order(m, info, rows, cols)
 }
 
@@ -88,7 +105,8 @@ read_gct <- function(file, text = NULL, keep.desc = FALSE, rows = NULL, cols = N
 #' read_gct_chunked(f, function(block) print(dim(block)), chunk_rows = 2)
 #' @export
 read_gct_chunked <- function(file, callback, chunk_rows = 10000L, keep.desc = FALSE,
-                             cols = NULL, meta = TRUE, progress = default_progress()) {
+                             cols = NULL, meta = TRUE, progress = default_progress(),
+                             meta_types = NULL) {
   if (!is.function(callback)) stop("'callback' must be a function", call. = FALSE)
   if (!is.numeric(chunk_rows) || length(chunk_rows) != 1L || is.na(chunk_rows) ||
       chunk_rows < 1 || chunk_rows > .Machine$integer.max) {
@@ -97,11 +115,14 @@ read_gct_chunked <- function(file, callback, chunk_rows = 10000L, keep.desc = FA
   source <- gct_source(file, NULL)
   check_flag(keep.desc, "keep.desc")
   check_flag(meta, "meta")
+  meta_types <- check_meta_types(meta_types)
   cols <- check_selection(cols, "cols")
   info <- new.env(parent = emptyenv())
-  each <- if (is.null(cols)) callback else function(block) callback(in_order(block, info, NULL, cols))
+  typed <- if (is.null(meta_types)) callback else function(block) callback(type_meta_attributes(block, meta_types))
+  each <- if (is.null(cols)) typed else function(block) typed(in_order(block, info, NULL, cols))
   with_progress(progress, call_routine(
-    .Call(c_gct_read, source$file, NULL, keep.desc, NULL, cols, meta, as.integer(chunk_rows), each, info)))
+    .Call(c_gct_read, source$file, NULL, keep.desc, NULL, cols, meta_request(meta, meta_types),
+          as.integer(chunk_rows), each, info)))
   invisible(NULL)
 }
 

@@ -45,7 +45,9 @@
 #' @param x A double or integer matrix with row and column names (the ids),
 #'   optionally with the attributes `"desc"` (version 1.2) or `"rdesc"` and
 #'   `"cdesc"` (version 1.3) described below. The result of [read_gct()] has
-#'   this shape.
+#'   this shape. A `SummarizedExperiment` is written as its first assay, its
+#'   `rowData` and `colData` as the metadata (and a text field `Description`
+#'   or `desc` of its `rowData` as the descriptions of version 1.2).
 #' @param file Path of the file to create or overwrite; `~` is expanded. A
 #'   name ending in `.gz` writes a gzip-compressed file.
 #' @param version The GCT version to write: `"1.2"` (the default) or `"1.3"`.
@@ -66,6 +68,7 @@
 #' readLines(out)
 #' @export
 write_gct <- function(x, file, version = c("1.2", "1.3")) {
+  if (inherits(x, "SummarizedExperiment")) x <- se_to_matrix(x)
   if (!is.matrix(x)) stop("'x' must be a matrix", call. = FALSE)
   if (!is.double(x) && !is.integer(x) || is.factor(x)) {
     stop(sprintf("'x' must be a numeric (double or integer) matrix, not of type '%s'",

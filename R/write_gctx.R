@@ -186,16 +186,75 @@ check_ids <- function(ids, n, dimension) {
   ids
 }
 
-# Creates `path` for writing; on.exit of the caller closes it and, unless
-# `done` was set in the environment, removes the unfinished file.
+# Where a write to `path` lands: the path itself or, through symbolic
+# links, the file they lead to, so that writing through a link replaces
+# its target and keeps the link.
+write_target <- function(path) {
+  for (i in seq_len(40L)) {
+    link <- Sys.readlink(path)
+    if (is.na(link) || !nzchar(link)) return(path)
+    path <- if (startsWith(link, "/")) link else file.path(dirname(path), link)
+  }
+  stop(sprintf("cannot write '%s': too many levels of symbolic links", path), call. = FALSE)
+}
+
+# Begins writing `file`: the file is written under a temporary name beside
+# its target and renamed over it only when the whole write succeeded
+# (gctx_commit), so that a failed or interrupted write leaves the old file
+# as it was and a reader sees the old file or the new one, never a part.
+# The caller's on.exit calls gctx_abandon(), which closes what is open and
+# removes the temporary file unless it was committed.
 gctx_create_file <- function(file) {
   path <- check_path(file, "file")
-  fid <- tryCatch(rhdf5::H5Fcreate(path, flags = "H5F_ACC_TRUNC"),
-                  error = function(e) {
-                    stop(sprintf("cannot create '%s': %s", file, conditionMessage(e)),
-                         call. = FALSE)
-                  })
-  list(fid = fid, path = path)
+  target <- write_target(path)
+  dir <- dirname(target)
+  if (!dir.exists(dir)) {
+    stop(sprintf("cannot create '%s': no such directory '%s'", file, dir), call. = FALSE)
+  }
+  if (dir.exists(target)) stop(sprintf("cannot create '%s': it is a directory", file), call. = FALSE)
+  w <- new.env(parent = emptyenv())
+  w$file <- file
+  w$target <- target
+  w$tmp <- tempfile(paste0(".", basename(target), "."), tmpdir = dir, fileext = ".tmp")
+  w$fid <- tryCatch(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL"),
+                    error = function(e) {
+                      stop(sprintf("cannot create '%s': %s", file, conditionMessage(e)),
+                           call. = FALSE)
+                    })
+  w$open <- TRUE
+  w$done <- FALSE
+  w
+}
+
+# Closes the temporary file, checking the close (the last data reach the
+# disk there), gives it the target's permissions and renames it over the
+# target.
+gctx_commit <- function(w) {
+  w$open <- FALSE
+  gctx_write_step(gctx_close(w$fid), w, "closing")
+  if (file.exists(w$target)) Sys.chmod(w$tmp, file.mode(w$target), use_umask = FALSE)
+  if (!file.rename(w$tmp, w$target)) {
+    stop(sprintf("cannot write '%s': the finished file could not be renamed into place",
+                 w$file), call. = FALSE)
+  }
+  w$done <- TRUE
+}
+
+gctx_abandon <- function(w) {
+  if (isTRUE(w$open)) {
+    w$open <- FALSE
+    try(gctx_close(w$fid), silent = TRUE)
+  }
+  if (!isTRUE(w$done) && !is.null(w$tmp)) unlink(w$tmp)
+}
+
+# Runs one step of a write; an HDF5 error (a full disk, a quota) becomes an
+# error naming the file, which is left as it was.
+gctx_write_step <- function(expr, w, what = "writing") {
+  tryCatch(expr, error = function(e) {
+    stop(sprintf("cannot write '%s' (%s failed: %s); the file is left as it was", w$file,
+                 what, conditionMessage(e)), call. = FALSE)
+  })
 }
 
 gctx_value_type <- function(type) {
@@ -224,9 +283,23 @@ gctx_value_type <- function(type) {
 #' [read_gctx()] gives it back. A field `id` that holds anything else is an
 #' error, since the layout keeps the ids under that name.
 #'
+#' The file is written under a temporary name beside it and renamed into
+#' place only when the whole write succeeded: a write that fails (a full
+#' disk) or is interrupted leaves the file it would have replaced as it was,
+#' and removes its temporary file. Through a symbolic link, the link's
+#' target is replaced; an existing file's permissions are kept.
+#'
+#' A `SummarizedExperiment` is written as its first assay, with its
+#' `rowData` and `colData` as the row and column metadata and its row and
+#' column names as the ids. A `DelayedMatrix` (such as the lazy matrix of
+#' `read_gctx(lazy = TRUE)` or an `HDF5Array` assay) is written a block of
+#' columns at a time, so that memory holds one block (about 2 million
+#' values) whatever its size.
+#'
 #' @param x A numeric matrix with row and column names (the ids), and
 #'   optionally the attributes `"rdesc"` and `"cdesc"`: data frames with one
-#'   row per matrix row (column), as [read_gctx()] gives.
+#'   row per matrix row (column), as [read_gctx()] gives; or a
+#'   `DelayedMatrix` with row and column names; or a `SummarizedExperiment`.
 #' @param file Path of the file to create or overwrite; `~` is expanded.
 #' @param chunk Rows and columns per chunk of the matrix dataset. The default
 #'   spans up to 32768 rows and as many columns as keep a chunk at 32768
@@ -236,42 +309,88 @@ gctx_value_type <- function(type) {
 #'   number, half the space).
 #' @param compression_level gzip level from 0 (no compression) to 9.
 #' @return `file`, invisibly.
+#' @examples
+#' if (requireNamespace("rhdf5", quietly = TRUE)) {
+#'   m <- matrix(1:6 / 2, 2, 3, dimnames = list(c("g1", "g2"), c("a", "b", "c")))
+#'   attr(m, "rdesc") <- data.frame(symbol = c("TP53", "MYC"), row.names = rownames(m))
+#'   f <- tempfile(fileext = ".gctx")
+#'   write_gctx(m, f)
+#'   read_gctx(f)
+#' }
 #' @export
 write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
                        compression_level = 0L) {
-  need_package("rhdf5", "write_gctx()")
+  need_package("rhdf5", "write_gctx()", "r-bioc-rhdf5")
   type <- match.arg(type)
   level <- check_level(compression_level)
-  if (!is.matrix(x) || !(is.double(x) || is.integer(x))) {
+  rdesc <- attr(x, "rdesc", exact = TRUE)
+  cdesc <- attr(x, "cdesc", exact = TRUE)
+  if (inherits(x, "SummarizedExperiment")) {
+    parts <- se_parts(x)
+    x <- parts$values
+    rdesc <- parts$rdesc
+    cdesc <- parts$cdesc
+  }
+  delayed <- inherits(x, "DelayedMatrix")
+  if (delayed) {
+    if (!DelayedArray::type(x) %in% c("double", "integer")) {
+      stop("'x' must be a numeric matrix", call. = FALSE)
+    }
+  } else if (!is.matrix(x) || !(is.double(x) || is.integer(x))) {
     stop("'x' must be a numeric matrix", call. = FALSE)
   }
   nr <- nrow(x)
   nc <- ncol(x)
   row_ids <- check_ids(rownames(x), nr, "row")
   col_ids <- check_ids(colnames(x), nc, "column")
-  rcols <- gctx_meta_columns(attr(x, "rdesc"), row_ids, "row")
-  ccols <- gctx_meta_columns(attr(x, "cdesc"), col_ids, "col")
+  rcols <- gctx_meta_columns(rdesc, row_ids, "row")
+  ccols <- gctx_meta_columns(cdesc, col_ids, "col")
   chunk <- if (is.null(chunk)) gctx_default_chunk(nr, nc) else check_chunk(chunk, nr, nc)
 
-  out <- gctx_create_file(file)
-  fid <- out$fid
-  done <- FALSE
-  on.exit({
-    rhdf5::H5Fclose(fid)
-    if (!done) unlink(out$path)
-  })
+  w <- gctx_create_file(file)
+  on.exit(gctx_abandon(w))
+  fid <- w$fid
+  gctx_write_step(gctx_write_values(fid, x, chunk, type, level, delayed), w)
+  gctx_write_step({
+    gctx_write_meta(fid, "row", row_ids, rcols, level)
+    gctx_write_meta(fid, "col", col_ids, ccols, level)
+  }, w)
+  gctx_commit(w)
+  invisible(file)
+}
+
+# Creates the groups and the matrix dataset, and writes the values.
+gctx_write_values <- function(fid, x, chunk, type, level, delayed) {
+  nr <- nrow(x)
+  nc <- ncol(x)
   gctx_create_groups(fid)
   # An empty matrix has no chunk to give: it is stored contiguous.
   did <- h5_create(fid, gctx_matrix, gctx_value_type(type), c(nr, nc), c(nr, nc),
                    if (nr > 0 && nc > 0) chunk, level)
-  if (nr > 0 && nc > 0) {
-    # Written as it is: dropping its names would copy the matrix.
-    if (!is.double(x)) storage.mode(x) <- "double"
-    rhdf5::H5Dwrite(did, x)
+  on.exit(rhdf5::H5Dclose(did))
+  if (nr == 0 || nc == 0) return(invisible())
+  if (delayed) return(gctx_write_blocks(did, x))
+  # Written as it is: dropping its names would copy the matrix.
+  if (!is.double(x)) storage.mode(x) <- "double"
+  rhdf5::H5Dwrite(did, x)
+}
+
+# Writes a DelayedMatrix into the open matrix dataset a block of columns at
+# a time (about 2^21 values a block), each block realized only while it is
+# written.
+gctx_write_blocks <- function(did, x, block_values = 2^21) {
+  nr <- nrow(x)
+  nc <- ncol(x)
+  width <- max(1, min(nc, block_values %/% max(nr, 1)))
+  fs <- rhdf5::H5Dget_space(did)
+  on.exit(rhdf5::H5Sclose(fs))
+  for (c0 in seq(1, nc, by = width)) {
+    n <- min(width, nc - c0 + 1)
+    block <- as.matrix(x[, seq.int(c0, length.out = n), drop = FALSE])
+    if (!is.double(block)) storage.mode(block) <- "double"
+    ms <- rhdf5::H5Screate_simple(c(nr, n))
+    rhdf5::H5Sselect_hyperslab(fs, start = c(1, c0), count = c(nr, n))
+    tryCatch(rhdf5::H5Dwrite(did, block, h5spaceMem = ms, h5spaceFile = fs),
+             finally = rhdf5::H5Sclose(ms))
   }
-  rhdf5::H5Dclose(did)
-  gctx_write_meta(fid, "row", row_ids, rcols, level)
-  gctx_write_meta(fid, "col", col_ids, ccols, level)
-  done <- TRUE
-  invisible(file)
 }

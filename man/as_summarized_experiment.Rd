@@ -7,7 +7,8 @@
 as_summarized_experiment(x, assay_name = "exprs")
 }
 \arguments{
-\item{x}{A double or integer matrix, usually the result of \code{\link[=read_gct]{read_gct()}}.}
+\item{x}{A double or integer matrix, usually the result of \code{\link[=read_gct]{read_gct()}}
+or \code{\link[=read_gctx]{read_gctx()}}, or the lazy matrix of \code{read_gctx(lazy = TRUE)}.}
 
 \item{assay_name}{The name of the assay.}
 }
@@ -28,6 +29,11 @@ order, names and types; row and column names are the matrix's ids. A
 metadata data frame must have one row per matrix row (column), matched by
 position; when it has row names of its own and the ids are unique, they
 must be the ids in order.
+
+The lazy matrix of \code{read_gctx(lazy = TRUE)} (a \code{DelayedMatrix} on a
+GCTX file) gives a container whose assay stays on disk, read only where
+it is used; its row and column data are the file's metadata, read with
+\code{\link[=read_gctx_meta]{read_gctx_meta()}} for the matrix's rows and columns.
 }
 \examples{
 if (requireNamespace("SummarizedExperiment", quietly = TRUE)) {

@@ -10,7 +10,8 @@ gct_to_gctx(
   chunk_rows = NULL,
   chunk = NULL,
   type = c("double", "float"),
-  compression_level = 0L
+  compression_level = 0L,
+  meta_types = NULL
 )
 }
 \arguments{
@@ -26,6 +27,9 @@ columns per chunk, \code{"double"} or \code{"float"} values, and the gzip level.
 The default chunks are those of \code{\link[=write_gctx]{write_gctx()}}; with compression they
 span \code{chunk_rows} rows instead (a compressed chunk is written whole, so
 it must not outgrow a block).}
+
+\item{meta_types}{The types of metadata fields, as for \code{\link[=read_gct]{read_gct()}}; the
+fields are written with these types.}
 }
 \value{
 \code{gctx_file}, invisibly.
@@ -39,6 +43,22 @@ the size of the file.
 \details{
 The values are written as they are read into the matrix dataset, which
 grows by one block at a time; the row and column ids and metadata are
-written at the end, typed over all rows. The file is then read in part
-with \code{\link[=read_gctx]{read_gctx()}}, or lazily with \code{read_gctx(lazy = TRUE)}.
+written at the end, typed over all rows by the rule of \code{\link[=read_gct]{read_gct()}}, so
+that a field has the same type from the GCT file and from the GCTX. The
+descriptions of a GCT 1.2 file become the row-metadata field
+\code{Description} (text). The file is then read in part with \code{\link[=read_gctx]{read_gctx()}},
+or lazily with \code{read_gctx(lazy = TRUE)}.
+
+The GCTX file is written as \code{\link[=write_gctx]{write_gctx()}} writes: under a temporary name
+renamed into place only when the whole conversion succeeded, so that an
+error part-way through the GCT file leaves any file of that name as it
+was. Converting a file onto itself is refused before anything is
+written.
+}
+\examples{
+if (requireNamespace("rhdf5", quietly = TRUE)) {
+  f <- tempfile(fileext = ".gctx")
+  gct_to_gctx(system.file("extdata", "example.gct", package = "norvelIO"), f)
+  read_gctx_meta(f, "row")
+}
 }

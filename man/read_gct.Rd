@@ -11,7 +11,8 @@ read_gct(
   rows = NULL,
   cols = NULL,
   meta = TRUE,
-  progress = default_progress()
+  progress = default_progress(),
+  meta_types = NULL
 )
 }
 \arguments{
@@ -35,14 +36,29 @@ attributes \code{rdesc} and \code{cdesc}.}
 
 \item{progress}{Show a progress bar on long reads in interactive
 sessions (the default follows the option \code{norvelIO.progress}).}
+
+\item{meta_types}{For GCT 1.3: the types of metadata fields, where the
+file's text should not decide them: \code{"character"}, \code{"integer"} or
+\code{"double"}, either one value for every field or a vector named by field
+(\code{c(pert_id = "character", dose = "double")}); fields it does not name
+are typed by the rule below. Text asked to be numbers reads as the
+number it writes (\code{"007"} as 7); a value that is not one is \code{NA},
+counted in one warning per field.}
 }
 \value{
 A double matrix. For GCT 1.3 with \code{meta = TRUE}, the attributes
 \code{rdesc} and \code{cdesc} are data frames with one row per matrix row or
 column (its id as row name, made unique if repeated) and one column per
-metadata field in file order: integer where every value is an integer,
-double where every value is a number, character otherwise (\code{NA}, \code{na}
-and empty values are missing).
+metadata field in file order. A field is numbers only when no value's
+text says more than its number, so that nothing of the text is lost:
+integer where every value is a whole number written without a leading
+zero or \code{+} sign (\code{7}, \code{-12}; \code{007} is text) within R's integer range,
+double where every value is such a whole part with an optional fraction
+and exponent (\code{0.5}, \code{10.0}, \code{1e-05}; an exponent needs one digit 1-9
+before the point, so that names such as \code{2310009E13} stay text) or is
+\code{Inf}, \code{-Inf} or \code{NaN}, character otherwise (\code{NA}, \code{na} and empty
+values are missing). \code{\link[=read_gctx]{read_gctx()}} types its text fields by the same
+rule.
 }
 \description{
 Reads a GCT file (version 1.2 or 1.3), from a file or from text in

@@ -11,7 +11,8 @@ read_gct_chunked(
   keep.desc = FALSE,
   cols = NULL,
   meta = TRUE,
-  progress = default_progress()
+  progress = default_progress(),
+  meta_types = NULL
 )
 }
 \arguments{
@@ -36,6 +37,14 @@ attributes \code{rdesc} and \code{cdesc}.}
 
 \item{progress}{Show a progress bar on long reads in interactive
 sessions (the default follows the option \code{norvelIO.progress}).}
+
+\item{meta_types}{For GCT 1.3: the types of metadata fields, where the
+file's text should not decide them: \code{"character"}, \code{"integer"} or
+\code{"double"}, either one value for every field or a vector named by field
+(\code{c(pert_id = "character", dose = "double")}); fields it does not name
+are typed by the rule below. Text asked to be numbers reads as the
+number it writes (\code{"007"} as 7); a value that is not one is \code{NA},
+counted in one warning per field.}
 }
 \value{
 \code{NULL}, invisibly.

@@ -4,7 +4,14 @@
 \alias{read_gctx}
 \title{Read a GCTX expression matrix}
 \usage{
-read_gctx(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE)
+read_gctx(
+  file,
+  rows = NULL,
+  cols = NULL,
+  meta = TRUE,
+  lazy = FALSE,
+  meta_types = NULL
+)
 }
 \arguments{
 \item{file}{Path of the GCTX file; \code{~} is expanded.}
@@ -22,6 +29,10 @@ way. Unknown ids and positions out of range are errors.}
 \code{DelayedMatrix} on the file (package HDF5Array) with the ids as
 dimnames, subset to \code{rows} and \code{cols}; its metadata is read with
 \code{\link[=read_gctx_meta]{read_gctx_meta()}}.}
+
+\item{meta_types}{The types of metadata fields, as for \code{\link[=read_gct]{read_gct()}}:
+\code{"character"}, \code{"integer"} or \code{"double"}, one for every field or a
+vector named by field.}
 }
 \value{
 A double matrix with the row and column ids as dimnames and, with
@@ -40,14 +51,23 @@ datasets \verb{/0/META/ROW/id} and \verb{/0/META/COL/id}, and every other datase
 beside an id is one metadata field. Values are given exactly as stored
 (single-precision values are widened exactly to double). Ids stored as
 space-padded fixed-length strings lose the padding; ids stored as numbers
-are given as text. A metadata field stored as text is typed as by the GCT
-1.3 reader: numeric when every value that is not missing (\code{NA}, \code{na} or
-empty) reads as a number, integer when all of them are whole numbers
-written without a point or exponent, character otherwise; a field stored
-as numbers keeps its type (integers as integer, floats as double). The
+are given as text. A metadata field stored as text is typed by the rule
+of \code{\link[=read_gct]{read_gct()}}, so that a field has the same type from a GCT file and
+from the GCTX made of it: numbers only when no value's text says more
+than its number (\code{007} and \code{0001} stay text), integer when every value
+is a whole number; a field stored as numbers keeps its type (integers as
+integer, floats as double). \code{meta_types} names other types. The
 ids are a field only where \code{\link[=write_gctx]{write_gctx()}} recorded a field \code{id} holding
 them (as from a GCT 1.3 file whose metadata repeat the ids under that
 name): it is then given back in its place.
+
+Only the objects the layout names are reached, each checked before it is
+read (that it is a dataset reached without links to other places, of the
+expected rank and type, with as many ids as the matrix has rows and
+columns, and no larger than the file can hold), so that a damaged file or
+one whose sizes are false is an error naming the file and costs no more
+than it holds. Every HDF5 object opened is closed, also when the read
+fails or is interrupted.
 
 Only the parts of the file holding the selected rows and columns are
 read. A file stores each column's values together, so a selection of

@@ -4,7 +4,12 @@
 \alias{read_gctx_meta}
 \title{Read the metadata of a GCTX file}
 \usage{
-read_gctx_meta(file, dimension = c("row", "col"), ids = NULL)
+read_gctx_meta(
+  file,
+  dimension = c("row", "col"),
+  ids = NULL,
+  meta_types = NULL
+)
 }
 \arguments{
 \item{file}{Path of the GCTX file; \code{~} is expanded.}
@@ -13,6 +18,8 @@ read_gctx_meta(file, dimension = c("row", "col"), ids = NULL)
 
 \item{ids}{The rows (columns) to give: \code{NULL} for all, ids or positions,
 as for the \code{rows} and \code{cols} of \code{\link[=read_gctx]{read_gctx()}}.}
+
+\item{meta_types}{The types of fields, as for \code{\link[=read_gctx]{read_gctx()}}.}
 }
 \value{
 A data frame with one row per selected row (column), the ids as

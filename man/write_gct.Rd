@@ -10,7 +10,9 @@ write_gct(x, file, version = c("1.2", "1.3"))
 \item{x}{A double or integer matrix with row and column names (the ids),
 optionally with the attributes \code{"desc"} (version 1.2) or \code{"rdesc"} and
 \code{"cdesc"} (version 1.3) described below. The result of \code{\link[=read_gct]{read_gct()}} has
-this shape.}
+this shape. A \code{SummarizedExperiment} is written as its first assay, its
+\code{rowData} and \code{colData} as the metadata (and a text field \code{Description}
+or \code{desc} of its \code{rowData} as the descriptions of version 1.2).}
 
 \item{file}{Path of the file to create or overwrite; \code{~} is expanded. A
 name ending in \code{.gz} writes a gzip-compressed file.}

@@ -15,7 +15,8 @@ write_gctx(
 \arguments{
 \item{x}{A numeric matrix with row and column names (the ids), and
 optionally the attributes \code{"rdesc"} and \code{"cdesc"}: data frames with one
-row per matrix row (column), as \code{\link[=read_gctx]{read_gctx()}} gives.}
+row per matrix row (column), as \code{\link[=read_gctx]{read_gctx()}} gives; or a
+\code{DelayedMatrix} with row and column names; or a \code{SummarizedExperiment}.}
 
 \item{file}{Path of the file to create or overwrite; \code{~} is expanded.}
 
@@ -53,4 +54,26 @@ A field named \code{id} (as GCT 1.3 files written by some tools hold, and as
 twice, and its place and form are recorded beside the fields, so that
 \code{\link[=read_gctx]{read_gctx()}} gives it back. A field \code{id} that holds anything else is an
 error, since the layout keeps the ids under that name.
+
+The file is written under a temporary name beside it and renamed into
+place only when the whole write succeeded: a write that fails (a full
+disk) or is interrupted leaves the file it would have replaced as it was,
+and removes its temporary file. Through a symbolic link, the link's
+target is replaced; an existing file's permissions are kept.
+
+A \code{SummarizedExperiment} is written as its first assay, with its
+\code{rowData} and \code{colData} as the row and column metadata and its row and
+column names as the ids. A \code{DelayedMatrix} (such as the lazy matrix of
+\code{read_gctx(lazy = TRUE)} or an \code{HDF5Array} assay) is written a block of
+columns at a time, so that memory holds one block (about 2 million
+values) whatever its size.
+}
+\examples{
+if (requireNamespace("rhdf5", quietly = TRUE)) {
+  m <- matrix(1:6 / 2, 2, 3, dimnames = list(c("g1", "g2"), c("a", "b", "c")))
+  attr(m, "rdesc") <- data.frame(symbol = c("TP53", "MYC"), row.names = rownames(m))
+  f <- tempfile(fileext = ".gctx")
+  write_gctx(m, f)
+  read_gctx(f)
+}
 }

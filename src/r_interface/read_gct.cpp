@@ -58,33 +58,52 @@ bool isWholeNumber(const TextSpan &field) {
   return end == field.text + field.length;
 }
 
-// What the values of a metadata field have been so far: a field is
-// integer while every value is written as digits with an optional sign and
-// lies within R's integer range, a number while every value is a plain
-// decimal ([-]digits[.digits][e[+-]digits]) or Inf, -Inf or NaN, text
-// otherwise (white space around a value makes it text); missing values
-// (empty, NA, na, Na) do not count.
-// A field with no value at all is text.
+// What the values of a metadata field have been so far.  A field is typed
+// as numbers only when no value's text says more than its number, so that
+// an id such as 007 or a clone name such as 2310009E13 stays the text it
+// is: integer while every value is a whole number written as R writes it
+// (digits without a leading zero, "-" for a negative, never "-0") within
+// R's integer range; a number while every value is such a whole part with
+// an optional fraction (".5" and "5." are text) and an optional exponent,
+// where an exponent needs a single digit 1-9 before the point (1e5,
+// 2.5E-3), or is Inf, -Inf or NaN; text otherwise (a "+" sign, white space
+// or hexadecimal make a value text).  Missing values (empty, NA, na) do
+// not count; a field with no value at all is text.
 enum class MetaType { kNone, kInteger, kNumber, kText };
 
 MetaType typeOf(const TextSpan &v) {
   const char *p = v.text;
   const char *end = v.text + v.length;
-  const char *digits = p < end && (*p == '-' || *p == '+') ? p + 1 : p;
-  const char *q = digits;
-  while (q < end && isDecimalDigit(*q)) q++;
-  if (q == end && q > digits && q - digits <= 10) {
-    long long value = strtoll(p, nullptr, 10);
-    if (value >= -INT_MAX && value <= INT_MAX) return MetaType::kInteger;
-  }
-  Decimal d;
-  const char *unsigned_ = *p == '+' ? p + 1 : p;
-  if (scanDecimal(unsigned_, &d) && d.end == end && (unsigned_ == p || *unsigned_ != '-'))
-    return MetaType::kNumber;
   auto is = [&](const char *word) {
     return static_cast<size_t>(v.length) == strlen(word) && memcmp(v.text, word, strlen(word)) == 0;
   };
-  return is("Inf") || is("-Inf") || is("NaN") ? MetaType::kNumber : MetaType::kText;
+  if (is("Inf") || is("-Inf") || is("NaN")) return MetaType::kNumber;
+  const char *whole = p < end && *p == '-' ? p + 1 : p;
+  const char *q = whole;
+  while (q < end && isDecimalDigit(*q)) q++;
+  const size_t wholeDigits = static_cast<size_t>(q - whole);
+  if (wholeDigits == 0 || (wholeDigits > 1 && *whole == '0')) return MetaType::kText;
+  if (q == end) {
+    if (wholeDigits <= 10 && !(whole != p && wholeDigits == 1 && *whole == '0')) {
+      long long value = strtoll(p, nullptr, 10);
+      if (value >= -INT_MAX && value <= INT_MAX) return MetaType::kInteger;
+    }
+    return MetaType::kNumber;
+  }
+  if (*q == '.') {
+    const char *f = ++q;
+    while (q < end && isDecimalDigit(*q)) q++;
+    if (q == f) return MetaType::kText;
+  }
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    if (wholeDigits != 1 || *whole == '0') return MetaType::kText;
+    q++;
+    if (q < end && (*q == '-' || *q == '+')) q++;
+    const char *e = q;
+    while (q < end && isDecimalDigit(*q)) q++;
+    if (q == e) return MetaType::kText;
+  }
+  return q == end ? MetaType::kNumber : MetaType::kText;
 }
 
 // A missing metadata value: empty, NA or na (Na is text there).
@@ -161,6 +180,7 @@ struct Request {
   bool extended = false;  // c_gct_read: 1.3, selection, chunks, the not-a-number count
   bool keepDesc = false;
   bool meta = true;
+  bool metaText = false;  // the metadata as text, for the caller to type
   SEXP rows = R_NilValue;  // NULL, 1-based positions or ids
   SEXP cols = R_NilValue;
   int chunkRows = 0;  // 0: the whole matrix at once
@@ -642,12 +662,12 @@ SEXP GctReader::result(int rows) {
   if (v13_ && request_.meta) {
     SEXP rdesc = Rf_protect(Rf_allocVector(VECSXP, rowMeta_));
     for (int f = 0; f < rowMeta_; f++)
-      SET_VECTOR_ELT(rdesc, f, typed(shorten(VECTOR_ELT(rowMetaValues_, f)), rowMetaTypes_[f]));
+      SET_VECTOR_ELT(rdesc, f, typed(shorten(VECTOR_ELT(rowMetaValues_, f)), request_.metaText ? MetaType::kText : rowMetaTypes_[f]));
     Rf_setAttrib(rdesc, R_NamesSymbol, rowMetaNames_);
     attach("rdesc", dataFrame(rdesc, VECTOR_ELT(Rf_getAttrib(m, R_DimNamesSymbol), 0)));
     SEXP cdesc = Rf_protect(Rf_allocVector(VECSXP, columnMeta_));
     for (int f = 0; f < columnMeta_; f++)
-      SET_VECTOR_ELT(cdesc, f, typed(VECTOR_ELT(columnMetaValues_, f), columnMetaTypes_[f]));
+      SET_VECTOR_ELT(cdesc, f, typed(VECTOR_ELT(columnMetaValues_, f), request_.metaText ? MetaType::kText : columnMetaTypes_[f]));
     Rf_setAttrib(cdesc, R_NamesSymbol, columnMetaNames_);
     attach("cdesc", dataFrame(cdesc, columnNames_));
     Rf_unprotect(2);
@@ -771,7 +791,9 @@ extern "C" SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, S
     request.extended = true;
     rcall([&] {
       request.keepDesc = Rf_asLogical(keepDesc) == TRUE;
-      request.meta = Rf_asLogical(meta) == TRUE;
+      // meta = "text": the metadata untyped, for types the caller names.
+      request.metaText = TYPEOF(meta) == STRSXP;
+      request.meta = request.metaText || Rf_asLogical(meta) == TRUE;
       request.chunkRows = chunkRows == R_NilValue ? 0 : Rf_asInteger(chunkRows);
     });
     request.rows = rows;

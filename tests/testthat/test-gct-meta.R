@@ -2,14 +2,25 @@
 # values as a file holds them and the column they must become.
 
 meta_cases <- list(
-  list("whole numbers",            c("1", "-2", "+3", "0"),           c(1L, -2L, 3L, 0L)),
-  list("leading zeros",            c("007", "10"),                     c(7L, 10L)),
+  list("whole numbers",            c("1", "-2", "0"),                  c(1L, -2L, 0L)),
+  # A value is a number only when its text says no more than the number:
+  # ids with leading zeros, a plus sign and bare points stay the text.
+  list("leading zeros",            c("007", "10"),                     c("007", "10")),
+  list("zero-padded ids",          c("0001", "0002"),                  c("0001", "0002")),
+  list("leading zero, negative",   c("-01", "5"),                      c("-01", "5")),
+  list("leading zero, decimal",    c("00.5", "1.5"),                   c("00.5", "1.5")),
+  list("plus sign",                c("+3", "1"),                       c("+3", "1")),
+  list("negative zero",            c("-0", "1"),                       c(-0, 1)),
+  list("zero before a point",      c("0.5", "0"),                      c(0.5, 0)),
   list("missing spellings",        c("1", "NA", "na", ""),             c(1L, NA, NA, NA)),
   list("NA of R",                  c("4", NA),                         c(4L, NA)),
   list("decimals",                 c("1.5", "2"),                      c(1.5, 2)),
   list("point makes a double",     c("1.0", "2"),                      c(1, 2)),
   list("exponents",                c("1e3", "2E-2", "-1.5e+1"),        c(1000, 0.02, -15)),
-  list("bare point forms",         c("1.", ".5", "-.25"),              c(1, 0.5, -0.25)),
+  list("bare point forms",         c("1.", ".5", "-.25"),              c("1.", ".5", "-.25")),
+  list("exponent after one digit", c("1e5", "2.5E-3", "7e+00"),        c(1e5, 2.5e-3, 7)),
+  list("clone names",              c("2310009E13", "1"),               c("2310009E13", "1")),
+  list("exponent after zero",      c("0e5", "1"),                      c("0e5", "1")),
   list("largest integer",          c("2147483647", "-2147483647"),     c(2147483647L, -2147483647L)),
   list("beyond integer range",     c("2147483648", "1"),               c(2147483648, 1)),
   list("integer NA's own value",   c("-2147483648", "1"),              c(-2147483648, 1)),

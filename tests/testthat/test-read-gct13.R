@@ -45,7 +45,8 @@ test_that("metadata fields are typed from all their values", {
     attr(read_gct(text = text), "rdesc")$f
   }
   cases <- list(
-    list(c("1", "-2", "+3", "NA"), c(1L, -2L, 3L, NA)),
+    list(c("1", "-2", "NA"), c(1L, -2L, NA)),
+    list(c("1", "+3"), c("1", "+3")),
     list(c("1", "2.5", "na", ""), c(1, 2.5, NA, NA)),
     list(c("1e3", "-Inf", "NaN"), c(1000, -Inf, NaN)),
     list(c("2147483648", "1"), c(2147483648, 1)),
@@ -53,7 +54,7 @@ test_that("metadata fields are typed from all their values", {
     list(c(" 1", "2"), c(" 1", "2")),
     list(c("0x10", "2"), c("0x10", "2")),
     list(c("Na", "na"), c("Na", NA)),
-    list(c("007", "8"), c(7L, 8L)))
+    list(c("007", "8"), c("007", "8")))
   for (case in cases) expect_identical(one_field(case[[1]]), case[[2]], label = paste(case[[1]], collapse = " "))
 })
 
