@@ -480,3 +480,142 @@ TEST_F(NumconvTest, DecimalPrefixTakesPlainDecimalsOnly) {
     EXPECT_EQ(bitsOf(value), bitsOf(strtod(c.text, nullptr))) << c.text;
   }
 }
+
+// --- Value fields ------------------------------------------------------------
+
+namespace {
+
+using norvelio::FieldValue;
+
+// A field as the readers hand it out: NUL-terminated where its TAB stood.
+FieldValue doubleField(const std::string &s, double *value) {
+  return norvelio::readDoubleField(s.c_str(), s.size(), value);
+}
+FieldValue intField(const std::string &s, int *value) {
+  return norvelio::readIntField(s.c_str(), s.size(), value);
+}
+
+bool onlySpaceFrom(const char *p) {
+  while (norvelio::isFieldSpace(*p)) p++;
+  return *p == '\0';
+}
+
+// What the runtime calls a whole-field number, less the forms the rule
+// turns away: hexadecimal and nan(...).
+bool runtimeReadsWhole(const std::string &s) {
+  if (s.find_first_of("xX(") != std::string::npos) return false;
+  const char *p = s.c_str();
+  while (norvelio::isFieldSpace(*p)) p++;
+  if (*p == '\0') return false;
+  char *end;
+  strtod(p, &end);
+  return end != p && onlySpaceFrom(end);
+}
+
+}  // namespace
+
+// Every text of every corpus: a number exactly when strtod reads all of it
+// (white space around it aside, no hexadecimal, no nan payload), with
+// strtod's value to the bit; a count only when it is that number and whole.
+TEST_P(NumconvCorpusTest, ValueFieldsAreNumbersOnlyWhenWhollyOne) {
+  long wrong = 0;
+  for (const std::string &s : GetParam().make()) {
+    if (s.find('\0') != std::string::npos) continue;
+    double value = 0;
+    FieldValue kind = doubleField(s, &value);
+    bool missing = kind == FieldValue::kMissing;
+    bool expectNumber = runtimeReadsWhole(s) && !missing;
+    if ((kind == FieldValue::kNumber) != expectNumber ||
+        (expectNumber && bitsOf(value) != bitsOf(strtod(s.c_str(), nullptr)))) {
+      if (wrong++ < 8) ADD_FAILURE() << "readDoubleField of " << shown(s) << ": kind " << static_cast<int>(kind)
+                                     << ", value " << format("%a", value);
+    }
+    int whole = 0;
+    FieldValue intKind = intField(s, &whole);
+    if (intKind == FieldValue::kNumber) {
+      double runtime = strtod(s.c_str(), nullptr);
+      if (kind != FieldValue::kNumber || runtime != static_cast<double>(whole) || whole == INT_MIN) {
+        if (wrong++ < 8) ADD_FAILURE() << "readIntField of " << shown(s) << " gives " << whole;
+      }
+    } else if (intKind == FieldValue::kMissing && !missing) {
+      if (wrong++ < 8) ADD_FAILURE() << "readIntField calls " << shown(s) << " missing";
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(NumconvTest, ValueFieldKinds) {
+  const struct {
+    const char *text;
+    FieldValue kind;
+    double value;
+  } cases[] = {
+      {"", FieldValue::kMissing, 0},         {"NA", FieldValue::kMissing, 0},
+      {"na", FieldValue::kMissing, 0},       {"Na", FieldValue::kMissing, 0},
+      {"  ", FieldValue::kMissing, 0},       {" NA\r", FieldValue::kMissing, 0},
+      {"nA", FieldValue::kNotNumber, 0},     {"N/A", FieldValue::kNotNumber, 0},
+      {"#N/A", FieldValue::kNotNumber, 0},   {"NULL", FieldValue::kNotNumber, 0},
+      {"-", FieldValue::kNotNumber, 0},      {"+", FieldValue::kNotNumber, 0},
+      {".", FieldValue::kNotNumber, 0},      {"\"1.5\"", FieldValue::kNotNumber, 0},
+      {"1.5abc", FieldValue::kNotNumber, 0}, {"1,5", FieldValue::kNotNumber, 0},
+      {"0x1A", FieldValue::kNotNumber, 0},   {"1e", FieldValue::kNotNumber, 0},
+      {"1e+", FieldValue::kNotNumber, 0},    {"--1", FieldValue::kNotNumber, 0},
+      {"+-1", FieldValue::kNotNumber, 0},    {"1 2", FieldValue::kNotNumber, 0},
+      {"nan(1)", FieldValue::kNotNumber, 0}, {"infin", FieldValue::kNotNumber, 0},
+      {"1.5", FieldValue::kNumber, 1.5},     {" 1.5 ", FieldValue::kNumber, 1.5},
+      {"+7", FieldValue::kNumber, 7},        {"-0.25", FieldValue::kNumber, -0.25},
+      {"1.", FieldValue::kNumber, 1},        {".5", FieldValue::kNumber, 0.5},
+      {"1e3", FieldValue::kNumber, 1000},    {"-2E-2", FieldValue::kNumber, -0.02},
+      {"1e400", FieldValue::kNumber, INFINITY}, {"Inf", FieldValue::kNumber, INFINITY},
+      {"-inf", FieldValue::kNumber, -INFINITY}, {"INFINITY", FieldValue::kNumber, INFINITY},
+      {"0.1000000000000000055511151231257827", FieldValue::kNumber, 0.1},
+  };
+  for (const auto &c : cases) {
+    double value = -99;
+    EXPECT_EQ(doubleField(c.text, &value), c.kind) << shown(c.text);
+    if (c.kind == FieldValue::kNumber) EXPECT_EQ(bitsOf(value), bitsOf(c.value)) << shown(c.text);
+    if (c.kind != FieldValue::kNumber) EXPECT_EQ(value, -99) << shown(c.text) << " set a value";
+  }
+  double nan = 0;
+  EXPECT_EQ(doubleField("NaN", &nan), FieldValue::kNumber);
+  EXPECT_TRUE(std::isnan(nan));
+}
+
+TEST_F(NumconvTest, CountFieldsHoldTheWholeNumberTheTextMeans) {
+  const struct {
+    const char *text;
+    FieldValue kind;
+    int value;
+  } cases[] = {
+      {"42", FieldValue::kNumber, 42},           {" -7 ", FieldValue::kNumber, -7},
+      {"+8", FieldValue::kNumber, 8},            {"-0", FieldValue::kNumber, 0},
+      {"1e3", FieldValue::kNumber, 1000},        {"12.0", FieldValue::kNumber, 12},
+      {"1.2e1", FieldValue::kNumber, 12},        {"1200e-2", FieldValue::kNumber, 12},
+      {"0.5e1", FieldValue::kNumber, 5},         {"2147483647", FieldValue::kNumber, INT_MAX},
+      {"-2147483647", FieldValue::kNumber, -INT_MAX}, {"000000000000000000012", FieldValue::kNumber, 12},
+      {"2.147483647e9", FieldValue::kNumber, INT_MAX}, {"0e999999999999999999999", FieldValue::kNumber, 0},
+      {"1000000000000000000000e-21", FieldValue::kNumber, 1},
+      {"12.7", FieldValue::kNotNumber, 0},       {"1e-3", FieldValue::kNotNumber, 0},
+      {"12.0000000000000000001", FieldValue::kNotNumber, 0},
+      {"2147483648", FieldValue::kNotNumber, 0}, {"-2147483648", FieldValue::kNotNumber, 0},
+      {"1e10", FieldValue::kNotNumber, 0},       {"99999999999", FieldValue::kNotNumber, 0},
+      {"1e99999999999999999999", FieldValue::kNotNumber, 0},
+      {"inf", FieldValue::kNotNumber, 0},        {"NaN", FieldValue::kNotNumber, 0},
+      {"0x10", FieldValue::kNotNumber, 0},       {"12abc", FieldValue::kNotNumber, 0},
+      {"", FieldValue::kMissing, 0},             {"NA", FieldValue::kMissing, 0},
+  };
+  for (const auto &c : cases) {
+    int value = -99;
+    EXPECT_EQ(intField(c.text, &value), c.kind) << shown(c.text);
+    EXPECT_EQ(value, c.kind == FieldValue::kNumber ? c.value : -99) << shown(c.text);
+  }
+  // A long mantissa makes up for a large exponent, and the other way round.
+  int value = 0;
+  EXPECT_EQ(intField("1" + std::string(200000, '0') + "e-200000", &value), FieldValue::kNumber);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(intField("0." + std::string(199999, '0') + "5e200000", &value), FieldValue::kNumber);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(intField("1" + std::string(200000, '0') + "e-199999", &value), FieldValue::kNumber);
+  EXPECT_EQ(value, 10);
+  EXPECT_EQ(intField("1" + std::string(200000, '0') + "e-200001", &value), FieldValue::kNotNumber);
+}

@@ -15,9 +15,15 @@
 // parseDecimalPrefix is the fast path of parseDouble, open to a reader that
 // converts a field where it stands in a line: it says where the number
 // ends, so the reader learns in the same pass where the field ends.
+//
+// readDoubleField and readIntField are the readers' rule for a value
+// field, which is missing, a number, or no number at all: a field is a
+// number only when the whole of it is one, so that no text is ever read as
+// a number it does not spell (see there).
 #ifndef NORVELIO_KERNEL_TEXT_NUMCONV_H
 #define NORVELIO_KERNEL_TEXT_NUMCONV_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace norvelio {
@@ -114,6 +120,36 @@ inline double parseDouble(const char *s) {
 }
 
 int parseInt(const char *s);
+
+// --- Value fields -----------------------------------------------------------
+//
+// White space (the C locale's: space, \t, \n, \v, \f, \r) around a field
+// does not count.  What is left is
+//   - missing when it is empty or NA, na or Na;
+//   - a number when it is an optional sign and then either a decimal
+//     (digits with an optional point, or a point and digits, then
+//     optionally e or E, an optional sign and digits) or inf, infinity or
+//     nan in any mix of letter cases;
+//   - no number otherwise: "N/A", "#N/A", "NULL", "-", "1.5abc", "1,5",
+//     "0x1A", "\"1.5\"", "1e", "nan(1)".
+// A number's value is what strtod gives for it, exactly.
+//
+// text[length] must be readable and must not continue a number: the NUL
+// or TAB that ends a field in its line.
+
+enum class FieldValue { kMissing, kNumber, kNotNumber };
+
+inline bool isFieldSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// *value is set only for kNumber.
+FieldValue readDoubleField(const char *text, size_t length, double *value);
+
+// A count: the whole number the text means ("1e3" is 1000, "12.0" is 12,
+// "-0" is 0).  A number that is not whole ("12.7", "1e-3", "inf", "nan")
+// or lies outside -2147483647 ... 2147483647 (INT_MIN is left to the
+// callers as their mark for a missing count) is kNotNumber.  *value is set
+// only for kNumber.
+FieldValue readIntField(const char *text, size_t length, int *value);
 
 }  // namespace norvelio
 
