@@ -84,7 +84,9 @@ void writeLine(const SetView &set, long setNumber, std::vector<Field> *genes, Li
                FILE *fp) {
   Field name = fieldOf(set.name);
   Field description = fieldOf(set.description);
-  size_t total = name.length + 1 + description.length + 1;
+  // Name, TAB, description, a TAB more when the description is empty and
+  // no gene follows, the newline.
+  size_t total = name.length + 1 + description.length + 2;
   genes->resize(static_cast<size_t>(set.geneCount));
   if (set.geneCount > 0) {
     // The genes' CHARSXPs lie all over R's heap: each is asked for a while
@@ -112,6 +114,9 @@ void writeLine(const SetView &set, long setNumber, std::vector<Field> *genes, Li
     at = copyField(at, (*genes)[static_cast<size_t>(j)]);
     if (at == nullptr) refuseGene(j, setNumber);
   }
+  // "name<TAB><TAB>" is how a set without description or genes reads back:
+  // with one TAB the line would be a name alone, which is no set.
+  if (description.length == 0 && set.geneCount == 0) *at++ = '\t';
   *at++ = '\n';
   fwrite(line, 1, static_cast<size_t>(at - line), fp);
 }

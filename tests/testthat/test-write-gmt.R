@@ -97,9 +97,11 @@ test_that("an empty description is written between two TABs and read back", {
   f <- withr_tempfile()
   sets <- list(A = list(name = "A", description = "", genes = c("g1", "g2")),
                B = list(name = "B", description = "d", genes = "g3"),
-               C = list(name = "C", description = "", genes = "g4"))
+               C = list(name = "C", description = "", genes = "g4"),
+               D = list(name = "D", description = "", genes = character()))
   write_gmt(sets, f)
-  expect_identical(readLines(f), c("A\t\tg1\tg2", "B\td\tg3", "C\t\tg4"))
+  # Without genes the second TAB ends the line: "D<TAB>" alone would be no set.
+  expect_identical(readLines(f), c("A\t\tg1\tg2", "B\td\tg3", "C\t\tg4", "D\t\t"))
   expect_identical(read_gmt(f), sets)
 })
 
@@ -107,7 +109,7 @@ test_that("lines of every length are written whole, a refused one not at all", {
   f <- withr_tempfile()
   genes <- sprintf("G%05d", 1:20000)  # a line far beyond the writer's first buffer
   sets <- list(gs(strrep("n", 5000), "d", genes), gs("S", "d", "g"), gs("", "", character()))
-  lines <- c(paste(c(strrep("n", 5000), "d", genes), collapse = "\t"), "S\td\tg", "\t")
+  lines <- c(paste(c(strrep("n", 5000), "d", genes), collapse = "\t"), "S\td\tg", "\t\t")
   expect_balanced(write_gmt(sets, f))
   expect_identical(readLines(f), lines)
   bad <- gs("B", "d", c(genes, "x\ny"))
