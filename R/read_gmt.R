@@ -19,21 +19,68 @@
 #' as its lines. A file that does not exist or cannot be read is an error in
 #' R's words.
 #'
-#' @param file Path of the GMT file; `~` is expanded and `"-"` reads the
-#'   standard input.
-#' @return A list with one element per set, in file order, named by the set
-#'   names (which need not be unique). Each element is a list with the
+#' Several files are read into one collection, in the order given; each
+#' set then knows its file where the shape can carry it (see
+#' [as_gene_sets()]). Set names need not be unique and a set may list a gene
+#' more than once: what happens then is chosen with `duplicates` and
+#' `unique_genes`, and is said in one warning for each kind of repeat.
+#'
+#' @param file Path of the GMT file, or several paths; `~` is expanded and
+#'   `"-"` reads the standard input.
+#' @inheritParams as_gene_sets
+#' @param as The shape of the result: `"sets"` (the default, described
+#'   under Value), `"list"` (a named list of character vectors),
+#'   `"long"` (a data frame of `set` and `gene`) or `"collection"` (a
+#'   GSEABase `GeneSetCollection`); see [as_gene_sets()].
+#' @return With `as = "sets"`, a list with one element per set, in file
+#'   order, named by the set names. Each element is a list with the
 #'   components `name` and `description` (character strings) and `genes` (a
-#'   character vector, empty for a set without genes).
-#' @seealso [write_gmt()] writes such a list.
+#'   character vector, empty for a set without genes), and `file` when
+#'   several files were read. The other shapes are described in
+#'   [as_gene_sets()].
+#' @seealso [write_gmt()] writes gene sets in any of these shapes;
+#'   [read_gmx()] and [read_grp()] read GSEA's other gene-set files.
 #' @examples
-#' sets <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))
+#' f <- system.file("extdata", "example.gmt", package = "norvelIO")
+#' sets <- read_gmt(f)
 #' names(sets)
 #' sets[["APOPTOSIS"]]$genes
+#'
+#' # The shape the next tool takes.
+#' pathways <- read_gmt(f, as = "list")
+#' head(read_gmt(f, as = "long", description = TRUE))
+#'
+#' # Sets of 3 to 500 genes, counted on the genes measured.
+#' measured <- c("TP53", "BAX", "CASP3", "MYC", "CDK4")
+#' read_gmt(f, as = "list", min_size = 2, universe = measured)
+#'
+#' # GSVA scores a matrix with the list shape as it is.
+#' if (requireNamespace("GSVA", quietly = TRUE)) {
+#'   genes <- unique(unlist(pathways))
+#'   expr <- matrix(rnorm(length(genes) * 4), ncol = 4, dimnames = list(genes, NULL))
+#'   GSVA::gsva(expr, pathways, method = "zscore", verbose = FALSE)
+#' }
+#'
+#' # GSEABase's collection.
+#' if (requireNamespace("GSEABase", quietly = TRUE)) {
+#'   read_gmt(f, as = "collection")
+#' }
 #' @param progress Show a progress bar on long reads in interactive
 #'   sessions (the default follows the option `norvelIO.progress`).
 #' @export
-read_gmt <- function(file, progress = default_progress()) {
-  path <- check_input(file)
-  with_progress(progress, call_routine(.Call(c_read_gmt, path)))
+read_gmt <- function(file, as = "sets", duplicates = "keep", unique_genes = FALSE,
+                     min_size = 0, max_size = Inf, universe = NULL, description = FALSE,
+                     progress = default_progress()) {
+  opts <- gs_options(as, duplicates, unique_genes, min_size, max_size, universe, description)
+  paths <- gs_inputs(file)
+  read <- function(path) with_progress(progress, call_routine(.Call(c_read_gmt, path)))
+  if (length(paths) > 1L) {
+    return(gs_read_columns("GMT", file, paths, function(p, i) gs_columns_read(read(p)), opts))
+  }
+  x <- read(paths)
+  cols <- gs_columns_read(x)
+  kept <- gs_apply_policies(cols, opts, gs_source("GMT", paths))
+  # The list the file gave is the result when no policy changed a set.
+  if (opts$as == "sets" && identical(kept, cols)) return(x)
+  gs_shape(kept, opts)
 }

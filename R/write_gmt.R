@@ -4,11 +4,16 @@
 #' genes, separated by TAB characters. Texts are written as the bytes R
 #' holds for them, without conversion of encoding.
 #'
-#' @param gmt A list of gene sets. Each element is a list whose first three
-#'   components are the name, the description (each a single value, converted
-#'   to text as R prints it) and a character vector of genes (`NULL` or an
-#'   empty vector for a set without genes). Further components and component
-#'   names are ignored. The result of [read_gmt()] has this shape.
+#' @param gmt Gene sets in any shape of [as_gene_sets()]: a list of sets,
+#'   each a list whose first three components are the name, the description
+#'   (each a single value, converted to text as R prints it) and a character
+#'   vector of genes (`NULL` or an empty vector for a set without genes),
+#'   further components and component names being ignored (the result of
+#'   [read_gmt()] has this shape); a named list of character vectors; a data
+#'   frame with the columns `set` and `gene` (and `description`); or a
+#'   GSEABase `GeneSetCollection`. A shape without descriptions is written
+#'   with empty ones. Whatever the shape, reading the file back with
+#'   [read_gmt()] in that shape gives the same object.
 #' @param file Path of the file to create or overwrite; `~` is expanded.
 #' @return `file`, invisibly.
 #' @details The list is checked before anything is written: an element that
@@ -16,8 +21,9 @@
 #'   is not a single value, genes that are not a character vector, and a
 #'   name, description or gene that contains a TAB or a newline (which a GMT
 #'   file cannot hold) are refused with an error naming the set and the
-#'   field. An empty description is written as nothing between two TABs,
-#'   which [read_gmt()] reads back as an empty description.
+#'   field. An empty description is written as nothing between two TABs
+#'   (a set without genes then ends with the second TAB), which [read_gmt()]
+#'   reads back as an empty description.
 #' @examples
 #' sets <- list(
 #'   list(name = "UP", description = "genes up", genes = c("TP53", "MYC")),
@@ -31,9 +37,16 @@
 #' shipped <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))
 #' write_gmt(shipped, out)
 #' identical(read_gmt(out), shipped)
+#'
+#' # A named list of genes (no descriptions), or a (set, gene) table.
+#' write_gmt(list(UP = c("TP53", "MYC"), DOWN = "EGFR"), out)
+#' read_gmt(out, as = "list")
+#' write_gmt(data.frame(set = c("A", "A", "B"), gene = c("x", "y", "z")), out)
+#' read_gmt(out, as = "long")
 #' unlink(out)
 #' @export
 write_gmt <- function(gmt, file) {
+  gmt <- gs_for_writing(gmt, "gmt")
   if (!is.null(gmt) && !is.list(gmt)) {
     stop("'gmt' must be a list of gene sets", call. = FALSE)
   }

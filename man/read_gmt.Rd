@@ -4,20 +4,61 @@
 \alias{read_gmt}
 \title{Read a GMT gene-set file}
 \usage{
-read_gmt(file, progress = default_progress())
+read_gmt(
+  file,
+  as = "sets",
+  duplicates = "keep",
+  unique_genes = FALSE,
+  min_size = 0,
+  max_size = Inf,
+  universe = NULL,
+  description = FALSE,
+  progress = default_progress()
+)
 }
 \arguments{
-\item{file}{Path of the GMT file; \code{~} is expanded and \code{"-"} reads the
-standard input.}
+\item{file}{Path of the GMT file, or several paths; \code{~} is expanded and
+\code{"-"} reads the standard input.}
+
+\item{as}{The shape of the result: \code{"sets"} (the default, described
+under Value), \code{"list"} (a named list of character vectors),
+\code{"long"} (a data frame of \code{set} and \code{gene}) or \code{"collection"} (a
+GSEABase \code{GeneSetCollection}); see \code{\link[=as_gene_sets]{as_gene_sets()}}.}
+
+\item{duplicates}{What to do with sets whose name repeats the name of a
+set before them: \code{"keep"} them all (the default), keep only the
+\code{"first"} of each name, \code{"merge"} them into the first (its description,
+the genes of all of them, each once, in the order met), or stop with an
+\code{"error"}. Whatever the policy, one warning says how many there were and
+names the first.}
+
+\item{unique_genes}{\code{FALSE} (the default) keeps a gene listed more than
+once in a set as often as it is listed; \code{TRUE} keeps its first listing
+only. Either way one warning says how many repeats there were and names
+the first.}
+
+\item{min_size, max_size}{The smallest and largest number of genes a set
+may have to be kept; each gene counts once, and when \code{universe} is given
+only the genes in it count (as fgsea and GSVA count a set's overlap with
+the data). A message says how many sets were dropped. The genes of the
+sets kept are not changed.}
+
+\item{universe}{\code{NULL}, or a character vector of the genes the sizes are
+counted on (the row names of an expression matrix, say).}
+
+\item{description}{For \code{as = "long"}: \code{TRUE} adds the column
+\code{description}.}
 
 \item{progress}{Show a progress bar on long reads in interactive
 sessions (the default follows the option \code{norvelIO.progress}).}
 }
 \value{
-A list with one element per set, in file order, named by the set
-names (which need not be unique). Each element is a list with the
+With \code{as = "sets"}, a list with one element per set, in file
+order, named by the set names. Each element is a list with the
 components \code{name} and \code{description} (character strings) and \code{genes} (a
-character vector, empty for a set without genes).
+character vector, empty for a set without genes), and \code{file} when
+several files were read. The other shapes are described in
+\code{\link[=as_gene_sets]{as_gene_sets()}}.
 }
 \description{
 Reads a GMT file, one gene set per line: the set's name, its description
@@ -39,12 +80,40 @@ content, not its name); a UTF-8 byte-order mark at its start is ignored,
 and a file whose lines end with a lone carriage return (classic Mac) reads
 as its lines. A file that does not exist or cannot be read is an error in
 R's words.
+
+Several files are read into one collection, in the order given; each
+set then knows its file where the shape can carry it (see
+\code{\link[=as_gene_sets]{as_gene_sets()}}). Set names need not be unique and a set may list a gene
+more than once: what happens then is chosen with \code{duplicates} and
+\code{unique_genes}, and is said in one warning for each kind of repeat.
 }
 \examples{
-sets <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))
+f <- system.file("extdata", "example.gmt", package = "norvelIO")
+sets <- read_gmt(f)
 names(sets)
 sets[["APOPTOSIS"]]$genes
+
+# The shape the next tool takes.
+pathways <- read_gmt(f, as = "list")
+head(read_gmt(f, as = "long", description = TRUE))
+
+# Sets of 3 to 500 genes, counted on the genes measured.
+measured <- c("TP53", "BAX", "CASP3", "MYC", "CDK4")
+read_gmt(f, as = "list", min_size = 2, universe = measured)
+
+# GSVA scores a matrix with the list shape as it is.
+if (requireNamespace("GSVA", quietly = TRUE)) {
+  genes <- unique(unlist(pathways))
+  expr <- matrix(rnorm(length(genes) * 4), ncol = 4, dimnames = list(genes, NULL))
+  GSVA::gsva(expr, pathways, method = "zscore", verbose = FALSE)
+}
+
+# GSEABase's collection.
+if (requireNamespace("GSEABase", quietly = TRUE)) {
+  read_gmt(f, as = "collection")
+}
 }
 \seealso{
-\code{\link[=write_gmt]{write_gmt()}} writes such a list.
+\code{\link[=write_gmt]{write_gmt()}} writes gene sets in any of these shapes;
+\code{\link[=read_gmx]{read_gmx()}} and \code{\link[=read_grp]{read_grp()}} read GSEA's other gene-set files.
 }

@@ -45,6 +45,13 @@ ensure_test_deps() {
   need_r_package HDF5Array r-bioc-hdf5array
   # Block processing of lazy GCTX matrices on workers (README, tests)
   need_r_package BiocParallel r-bioc-biocparallel
+  # The gene-set shapes go into these as they are (tests, examples); the
+  # GeneSetCollection shape needs GSEABase; data.table is the long shape's
+  # reference in bench/genesets.R
+  need_r_package GSEABase r-bioc-gseabase
+  need_r_package GSVA r-bioc-gsva
+  need_r_package limma r-bioc-limma
+  need_r_package data.table r-cran-data.table
   # The vignette (R CMD build, R CMD check), and the tools R CMD check
   # --as-cran needs for a complete check: qpdf (size of PDFs) and
   # checkbashisms (configure and cleanup).

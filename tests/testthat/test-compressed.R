@@ -45,8 +45,13 @@ outcome <- function(reader, f) {
   })
 }
 
+# A GRP file's genes, whatever the file is called.
+read_grp_genes <- function(f) unname(read_grp(f, as = "list"))
+
 samples <- list(
   read_gmt = "A\tda\tg1\tg2\nB\t\tg3\n",
+  read_gmx = "A\tB\t\nda\t\ng1\tg2\ng3\t\n",
+  read_grp_genes = "#c\ng1\n g2 \n\ng3\n",
   read_gct = "#1.2\n2\t1\nName\tDescription\ts1\nG1\td1\t1.5\nG2\td2\t2.5\n",
   read_chip = "Probe Set ID\tGene Symbol\tGene Title\np1\tS1\tT1\np2\tS2\tT2\n",
   read_varnex_exprs = "feature\tr\tc\tr\tc\tp\tall\nE1\t1\t2\t3\t4\t5\t6\tx\n")
@@ -129,7 +134,8 @@ realdata <- Sys.getenv("NORVELIO_REALDATA", "/work/shared/realdata")
 test_that("every real file reads the same compressed, with a byte-order mark and with CR-only line ends", {
   skip_if_not(dir.exists(realdata), "no real files here")
   skip_on_cran()
-  readers <- c(gmt = "read_gmt", gct = "read_gct", chip = "read_chip")
+  readers <- c(gmt = "read_gmt", gct = "read_gct", chip = "read_chip", grp = "read_grp_genes",
+               gmx = "read_gmx")
   for (folder in names(readers)) {
     for (path in list.files(file.path(realdata, folder), full.names = TRUE)) {
       reader <- readers[[folder]]

@@ -27,7 +27,8 @@ test_that("lines become sets; short lines are skipped and TAB runs merge", {
   )
   for (case in cases) {
     f <- write_bytes(case[[2]])
-    expect_identical(read_gmt(f), case[[3]], label = case[[1]])
+    # Repeated names are kept, and said (test-gene-sets.R has the policies).
+    expect_identical(suppressWarnings(read_gmt(f)), case[[3]], label = case[[1]])
   }
 })
 
@@ -77,9 +78,12 @@ test_that("the counters balance on every road", {
 })
 
 test_that("arguments are checked", {
-  expect_error(read_gmt(1), "'file' must be a single file name", fixed = TRUE)
-  expect_error(read_gmt(c("a", "b")), "'file' must be a single file name", fixed = TRUE)
-  expect_error(read_gmt(NA_character_), "'file' must be a single file name", fixed = TRUE)
+  expect_error(read_gmt(1), "'file' must be file names (a character vector without NA)", fixed = TRUE)
+  expect_error(read_gmt(character()), "'file' must be file names", fixed = TRUE)
+  expect_error(read_gmt(NA_character_), "'file' must be file names", fixed = TRUE)
+  # Several files are read; each must exist.
+  expect_error(read_gmt(c(write_bytes("S\td\n"), file.path(tempdir(), "absent"))),
+               "cannot open file '.*absent': No such file or directory")
   expect_error(.Call(norvelIO:::c_read_gmt, 1L),
                "'file' must be a character vector with at least one element", fixed = TRUE)
   expect_error(.Call(norvelIO:::c_read_gmt, character()),
