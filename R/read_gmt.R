@@ -19,8 +19,9 @@
 #' as its lines. A file that does not exist or cannot be read is an error in
 #' R's words.
 #'
-#' @param file Path of the GMT file; `~` is expanded and `"-"` reads the
-#'   standard input.
+#' @param file The GMT file: its path (`~` is expanded and `"-"` reads the
+#'   standard input), a URL, a connection, a raw vector or text in memory
+#'   (see [reading-inputs]).
 #' @return A list with one element per set, in file order, named by the set
 #'   names (which need not be unique). Each element is a list with the
 #'   components `name` and `description` (character strings) and `genes` (a
@@ -34,6 +35,6 @@
 #'   sessions (the default follows the option `norvelIO.progress`).
 #' @export
 read_gmt <- function(file, progress = default_progress()) {
-  path <- check_input(file)
-  with_progress(progress, call_routine(.Call(c_read_gmt, path)))
+  source <- input_source(file)
+  with_progress(progress, call_routine(.Call(c_read_gmt, source)))
 }

@@ -11,9 +11,9 @@
 
 #include <cstring>
 
-#include "arguments.h"
 #include "boundary.h"
 #include "growing_vector.h"
+#include "input.h"
 #include "reader.h"
 #include "routines.h"
 #include "text_cache.h"
@@ -34,7 +34,6 @@ SEXP makeString(const TextSpan &s) {
 extern "C" SEXP c_read_gmt(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
-    TextCopy fileName(copyFirstString(file, "file"));
     // The fields of the sets of a batch one after another, and how many
     // each set has.
     ArrayHolder fields(uArrayCreate(1024, sizeof(TextSpan)));
@@ -86,7 +85,7 @@ extern "C" SEXP c_read_gmt(SEXP file) {
     };
 
     {
-      InputLines lines(lsOpenInput(fileName.get()));
+      InputLines lines(openInput(file, "file"));
       lines.batches(parse, toR);
     }
 
