@@ -134,10 +134,16 @@ gs_options <- function(as, duplicates, unique_genes, min_size, max_size, univers
 
 # Files to read: one or more, each checked as every reader checks its file.
 gs_inputs <- function(file) {
-  if (!is.character(file) || length(file) < 1L || anyNA(file)) {
-    stop("'file' must be file names (a character vector without NA)", call. = FALSE)
+  if (is.character(file) && length(file) != 1L) {
+    if (length(file) == 0L || anyNA(file)) {
+      stop("'file' must be file names (a character vector without NA)", call. = FALSE)
+    }
+    sources <- lapply(file, input_source)
+  } else {
+    sources <- list(input_source(file))
   }
-  vapply(file, check_input, "", arg = "file", USE.NAMES = FALSE)
+  names(sources) <- vapply(sources, input_name, "")
+  sources
 }
 
 # "GMT file 'a'", or "GMT files 'a', 'b'": whom a warning is about.
@@ -419,9 +425,9 @@ gs_collection <- function(cols) {
 # binds them, applies the policies and returns the shape asked for; kind
 # names the format in messages.
 gs_read_columns <- function(kind, file, paths, read_one, opts) {
-  parts <- lapply(seq_along(paths), function(i) read_one(paths[i], i))
+  parts <- lapply(seq_along(paths), function(i) read_one(paths[[i]], i))
   cols <- if (length(paths) == 1L) parts[[1L]] else gs_bind(parts, file)
-  gs_shape(gs_apply_policies(cols, opts, gs_source(kind, paths)), opts)
+  gs_shape(gs_apply_policies(cols, opts, gs_source(kind, names(paths))), opts)
 }
 
 # Gene sets for a writer that takes the list of sets: that list as it is

@@ -17,8 +17,9 @@
 #' as its lines. A file that does not exist or cannot be read is an error in
 #' R's words.
 #'
-#' @param file Path of the CHIP file; `~` is expanded and `"-"` reads the
-#'   standard input.
+#' @param file The CHIP file: its path (`~` is expanded and `"-"` reads the
+#'   standard input), a URL, a connection, a raw vector or text in memory
+#'   (see [reading-inputs]).
 #' @return A character matrix with one row per probe set and the columns
 #'   `ProbeSetID`, `GeneSymbol` and `GeneTitle`; its row names are the probe
 #'   set identifiers (not tested for uniqueness).
@@ -29,6 +30,6 @@
 #'   sessions (the default follows the option `norvelIO.progress`).
 #' @export
 read_chip <- function(file, progress = default_progress()) {
-  path <- check_input(file)
-  with_progress(progress, call_routine(.Call(c_read_chip, path)))
+  source <- input_source(file)
+  with_progress(progress, call_routine(.Call(c_read_chip, source)))
 }

@@ -25,8 +25,9 @@
 #' a UTF-8 byte-order mark is ignored, and a file whose lines end with a lone
 #' carriage return (classic Mac) reads as its lines.
 #'
-#' @param file Path of the GCT file (`~` is expanded, `"-"` reads the
-#'   standard input). Give either `file` or `text`.
+#' @param file The GCT file: its path (`~` is expanded, `"-"` reads the
+#'   standard input), a URL, a connection, a raw vector or text in memory
+#'   (see [reading-inputs]). Give either `file` or `text`.
 #' @param text The GCT content as a character vector (lines, or one string
 #'   with newlines).
 #' @param keep.desc For GCT 1.2: keep the feature descriptions as the
@@ -131,7 +132,7 @@ gct_source <- function(file, text) {
   if (has_file == !is.null(text)) {
     stop("give exactly one of 'file' and 'text'", call. = FALSE)
   }
-  if (has_file) return(list(file = check_input(file, "file"), text = NULL))
+  if (has_file) return(list(file = input_source(file, "file"), text = NULL))
   if (!is.character(text) || anyNA(text)) {
     stop("'text' must be a character vector without NA", call. = FALSE)
   }

@@ -25,8 +25,9 @@
 #' more than once: what happens then is chosen with `duplicates` and
 #' `unique_genes`, and is said in one warning for each kind of repeat.
 #'
-#' @param file Path of the GMT file, or several paths; `~` is expanded and
-#'   `"-"` reads the standard input.
+#' @param file The GMT file: its path (`~` is expanded and `"-"` reads the
+#'   standard input), a URL, a connection, a raw vector or text in memory
+#'   (see [reading-inputs]); or several paths or URLs.
 #' @inheritParams as_gene_sets
 #' @param as The shape of the result: `"sets"` (the default, described
 #'   under Value), `"list"` (a named list of character vectors),
@@ -77,9 +78,9 @@ read_gmt <- function(file, as = "sets", duplicates = "keep", unique_genes = FALS
   if (length(paths) > 1L) {
     return(gs_read_columns("GMT", file, paths, function(p, i) gs_columns_read(read(p)), opts))
   }
-  x <- read(paths)
+  x <- read(paths[[1L]])
   cols <- gs_columns_read(x)
-  kept <- gs_apply_policies(cols, opts, gs_source("GMT", paths))
+  kept <- gs_apply_policies(cols, opts, gs_source("GMT", names(paths)))
   # The list the file gave is the result when no policy changed a set.
   if (opts$as == "sets" && identical(kept, cols)) return(x)
   gs_shape(kept, opts)

@@ -21,8 +21,9 @@
 #' as its lines. A file that does not exist or cannot be read is an error in
 #' R's words.
 #'
-#' @param file Path of the table; `~` is expanded and `"-"` reads the standard
-#'   input.
+#' @param file The table: its path (`~` is expanded and `"-"` reads the
+#'   standard input), a URL, a connection, a raw vector or text in memory
+#'   (see [reading-inputs]).
 #' @return A data frame with one row per feature, row names the identifiers,
 #'   and the columns `RPKM_MultiMap` (double), `ReadCount_MultiMap`
 #'   (integer), `RPKM_UniqMap` (double), `ReadCount_UniqMap` (integer),
@@ -36,6 +37,6 @@
 #'   sessions (the default follows the option `norvelIO.progress`).
 #' @export
 read_varnex_exprs <- function(file, progress = default_progress()) {
-  path <- check_input(file)
-  with_progress(progress, call_routine(.Call(c_read_varnex_exprs, path)))
+  source <- input_source(file)
+  with_progress(progress, call_routine(.Call(c_read_varnex_exprs, source)))
 }

@@ -7,8 +7,9 @@
 read_chip(file, progress = default_progress())
 }
 \arguments{
-\item{file}{Path of the CHIP file; \code{~} is expanded and \code{"-"} reads the
-standard input.}
+\item{file}{The CHIP file: its path (\code{~} is expanded and \code{"-"} reads the
+standard input), a URL, a connection, a raw vector or text in memory
+(see \link{reading-inputs}).}
 
 \item{progress}{Show a progress bar on long reads in interactive
 sessions (the default follows the option \code{norvelIO.progress}).}

@@ -16,8 +16,9 @@ read_gct(
 )
 }
 \arguments{
-\item{file}{Path of the GCT file (\code{~} is expanded, \code{"-"} reads the
-standard input). Give either \code{file} or \code{text}.}
+\item{file}{The GCT file: its path (\code{~} is expanded, \code{"-"} reads the
+standard input), a URL, a connection, a raw vector or text in memory
+(see \link{reading-inputs}). Give either \code{file} or \code{text}.}
 
 \item{text}{The GCT content as a character vector (lines, or one string
 with newlines).}

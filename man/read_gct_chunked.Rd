@@ -16,8 +16,9 @@ read_gct_chunked(
 )
 }
 \arguments{
-\item{file}{Path of the GCT file (\code{~} is expanded, \code{"-"} reads the
-standard input). Give either \code{file} or \code{text}.}
+\item{file}{The GCT file: its path (\code{~} is expanded, \code{"-"} reads the
+standard input), a URL, a connection, a raw vector or text in memory
+(see \link{reading-inputs}). Give either \code{file} or \code{text}.}
 
 \item{callback}{A function of one argument, called with each block in
 file order: a matrix as \code{\link[=read_gct]{read_gct()}} returns it (with \code{desc}, or \code{rdesc}

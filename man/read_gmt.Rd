@@ -17,8 +17,9 @@ read_gmt(
 )
 }
 \arguments{
-\item{file}{Path of the GMT file, or several paths; \code{~} is expanded and
-\code{"-"} reads the standard input.}
+\item{file}{The GMT file: its path (\code{~} is expanded and \code{"-"} reads the
+standard input), a URL, a connection, a raw vector or text in memory
+(see \link{reading-inputs}); or several paths or URLs.}
 
 \item{as}{The shape of the result: \code{"sets"} (the default, described
 under Value), \code{"list"} (a named list of character vectors),

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "arguments.h"
 #include "boundary.h"
 #include "growing_vector.h"
+#include "input.h"
 #include "reader.h"
 #include "routines.h"
 #include "text_table.h"
@@ -40,8 +40,7 @@ int keptFields(char *line, size_t length, TextSpan kept[3]) {
 extern "C" SEXP c_read_chip(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
-    TextCopy fileName(copyFirstString(file, "file"));
-    InputLines lines(lsOpenInput(fileName.get()));
+    InputLines lines(openInput(file, "file"));
 
     // A file without any line counts as a header of no field.
     struct Kept {

@@ -33,8 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "arguments.h"
 #include "boundary.h"
+#include "input.h"
 #include "reader.h"
 #include "routines.h"
 #include "text/numconv.h"
@@ -759,11 +759,8 @@ SEXP readGct(const Request &request, SEXP filename, SEXP pchr) {
     fail("Either 'filename' or 'pchr' must be non-NULL");
   if (filename != R_NilValue && pchr != R_NilValue)
     fail("Only one of 'filename' and 'pchr' can be not NULL");
-  bool fromText = pchr != R_NilValue;
-  TextCopy source(fromText ? copyFirstString(pchr, "pchr") : copyFirstString(filename, "filename"));
-  const long long textBytes = fromText ? static_cast<long long>(strlen(source.get())) : 0;
-  InputLines lines(fromText ? lsOpenText(source.get()) : lsOpenInput(source.get()));
-  GctReader gct(request, &lines, fromText ? textBytes : lsTextSize(lines.stream()));
+  InputLines lines(pchr != R_NilValue ? openText(pchr, "pchr") : openInput(filename, "filename"));
+  GctReader gct(request, &lines, lsTextSize(lines.stream()));
   lines.batches([&](char *line, size_t length) { gct.parse(line, length); },
                 [&] { gct.rowsToR(); });
   return gct.finish();

@@ -13,6 +13,7 @@
 #include "arguments.h"
 #include "boundary.h"
 #include "growing_vector.h"
+#include "input.h"
 #include "reader.h"
 #include "routines.h"
 #include "text_cache.h"
@@ -33,7 +34,6 @@ SEXP makeString(const TextSpan &s) {
 extern "C" SEXP c_read_gmt(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
-    TextCopy fileName(copyFirstString(file, "file"));
     // The fields of the sets of a batch one after another, and how many
     // each set has.
     ArrayHolder fields(uArrayCreate(1024, sizeof(TextSpan)));
@@ -77,7 +77,7 @@ extern "C" SEXP c_read_gmt(SEXP file) {
     };
 
     {
-      InputLines lines(lsOpenInput(fileName.get()));
+      InputLines lines(openInput(file, "file"));
       lines.batches(parse, toR);
     }
 

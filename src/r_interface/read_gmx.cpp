@@ -11,6 +11,7 @@
 #include "../formats/gmx.h"
 #include "arguments.h"
 #include "boundary.h"
+#include "input.h"
 #include "growing_vector.h"
 #include "reader.h"
 #include "routines.h"
@@ -31,7 +32,7 @@ std::string shown(const TextSpan &cell) {
 extern "C" SEXP c_read_gmx(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
-    TextCopy fileName(copyFirstString(file, "file"));
+    const std::string fileName = inputName(file, "file");
     std::vector<std::string> names, descriptions;
     std::vector<TextSpan> cells;
     // The genes of a batch, and the column of every gene read so far.
@@ -47,13 +48,13 @@ extern "C" SEXP c_read_gmx(SEXP file) {
       switch (fault.problem) {
         case GmxProblem::kNoNames:
           fail("GMX file '%s', line 1: no set names (the first line names the sets)",
-               fileName.get());
+               fileName.c_str());
         case GmxProblem::kEmptyName:
-          fail("GMX file '%s', line 1: set %d (column %d) has an empty name", fileName.get(),
+          fail("GMX file '%s', line 1: set %d (column %d) has an empty name", fileName.c_str(),
                fault.column, fault.column);
         case GmxProblem::kBeyondNames:
           fail("GMX file '%s', line %lld: '%s' in column %d, beyond the %d named set%s",
-               fileName.get(), lineNumber, shown(cell).c_str(),
+               fileName.c_str(), lineNumber, shown(cell).c_str(),
                fault.column, columns, columns == 1 ? "" : "s");
         case GmxProblem::kNone:
           break;
@@ -86,7 +87,7 @@ extern "C" SEXP c_read_gmx(SEXP file) {
       genes.clear();
     };
     {
-      InputLines lines(lsOpenInput(fileName.get()));
+      InputLines lines(openInput(file, "file"));
       lines.batches(parse, toR);
     }
 

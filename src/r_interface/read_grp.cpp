@@ -3,11 +3,13 @@
 // of a batch of lines go into R together and wait in a growing store until
 // the end of the file.
 
+#include <string>
 #include <vector>
 
 #include "../formats/grp.h"
 #include "arguments.h"
 #include "boundary.h"
+#include "input.h"
 #include "growing_vector.h"
 #include "reader.h"
 #include "routines.h"
@@ -16,7 +18,7 @@
 extern "C" SEXP c_read_grp(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
-    TextCopy fileName(copyFirstString(file, "file"));
+    const std::string fileName = inputName(file, "file");
     std::vector<TextSpan> genes;
     genes.reserve(InputLines::kBatchLines);
     GrowingVector kept;
@@ -35,7 +37,7 @@ extern "C" SEXP c_read_grp(SEXP file) {
           break;
         case GrpLine::kColumns:
           fail("GRP file '%s', line %lld: a TAB between two texts; a GRP file holds one gene per line",
-               fileName.get(), lineNumber);
+               fileName.c_str(), lineNumber);
       }
     };
     auto toR = [&] {
@@ -43,7 +45,7 @@ extern "C" SEXP c_read_grp(SEXP file) {
       genes.clear();
     };
     {
-      InputLines lines(lsOpenInput(fileName.get()));
+      InputLines lines(openInput(file, "file"));
       lines.batches(parse, toR);
     }
 

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "arguments.h"
 #include "boundary.h"
 #include "growing_vector.h"
+#include "input.h"
 #include "reader.h"
 #include "routines.h"
 #include "text/numconv.h"
@@ -189,13 +189,12 @@ SEXP Table::frame() const {
 extern "C" SEXP c_read_varnex_exprs(SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
-    TextCopy fileName(copyFirstString(file, "file"));
     Table table;
     rcall([&] {
       table.ids.start(STRSXP);
       table.annotations.start(STRSXP);
     });
-    InputLines lines(lsOpenInput(fileName.get()));
+    InputLines lines(openInput(file, "file"));
     size_t length;
     if (lines.next(&length) != nullptr) {  // the header
       lines.batchesAhead(

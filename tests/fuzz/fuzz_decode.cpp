@@ -12,27 +12,9 @@
 
 #include "fuzz_support.h"
 #include "io/decode.h"
+#include "io/memorysource.h"
 
 namespace {
-
-class MemorySource : public norvelio::ByteSource {
- public:
-  MemorySource(const std::string &data, size_t chunk) : data_(data), chunk_(chunk) {}
-  size_t read(char *buffer, size_t capacity) override {
-    size_t n = data_.size() - pos_;
-    if (n > capacity) n = capacity;
-    if (n > chunk_) n = chunk_;
-    memcpy(buffer, data_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  const char *failure() const override { return nullptr; }
-  unsigned long long consumed() const override { return pos_; }
-
- private:
-  const std::string &data_;
-  size_t chunk_, pos_ = 0;
-};
 
 struct Result {
   std::string bytes, failure;
@@ -40,7 +22,8 @@ struct Result {
 
 Result decodeAll(const std::string &data, size_t chunk, size_t readSize) {
   Result r;
-  auto source = norvelio::decodeByContent(std::make_unique<MemorySource>(data, chunk), "fuzz.in");
+  auto raw = std::make_unique<norvelio::MemoryBytes>(data.data(), data.size(), chunk);
+  auto source = norvelio::decodeByContent(std::move(raw), "fuzz.in");
   // A guard byte after the reader's room shows a write past it.
   std::string buffer(readSize + 1, '\x5a');
   for (;;) {

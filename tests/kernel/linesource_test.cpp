@@ -1,8 +1,8 @@
-// The one line path of file and pipe streams: lines, line ends, NUL
-// warnings, read errors and growth, the same through ls_nextLine (a copy in
-// the line buffer) and through lsNext / lsNextBuffered (in place), whatever
-// the size of the read block; and the stream's count, end and status after
-// either.
+// The one line path of file and pipe streams and of the readers' streams
+// over memory: lines, line ends, NUL warnings, read errors and growth, the
+// same through ls_nextLine (a copy in the line buffer) and through lsNext /
+// lsNextBuffered (in place), whatever the size of the read block; and the
+// stream's count, end and status after either.
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +40,7 @@ const Road kRoads[] = {Road::kPublic, Road::kInPlace, Road::kBatched};
 // belongs to.  kBatched takes the lines already read with lsNextBuffered
 // after each lsNext and checks that a batch's lines all still hold their
 // texts at its end.
-std::string trace(const char *path, size_t blockSize, Road road, bool forReaders = false) {
-  LineStream *ls = forReaders ? norvelio::lsOpenInput(path) : ls_createFromFile(path);
+std::string trace(LineStream *ls, size_t blockSize, Road road) {
   lsBlockSizeSet(ls, blockSize);
   std::string out;
   if (road == Road::kPublic) {
@@ -65,6 +64,10 @@ std::string trace(const char *path, size_t blockSize, Road road, bool forReaders
   EXPECT_EQ(ls_isEof(ls), 1);
   ls_destroy_func(ls);
   return out + consoleStep() + "<end>";
+}
+
+std::string trace(const char *path, size_t blockSize, Road road, bool forReaders = false) {
+  return trace(forReaders ? norvelio::lsOpenInput(path) : ls_createFromFile(path), blockSize, road);
 }
 
 // What a file's lines are, stated independently of the reader: split after
@@ -237,19 +240,82 @@ TEST_F(LineSourceTest, ReadersDropAByteOrderMarkAndReadClassicMacLineEnds) {
   };
   for (const auto &c : cases) {
     TempFile file(c.bytes);
+    // The same bytes from a file, as a file's content in memory and as a
+    // text in memory.
     for (Road road : kRoads)
-      for (size_t blockSize : {size_t(2), size_t(3), size_t(5), size_t(1) << 18})
+      for (size_t blockSize : {size_t(2), size_t(3), size_t(5), size_t(1) << 18}) {
         EXPECT_EQ(trace(file.path(), blockSize, road, true), c.lines)
             << testing::PrintToString(c.bytes) << ", block size " << blockSize;
-    // The same text in memory.
-    std::string text = c.bytes;
-    LineStream *ls = norvelio::lsOpenText(&text[0]);
-    std::string lines;
-    size_t length;
-    while (char *line = lsNext(ls, &length)) lines += "[" + std::string(line, length) + "]";
-    ls_destroy_func(ls);
-    EXPECT_EQ(lines + "<end>", c.lines) << "text " << testing::PrintToString(c.bytes);
+        EXPECT_EQ(trace(norvelio::lsOpenBytes(c.bytes.data(), c.bytes.size(), "bytes"), blockSize, road),
+                  c.lines)
+            << "bytes " << testing::PrintToString(c.bytes) << ", block size " << blockSize;
+        EXPECT_EQ(trace(norvelio::lsOpenText(c.bytes.data(), c.bytes.size()), blockSize, road), c.lines)
+            << "text " << testing::PrintToString(c.bytes) << ", block size " << blockSize;
+      }
   }
+}
+
+// A file's content in memory reads as the file does, NUL bytes and all; a
+// compressed one is decoded, its failure naming the input as given.
+TEST_F(LineSourceTest, BytesInMemoryReadAsTheFile) {
+  const unsigned char packed[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                  0x02, 0x03, 0x4b, 0xe4, 0x4a, 0xe2, 0x02, 0x00,
+                                  0x97, 0x2a, 0x57, 0x18, 0x04, 0x00, 0x00, 0x00};
+  const std::string gzip(reinterpret_cast<const char *>(packed), sizeof packed);
+  const std::string inputs[] = {gzip, std::string("a\0b\r\n\nc\r", 8), "a\nb\r", std::string(70000, 'x')};
+  for (const std::string &bytes : inputs) {
+    TempFile file(bytes);
+    for (Road road : kRoads)
+      EXPECT_EQ(trace(norvelio::lsOpenBytes(bytes.data(), bytes.size(), "in memory"), 5, road),
+                trace(file.path(), 5, road, true))
+          << testing::PrintToString(bytes.substr(0, 20));
+  }
+  LineStream *ls = norvelio::lsOpenBytes(gzip.data(), gzip.size(), "x.gz");
+  EXPECT_EQ(norvelio::lsInputSize(ls), static_cast<long long>(gzip.size()));
+  EXPECT_EQ(norvelio::lsTextSize(ls), -1) << "a decoded input's size says nothing of its text";
+  ls_destroy_func(ls);
+  ls = norvelio::lsOpenBytes("a\nb", 3, "plain");
+  EXPECT_EQ(norvelio::lsTextSize(ls), 3);
+  ls_destroy_func(ls);
+
+  const std::string truncated = gzip.substr(0, 14);
+  ls = norvelio::lsOpenBytes(truncated.data(), truncated.size(), "http://host/x.gz");
+  size_t length;
+  std::string message = dieMessage([&] {
+    while (lsNext(ls, &length) != nullptr) {
+    }
+  });
+  EXPECT_EQ(message.find("'http://host/x.gz' is truncated"), 0u) << message;
+  ls_destroy_func(ls);
+}
+
+// Text in memory splits as ls_createFromBuffer splits it (where neither a
+// byte-order mark nor a lone CR ending the first line is met), its last
+// line losing a final CR too; the text is left as it was, and a count, the
+// end and ls_skipStatusGet behave as for a file.
+TEST_F(LineSourceTest, TextInMemorySplitsAsTheBufferSource) {
+  const std::string texts[] = {"", "\n", "a", "a\n", "a\n\n", "a\r\nb\r", "a\nb\r", "a\nb\r\r",
+                               "\t\n\r\n"};
+  for (const std::string &text : texts) {
+    std::string buffer = text;
+    LineStream *reference = ls_createFromBuffer(&buffer[0]);
+    std::string expected;
+    while (char *line = ls_nextLine(reference)) expected += "[" + std::string(line) + "]";
+    ls_destroy_func(reference);
+    for (Road road : kRoads)
+      EXPECT_EQ(trace(norvelio::lsOpenText(text.data(), text.size()), 2, road), expected + "<end>")
+          << testing::PrintToString(text);
+  }
+  const std::string text = "p\nq\nr";
+  LineStream *ls = norvelio::lsOpenText(text.data(), text.size());
+  EXPECT_STREQ(ls_nextLine(ls), "p");
+  EXPECT_EQ(ls_isEof(ls), 0);
+  EXPECT_EQ(ls_skipStatusGet(ls), 0);
+  EXPECT_EQ(ls_isEof(ls), 1);
+  EXPECT_EQ(ls_nextLine(ls), nullptr);
+  EXPECT_EQ(ls_lineCountGet(ls), 1);
+  ls_destroy_func(ls);
+  EXPECT_EQ(text, "p\nq\nr");
 }
 
 // A regular file's size bounds its text only when it is read as it is.

@@ -33,9 +33,17 @@ namespace norvelio {
 // before it have been handed out.
 LineStream *lsOpenInput(const char *fileName);
 
-// The same over a text in memory, which it changes in place as
-// ls_createFromBuffer does.
-LineStream *lsOpenText(char *text);
+// The same over the size bytes at data, a file's content held in memory:
+// decoded by content, its lines found as in a file.  name names the input
+// in the decoders' messages.  The bytes stay the caller's, unchanged, and
+// must outlive the stream.
+LineStream *lsOpenBytes(const char *data, size_t size, const char *name);
+
+// A text in memory (length bytes at text), its lines found as in a file
+// and not decoded; a last line without a newline loses a final carriage
+// return, as every line of ls_createFromBuffer does.  The text stays the
+// caller's, unchanged, and must outlive the stream.
+LineStream *lsOpenText(const char *text, size_t length);
 
 // The next line of the stream and the length of its text; null at the end
 // of the input (and on every call after it).  A null stream, the end of a

@@ -1,11 +1,12 @@
 // LineStream: lines from a file, a pipe or a buffer, and the raw line
 // reader getLine.
 //
-// A file or pipe stream reads its input in large blocks from a ByteSource
-// and finds its lines there (takeLine below): ls_nextLine copies each line
-// into the stream's line buffer, the readers take it in place through
-// lsNext (linesource.h).  A buffer stream splits the caller's text with a
-// WordIter.
+// A file or pipe stream, and the readers' streams over bytes in memory,
+// read their input in large blocks from a ByteSource and find their lines
+// there (takeLine below): ls_nextLine copies each line into the stream's
+// line buffer, the readers take it in place through lsNext
+// (linesource.h).  A buffer stream (ls_createFromBuffer) splits the
+// caller's text with a WordIter.
 
 #include "norvelIO/linestream.h"
 
@@ -25,6 +26,7 @@
 #include "decode.h"
 #include "diagnostics/allocseam.h"
 #include "linesource.h"
+#include "memorysource.h"
 #include "norvelIO/alloc.h"
 #include "norvelIO/format.h"
 #include "norvelIO/log.h"
@@ -121,6 +123,9 @@ struct Record {
   bool drained = false;  // the source gave its last byte (or failed)
   LineEnds lineEnds = LineEnds::kNewline;
   bool dropMark = false;  // a UTF-8 byte-order mark at the start is dropped
+  // A last line without a newline loses a final carriage return, as every
+  // line of ls_createFromBuffer does (lsOpenText).
+  bool cutLastCr = false;
   long long inputSize = -1;
   unsigned long long consumed = 0;  // the source's count when it was released
 };
@@ -134,10 +139,16 @@ char emptyLine[] = "";
 char *nextLineFile(LineStream *ls);
 char *nextLinePipe(LineStream *ls);
 char *nextLineBuffer(LineStream *ls);
+char *nextLineMemory(LineStream *ls);
 
 bool readsBlocks(const LineStream *ls) {
-  return ls->nextLine == nextLineFile || ls->nextLine == nextLinePipe;
+  return ls->nextLine == nextLineFile || ls->nextLine == nextLinePipe ||
+         ls->nextLine == nextLineMemory;
 }
+
+// A block stream's input is open while its source is: the source goes when
+// the file or pipe is closed, and a stream over memory has no file.
+bool inputOpen(const LineStream *ls) { return recordOf(ls)->source != nullptr; }
 
 LineStream *newRecord() {
   qlx_allocCnt++;
@@ -358,7 +369,7 @@ bool takeBuffered(Record *r, Line *line) {
 // been handed out.
 bool takeLine(LineStream *ls, Line *line) {
   Record *r = recordOf(ls);
-  if (ls->fp == nullptr) return false;
+  if (!inputOpen(ls)) return false;
   for (;;) {
     if (takeBuffered(r, line)) return true;
     if (r->drained) {
@@ -372,7 +383,7 @@ bool takeLine(LineStream *ls, Line *line) {
       // A last line without a line end keeps every byte.
       char *start = r->block + r->begin;
       r->begin = r->end;
-      *line = cut(start, pending, 0);
+      *line = cut(start, pending, r->cutLastCr && start[pending - 1] == '\r' ? 1 : 0);
       return true;
     }
     refill(r);
@@ -397,6 +408,11 @@ char *nextLineFile(LineStream *ls) {
 
 char *nextLinePipe(LineStream *ls) {
   if (ls == nullptr) die("nextLinePipe: NULL LineStream");
+  return nextLineBlocks(ls);
+}
+
+char *nextLineMemory(LineStream *ls) {
+  if (ls == nullptr) die("nextLineMemory: NULL LineStream");
   return nextLineBlocks(ls);
 }
 
@@ -455,7 +471,7 @@ char *lsNext(LineStream *ls, size_t *length) {
 
 char *lsNextBuffered(LineStream *ls, size_t *length) {
   *length = 0;
-  if (ls == nullptr || ls->bufferString != nullptr || !readsBlocks(ls) || ls->fp == nullptr)
+  if (ls == nullptr || ls->bufferString != nullptr || !readsBlocks(ls) || !inputOpen(ls))
     return nullptr;
   Line line;
   if (!takeBuffered(recordOf(ls), &line)) return nullptr;
@@ -479,17 +495,45 @@ LineStream *lsOpenInput(const char *fileName) {
   return ls;
 }
 
-LineStream *lsOpenText(char *text) {
-  if (text == nullptr) die("ls_createFromBuffer: NULL buffer");
-  if (memcmp(text, "\xEF\xBB\xBF", strnlen(text, 3)) == 0 && strnlen(text, 3) == 3) text += 3;
-  // A lone CR ending the first line: every lone CR becomes a newline (a CR
-  // before a newline is the buffer source's to drop).
-  char *end = text + strcspn(text, "\r\n");
-  if (*end == '\r' && end[1] != '\n') {
-    for (char *p = end; (p = strchr(p, '\r')) != nullptr; p++)
-      if (p[1] != '\n') *p = '\n';
+namespace {
+
+// A readers' stream over the size bytes at data, taken as they are.
+LineStream *memoryStream(const char *data, size_t size) {
+  if (data == nullptr && size > 0) die("lsOpenBytes: no bytes given");
+  LineStream *ls = newRecord();
+  Record *r = recordOf(ls);
+  ls->nextLine = nextLineMemory;
+  r->dropMark = true;
+  r->lineEnds = LineEnds::kUndecided;
+  r->inputSize = static_cast<long long>(size);
+  try {
+    r->source.reset(new MemoryBytes(data, size));
+  } catch (...) {
+    freeRecord(ls);
+    throw;
   }
-  return ls_createFromBuffer(text);
+  return ls;
+}
+
+}  // namespace
+
+LineStream *lsOpenBytes(const char *data, size_t size, const char *name) {
+  LineStream *ls = memoryStream(data, size);
+  Record *r = recordOf(ls);
+  try {
+    r->source = decodeByContent(std::move(r->source), name);
+  } catch (...) {
+    ls_destroy_func(ls);
+    throw;
+  }
+  return ls;
+}
+
+LineStream *lsOpenText(const char *text, size_t length) {
+  if (text == nullptr) die("ls_createFromBuffer: NULL buffer");
+  LineStream *ls = memoryStream(text, length);
+  recordOf(ls)->cutLastCr = true;
+  return ls;
 }
 
 unsigned long long lsBytesRead(const LineStream *ls) {
@@ -617,6 +661,7 @@ int ls_lineCountGet(LineStream *ls) { return ls->count; }
 
 int ls_isEof(LineStream *ls) {
   if (ls->nextLine == nextLineBuffer) return ls->wordIter == nullptr ? 1 : 0;
+  if (ls->nextLine == nextLineMemory) return inputOpen(ls) ? 0 : 1;
   return ls->fp == nullptr ? 1 : 0;
 }
 
@@ -626,7 +671,7 @@ int ls_skipStatusGet(LineStream *ls) {
       wordIterDestroy_func(ls->wordIter);
       ls->wordIter = nullptr;
     }
-  } else if (ls->nextLine == nextLineFile) {
+  } else if (ls->nextLine == nextLineFile || ls->nextLine == nextLineMemory) {
     if (ls->fp != nullptr) closeFile(ls);
     releaseBlocks(recordOf(ls));
     releaseLine(ls);

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "io/bytesource.h"
+#include "io/memorysource.h"
 #include "norvelIO/log.h"
 
 namespace testsupport {
 
-// Bytes from memory, at most chunk per read.  At failAt bytes it fails with
+// Bytes from memory (the kernel's source over memory, over a string of its
+// own), at most chunk per read.  At failAt bytes it fails with
 // failText, throws when throwAt is set, or calls die with failText when
 // dieAt is set; counts the live sources so that
 // tests can see a decoder release the one beneath it.
@@ -24,7 +26,7 @@ class MemorySource : public norvelio::ByteSource {
  public:
   static inline int live = 0;
   explicit MemorySource(std::string data, size_t chunk = SIZE_MAX)
-      : data_(std::move(data)), chunk_(chunk) {
+      : data_(std::move(data)), bytes_(data_.data(), data_.size(), chunk) {
     ++live;
   }
   ~MemorySource() override { --live; }
@@ -46,24 +48,20 @@ class MemorySource : public norvelio::ByteSource {
   size_t read(char *buffer, size_t capacity) override {
     EXPECT_GE(capacity, 1u);
     if (failed_) return 0;
-    if (pos_ == failAt_) {
+    if (bytes_.consumed() == failAt_) {
       if (throws_) throw std::runtime_error("the source beneath throws");
       if (dies_) die("%s", failText_.c_str());
       failed_ = true;
       return 0;
     }
-    size_t n = std::min({capacity, chunk_, data_.size() - pos_, failAt_ - pos_});
-    memcpy(buffer, data_.data() + pos_, n);
-    pos_ += n;
-    return n;
+    return bytes_.read(buffer, std::min<size_t>(capacity, failAt_ - bytes_.consumed()));
   }
   const char *failure() const override { return failed_ ? failText_.c_str() : nullptr; }
-  unsigned long long consumed() const override { return pos_; }
+  unsigned long long consumed() const override { return bytes_.consumed(); }
 
  private:
   std::string data_;
-  size_t chunk_;
-  size_t pos_ = 0;
+  norvelio::MemoryBytes bytes_;
   size_t failAt_ = SIZE_MAX;
   std::string failText_;
   bool throws_ = false;

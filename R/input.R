@@ -1,0 +1,149 @@
+# Where a reader's input comes from.  Every reader takes its `file` argument
+# through input_source(), which gives the routine either a file's name or,
+# for anything else R reads, the bytes themselves with the name the
+# messages give them: the routine reads both through the same line finder,
+# decoding compressed content in either.
+
+#' Where the readers read from
+#'
+#' Every reader of norvelIO ([read_gmt()], [read_gct()],
+#' [read_gct_chunked()], [read_chip()], [read_varnex_exprs()] and the others)
+#' takes its input through its `file` argument in any of these forms:
+#'
+#' * a file's path (`~` is expanded; `"-"` reads the standard input);
+#' * a URL (`http://`, `https://`, `ftp://`, `file://`), downloaded with R's
+#'   own [url()]; a download that fails is an error naming the URL;
+#' * a connection ([file()], [gzcon()] over [url()], [textConnection()],
+#'   [rawConnection()], [pipe()], ...): one that is not open is opened, read
+#'   and closed; one that is open is read from where it stands and left open
+#'   (a connection open in text mode is read as its lines);
+#' * a raw vector holding the file's bytes;
+#' * text in memory: a single string holding a line end (`paste(lines,
+#'   collapse = "\n")` makes one of a character vector of lines).
+#'
+#' Whatever the form, the bytes go through the same line finder as a file
+#' read by name: gzip, bzip2, xz and zstd content is recognised by its first
+#' bytes and decoded, a UTF-8 byte-order mark is dropped, and CR-only line
+#' ends read as lines. Bytes in memory that are not compressed and hold a
+#' NUL byte in their first 64 KB are refused as not text. Everything other
+#' than a path is read into memory first.
+#'
+#' @name reading-inputs
+#' @examples
+#' gmt <- "SET_A\tfirst set\tTP53\tEGFR\nSET_B\t\tMYC\n"
+#' names(read_gmt(gmt))
+#' read_gmt(charToRaw(gmt))[["SET_B"]]$genes
+#' f <- tempfile(fileext = ".gmt.gz")
+#' out <- gzfile(f, "w")
+#' cat(gmt, file = out)
+#' close(out)
+#' length(read_gmt(readBin(f, "raw", file.size(f))))  # gzip bytes in memory
+#' length(read_gmt(file(f)))  # a connection, opened and closed by read_gmt
+#' con <- textConnection(c("SET_C\tthird\tKRAS", "SET_D\tfourth\tBRCA1"))
+#' names(read_gmt(con))  # left open, as given
+#' close(con)
+NULL
+
+# The forms `file` may take:
+#   a file's name ("-": the standard input; "~" expanded)
+#   a URL (http://, https://, ftp://, file://), read with R's url()
+#   a connection: one that is not open is opened here and closed again; one
+#     the caller opened is read from where it stands and left open
+#   a raw vector: the content of a file
+#   text: a single string holding a line end
+input_source <- function(file, arg = "file") {
+  if (is.raw(file)) return(input_bytes(file, "raw vector"))
+  if (inherits(file, "connection")) {
+    name <- connection_name(file)
+    return(input_bytes(read_connection(file, name), name))
+  }
+  if (is.character(file) && length(file) == 1L && !is.na(file)) {
+    if (grepl("[\r\n]", file)) return(input_bytes(charToRaw(file), "text"))
+    if (is_url(file)) return(input_bytes(read_url(file), file))
+  }
+  check_input(file, arg)
+}
+
+is_url <- function(x) grepl("^(https?|ftp|file)://", x, ignore.case = TRUE)
+
+# The routine's form of bytes held in memory.  Bytes that are not
+# compressed (by their first bytes, as the routine decides) and hold a NUL
+# near their start are not text: a binary object, an image, a serialized R
+# object.  A byte-order mark of UTF-16 is left for the line finder.
+input_bytes <- function(bytes, name) {
+  head <- bytes[seq_len(min(length(bytes), 65536L))]
+  if (!is_compressed(head) && !is_utf16(head) && any(head == as.raw(0L))) {
+    stop(sprintf("'%s' is not text: byte %d is a NUL byte", name,
+                 match(as.raw(0L), head)), call. = FALSE)
+  }
+  list(bytes, name)
+}
+
+starts_with_bytes <- function(x, magic) {
+  length(x) >= length(magic) && identical(x[seq_along(magic)], as.raw(magic))
+}
+
+is_compressed <- function(x) {
+  starts_with_bytes(x, c(0x1f, 0x8b)) ||                      # gzip
+    starts_with_bytes(x, c(0x42, 0x5a, 0x68)) ||              # bzip2
+    starts_with_bytes(x, c(0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00)) ||  # xz
+    starts_with_bytes(x, c(0x28, 0xb5, 0x2f, 0xfd)) ||        # zstd
+    (length(x) >= 4L && identical(x[2:4], as.raw(c(0x2a, 0x4d, 0x18))) &&
+       (as.integer(x[1L]) %/% 16L) == 5L)                     # zstd, skippable
+}
+
+is_utf16 <- function(x) {
+  starts_with_bytes(x, c(0xff, 0xfe)) || starts_with_bytes(x, c(0xfe, 0xff))
+}
+
+connection_name <- function(con) {
+  tryCatch(summary(con)$description, error = function(e) {
+    stop(sprintf("cannot read the connection: %s", conditionMessage(e)), call. = FALSE)
+  })
+}
+
+# Every byte a connection gives, in blocks; a connection open in text mode
+# (a textConnection, a file the caller opened with "rt") gives its lines
+# instead, joined by newlines.
+read_connection <- function(con, name) {
+  fail <- function(e) {
+    stop(sprintf("cannot read connection '%s': %s", name, conditionMessage(e)), call. = FALSE)
+  }
+  if (!isOpen(con)) {
+    tryCatch(open(con, "rb"), error = fail, warning = fail)
+    on.exit(close(con))
+  }
+  tryCatch({
+    if (identical(summary(con)$text, "text")) {
+      charToRaw(paste(c(readLines(con, warn = FALSE), ""), collapse = "\n"))
+    } else {
+      read_all_bytes(con)
+    }
+  }, error = fail)
+}
+
+read_all_bytes <- function(con, block = 8388608L) {
+  blocks <- list()
+  repeat {
+    b <- readBin(con, "raw", block)
+    if (length(b) == 0L) break
+    blocks[[length(blocks) + 1L]] <- b
+  }
+  if (length(blocks) == 1L) blocks[[1L]] else as.raw(unlist(blocks, use.names = FALSE))
+}
+
+# A URL's content, through R's own download machinery.  A download that
+# fails or warns (R says why in a warning, then fails to open) is an error
+# that names the URL and says why.
+read_url <- function(url) {
+  fail <- function(e) {
+    why <- sub("^(cannot open )?URL '[^']*': ", "", conditionMessage(e))
+    stop(sprintf("cannot read URL '%s': %s", url, why), call. = FALSE)
+  }
+  con <- tryCatch(url(url, "rb"), error = fail, warning = fail)
+  on.exit(close(con))
+  tryCatch(read_all_bytes(con), error = fail, warning = fail)
+}
+
+# The name the messages give a source made by input_source().
+input_name <- function(source) if (is.list(source)) source[[2L]] else source

@@ -1,0 +1,131 @@
+# Input from anywhere R reads: every form of a reader's `file` argument
+# gives what the file read by name gives, and every failure is an error
+# naming the source that leaves no file and no connection behind.
+
+example_file <- function(name) system.file("extdata", name, package = "norvelIO")
+
+read_chunks <- function(file) {
+  blocks <- list()
+  read_gct_chunked(file, function(b) blocks[[length(blocks) + 1L]] <<- b, chunk_rows = 2L)
+  blocks
+}
+
+readers <- list(
+  read_gmt = list(read = read_gmt, file = "example.gmt"),
+  read_gct = list(read = read_gct, file = "example.gct"),
+  read_gct_chunked = list(read = read_chunks, file = "example.gct"),
+  read_chip = list(read = read_chip, file = "example.chip"),
+  read_varnex_exprs = list(read = read_varnex_exprs, file = "example_varnex.txt"))
+
+gzip_bytes <- function(raw) {
+  f <- tempfile()
+  on.exit(unlink(f))
+  con <- gzfile(f, "wb")
+  writeBin(raw, con)
+  close(con)
+  readBin(f, "raw", file.size(f))
+}
+
+open_connections <- function() rownames(showConnections())
+
+test_that("every reader reads every form of input as it reads the file", {
+  for (name in names(readers)) {
+    read <- readers[[name]]$read
+    path <- example_file(readers[[name]]$file)
+    raw <- readBin(path, "raw", file.size(path))
+    expected <- read(path)
+    gz <- write_bytes(gzip_bytes(raw))
+    forms <- list(
+      "raw vector" = function() raw,
+      "gzip bytes" = function() gzip_bytes(raw),
+      "text" = function() rawToChar(raw),
+      "text with CR LF" = function() gsub("\n", "\r\n", rawToChar(raw), fixed = TRUE),
+      "file()" = function() file(path),
+      "gzfile() of a gzip file" = function() gzfile(gz),
+      "file() of a gzip file" = function() file(gz),
+      "rawConnection()" = function() rawConnection(raw),
+      "textConnection()" = function() textConnection(readLines(path)),
+      "pipe()" = function() pipe(paste("cat", shQuote(path))),
+      "file:// URL" = function() paste0("file://", normalizePath(path)))
+    if (.Platform$OS.type == "windows") forms[["pipe()"]] <- NULL
+    for (form in names(forms)) {
+      input <- forms[[form]]()
+      given_open <- inherits(input, "connection") && isOpen(input)
+      expect_identical(read(input), expected, label = paste(name, form))
+      if (inherits(input, "connection")) {
+        # one the reader opened is closed; one open when given stays open
+        expect_identical(tryCatch(isOpen(input), error = function(e) FALSE), given_open,
+                         label = paste(name, form))
+        if (given_open) close(input)
+      }
+    }
+  }
+})
+
+test_that("a connection the caller opened stays open, read from where it stands", {
+  path <- example_file("example.gmt")
+  lines <- readLines(path)
+  con <- file(path, "rb")
+  on.exit(close(con))
+  readLines(con, n = 1L)
+  sets <- read_gmt(con)
+  expect_true(isOpen(con))
+  expect_identical(names(sets), vapply(strsplit(lines[-1], "\t"), `[`, "", 1L))
+  expect_identical(readLines(con), character())
+  text <- textConnection(lines)
+  expect_identical(read_gmt(text), read_gmt(path))
+  expect_true(isOpen(text))
+  close(text)
+  # a connection destroyed before the call
+  expect_error(read_gmt(text), "cannot read the connection: invalid connection", fixed = TRUE)
+})
+
+test_that("bytes that are not text, or compressed and cut, are errors naming the source", {
+  expect_error(read_gmt(serialize(list(1, "a"), NULL)), "'raw vector' is not text: byte 3 is a NUL byte",
+               fixed = TRUE)
+  packed <- gzip_bytes(charToRaw(strrep("S\td\tg1\tg2\n", 2000)))
+  cut <- packed[seq_len(length(packed) - 20L)]
+  printed <- capture.output(
+    expect_error(read_gmt(cut), "'raw vector' is truncated: the gzip data ends before the end of its stream",
+                 fixed = TRUE),
+    type = "message")
+  con <- rawConnection(cut)
+  printed <- capture.output(
+    expect_error(read_gmt(con), sprintf("'%s' is truncated", summary(con)$description), fixed = TRUE),
+    type = "message")
+  close(con)
+  # text in memory that is not a GCT is the GCT reader's error, as a file
+  expect_error(read_gct("1\t1\nName\tDescription\ta\tb\n"), "Sample number differs", fixed = TRUE)
+})
+
+test_that("URLs are read through a local web server; failures name the URL and leave nothing behind", {
+  dir <- tempfile("site")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  big <- paste0(strrep("SET\tdesc\tA\tB\tC\tD\tE\n", 40000))
+  writeBin(charToRaw(big), file.path(dir, "big.gmt"))
+  writeBin(gzip_bytes(charToRaw(big)), file.path(dir, "big.gmt.gz"))
+  file.copy(example_file("example.gct"), file.path(dir, "example.gct"))
+  server <- local_http_server(dir)
+  expected <- read_gmt(file.path(dir, "big.gmt"))
+  files_before <- list.files(tempdir(), all.files = TRUE, recursive = TRUE)
+  connections_before <- open_connections()
+
+  expect_identical(read_gmt(paste0(server$url, "/big.gmt")), expected)
+  expect_identical(read_gmt(paste0(server$url, "/big.gmt.gz")), expected)
+  expect_identical(read_gmt(gzcon(url(paste0(server$url, "/big.gmt.gz")))), expected)
+  expect_identical(read_gct(paste0(server$url, "/example.gct")), read_gct(example_file("example.gct")))
+  expect_error(read_gmt(paste0(server$url, "/absent.gmt")),
+               sprintf("cannot read URL '%s/absent.gmt': .*404", server$url))
+  expect_error(read_gmt(paste0(server$url, "/cut/big.gmt")),
+               sprintf("cannot read URL '%s/cut/big.gmt': ", server$url), fixed = TRUE)
+  server$stop()
+  Sys.sleep(0.2)
+  expect_error(read_gmt(paste0(server$url, "/big.gmt")),
+               sprintf("cannot read URL '%s/big.gmt': ", server$url), fixed = TRUE)
+
+  # gzcon() opened its connection: it is the caller's; nothing else stays
+  for (n in setdiff(open_connections(), connections_before)) close(getConnection(as.integer(n)))
+  expect_identical(setdiff(list.files(tempdir(), all.files = TRUE, recursive = TRUE), files_before),
+                   character())
+})
