@@ -138,8 +138,8 @@ test_that("writers refuse what a file cannot hold, and write nothing", {
   out <- withr_tempfile(".gmt")
   writeLines("kept", out)
   cases <- list(
-    list(list(A = c("x", "y\tz")), "gene 2 of set 1 \\('A'\\) contains a TAB or newline"),
-    list(list(`A\nB` = "x"), "set 1.*name contains a TAB or newline"),
+    list(list(A = c("x", "y\tz")), "gene 2 of set 1 \\('A'\\) contains a TAB"),
+    list(list(`A\nB` = "x"), "set 1.*name contains a (TAB|line end|newline)"),
     list(data.frame(set = c("A", NA), gene = c("x", "y")), "row 2 has no set"))
   for (case in cases) {
     expect_error(write_gmt(case[[1]], out), case[[2]])

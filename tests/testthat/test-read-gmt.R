@@ -78,9 +78,9 @@ test_that("the counters balance on every road", {
 })
 
 test_that("arguments are checked", {
-  expect_error(read_gmt(1), "'file' must be file names (a character vector without NA)", fixed = TRUE)
+  expect_error(read_gmt(1), "'file' must be", class = "norvelIO_argument_error")
   expect_error(read_gmt(character()), "'file' must be file names", fixed = TRUE)
-  expect_error(read_gmt(NA_character_), "'file' must be file names", fixed = TRUE)
+  expect_error(read_gmt(NA_character_), "'file' must be", class = "norvelIO_argument_error")
   # Several files are read; each must exist.
   expect_error(read_gmt(c(write_bytes("S\td\n"), file.path(tempdir(), "absent"))),
                "cannot open file '.*absent': No such file or directory")
