@@ -40,7 +40,7 @@
 #' a line end (LF or CR), an id that is `NA`, and a row id (or, in version 1.3, a
 #' column-metadata field name) that begins with `#`, which readers take for a
 #' comment line, cannot be written faithfully: they are refused with an error
-#' that names the row or column, before the file is opened.
+#' that names the row or column, before anything is written.
 #'
 #' @param x A double or integer matrix with row and column names (the ids),
 #'   optionally with the attributes `"desc"` (version 1.2) or `"rdesc"` and
@@ -48,8 +48,14 @@
 #'   this shape. A `SummarizedExperiment` is written as its first assay, its
 #'   `rowData` and `colData` as the metadata (and a text field `Description`
 #'   or `desc` of its `rowData` as the descriptions of version 1.2).
-#' @param file Path of the file to create or overwrite; `~` is expanded. A
-#'   name ending in `.gz` writes a gzip-compressed file.
+#' @param file Path of the file to create or replace; `~` is expanded. A name
+#'   ending in `.gz`, `.bz2`, `.xz` or `.zst` writes a file compressed with
+#'   gzip, bzip2, xz or zstd, which [read_gct()] reads back as it is. The
+#'   file is written beside `file` and renamed into place only once all of
+#'   it is written: after an error, an interrupt or a full disk the file that
+#'   was there before is left as it was, and nothing else is left behind. A
+#'   file replaced keeps its permissions; through a symbolic link, the file
+#'   the link names is replaced. A device or pipe is written in place.
 #' @param version The GCT version to write: `"1.2"` (the default) or `"1.3"`.
 #' @return `file`, invisibly.
 #' @examples
@@ -82,7 +88,7 @@ write_gct <- function(x, file, version = c("1.2", "1.3")) {
     stop("'x' has no column names: every column needs an id (set colnames(x))",
          call. = FALSE)
   }
-  path <- check_path(file)
+  path <- check_output(file)
   desc <- NULL
   rdesc <- NULL
   cdesc <- NULL

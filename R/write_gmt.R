@@ -14,16 +14,29 @@
 #'   GSEABase `GeneSetCollection`. A shape without descriptions is written
 #'   with empty ones. Whatever the shape, reading the file back with
 #'   [read_gmt()] in that shape gives the same object.
-#' @param file Path of the file to create or overwrite; `~` is expanded.
+#' @param file Path of the file to create or replace; `~` is expanded. A name
+#'   ending in `.gz`, `.bz2`, `.xz` or `.zst` writes a file compressed with
+#'   gzip, bzip2, xz or zstd, which [read_gmt()] reads back as it is.
 #' @return `file`, invisibly.
-#' @details The list is checked before anything is written: an element that
-#'   is not a list of at least three components, a name or description that
-#'   is not a single value, genes that are not a character vector, and a
-#'   name, description or gene that contains a TAB or a newline (which a GMT
-#'   file cannot hold) are refused with an error naming the set and the
-#'   field. An empty description is written as nothing between two TABs
-#'   (a set without genes then ends with the second TAB), which [read_gmt()]
-#'   reads back as an empty description.
+#' @details The list is checked before anything is written, so that every set
+#'   written reads back with [read_gmt()] as the same set: an element that is
+#'   not a list of at least three components, a name or description that is
+#'   not a single value, and genes that are not a character vector are
+#'   refused, and so are a TAB, a line feed or a carriage return inside a
+#'   name, description or gene (a GMT file has no room for them), an empty
+#'   name or gene (runs of TABs are one separator to readers) and a first
+#'   name that begins with a byte-order mark (readers drop it at the start of
+#'   a file). The error names the set and the field. An empty description is
+#'   written as nothing between two TABs, and a set with neither a
+#'   description nor genes as its name and two TABs; [read_gmt()] reads both
+#'   back as an empty description.
+#'
+#'   The file is written beside `file` and renamed into place only once all
+#'   of it is written: after an error, an interrupt or a full disk the file
+#'   that was there before is left as it was, and nothing else is left
+#'   behind. A file replaced keeps its permissions; through a symbolic link,
+#'   the file the link names is replaced. A device or pipe (such as
+#'   `/dev/stdout`) is written in place.
 #' @examples
 #' sets <- list(
 #'   list(name = "UP", description = "genes up", genes = c("TP53", "MYC")),
@@ -50,7 +63,7 @@ write_gmt <- function(gmt, file) {
   if (!is.null(gmt) && !is.list(gmt)) {
     stop("'gmt' must be a list of gene sets", call. = FALSE)
   }
-  path <- check_path(file)
+  path <- check_output(file)
   problem <- .Call(c_gmt_check, gmt)
   if (!is.null(problem)) stop(problem, call. = FALSE)
   call_routine(.Call(c_write_gmt, gmt, path))

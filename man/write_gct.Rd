@@ -14,8 +14,14 @@ this shape. A \code{SummarizedExperiment} is written as its first assay, its
 \code{rowData} and \code{colData} as the metadata (and a text field \code{Description}
 or \code{desc} of its \code{rowData} as the descriptions of version 1.2).}
 
-\item{file}{Path of the file to create or overwrite; \code{~} is expanded. A
-name ending in \code{.gz} writes a gzip-compressed file.}
+\item{file}{Path of the file to create or replace; \code{~} is expanded. A name
+ending in \code{.gz}, \code{.bz2}, \code{.xz} or \code{.zst} writes a file compressed with
+gzip, bzip2, xz or zstd, which \code{\link[=read_gct]{read_gct()}} reads back as it is. The
+file is written beside \code{file} and renamed into place only once all of
+it is written: after an error, an interrupt or a full disk the file that
+was there before is left as it was, and nothing else is left behind. A
+file replaced keeps its permissions; through a symbolic link, the file
+the link names is replaced. A device or pipe is written in place.}
 
 \item{version}{The GCT version to write: \code{"1.2"} (the default) or \code{"1.3"}.}
 }
@@ -64,7 +70,7 @@ description, metadata field name or metadata value that contains a TAB or
 a line end (LF or CR), an id that is \code{NA}, and a row id (or, in version 1.3, a
 column-metadata field name) that begins with \verb{#}, which readers take for a
 comment line, cannot be written faithfully: they are refused with an error
-that names the row or column, before the file is opened.
+that names the row or column, before anything is written.
 }
 \examples{
 m <- matrix(c(1.5, NA, -0.25, 1e-300, 3, 0.1), 2, 3,

@@ -7,18 +7,15 @@
 write_gmt(gmt, file)
 }
 \arguments{
-\item{gmt}{Gene sets in any shape of \code{\link[=as_gene_sets]{as_gene_sets()}}: a list of sets,
-each a list whose first three components are the name, the description
-(each a single value, converted to text as R prints it) and a character
-vector of genes (\code{NULL} or an empty vector for a set without genes),
-further components and component names being ignored (the result of
-\code{\link[=read_gmt]{read_gmt()}} has this shape); a named list of character vectors; a data
-frame with the columns \code{set} and \code{gene} (and \code{description}); or a
-GSEABase \code{GeneSetCollection}. A shape without descriptions is written
-with empty ones. Whatever the shape, reading the file back with
-\code{\link[=read_gmt]{read_gmt()}} in that shape gives the same object.}
+\item{gmt}{A list of gene sets. Each element is a list whose first three
+components are the name, the description (each a single value, converted
+to text as R prints it) and a character vector of genes (\code{NULL} or an
+empty vector for a set without genes). Further components and component
+names are ignored. The result of \code{\link[=read_gmt]{read_gmt()}} has this shape.}
 
-\item{file}{Path of the file to create or overwrite; \code{~} is expanded.}
+\item{file}{Path of the file to create or replace; \code{~} is expanded. A name
+ending in \code{.gz}, \code{.bz2}, \code{.xz} or \code{.zst} writes a file compressed with
+gzip, bzip2, xz or zstd, which \code{\link[=read_gmt]{read_gmt()}} reads back as it is.}
 }
 \value{
 \code{file}, invisibly.
@@ -29,14 +26,25 @@ genes, separated by TAB characters. Texts are written as the bytes R
 holds for them, without conversion of encoding.
 }
 \details{
-The list is checked before anything is written: an element that
-is not a list of at least three components, a name or description that
-is not a single value, genes that are not a character vector, and a
-name, description or gene that contains a TAB or a newline (which a GMT
-file cannot hold) are refused with an error naming the set and the
-field. An empty description is written as nothing between two TABs
-(a set without genes then ends with the second TAB), which \code{\link[=read_gmt]{read_gmt()}}
-reads back as an empty description.
+The list is checked before anything is written, so that every set
+written reads back with \code{\link[=read_gmt]{read_gmt()}} as the same set: an element that is
+not a list of at least three components, a name or description that is
+not a single value, and genes that are not a character vector are
+refused, and so are a TAB, a line feed or a carriage return inside a
+name, description or gene (a GMT file has no room for them), an empty
+name or gene (runs of TABs are one separator to readers) and a first
+name that begins with a byte-order mark (readers drop it at the start of
+a file). The error names the set and the field. An empty description is
+written as nothing between two TABs, and a set with neither a
+description nor genes as its name and two TABs; \code{\link[=read_gmt]{read_gmt()}} reads both
+back as an empty description.
+
+The file is written beside \code{file} and renamed into place only once all
+of it is written: after an error, an interrupt or a full disk the file
+that was there before is left as it was, and nothing else is left
+behind. A file replaced keeps its permissions; through a symbolic link,
+the file the link names is replaced. A device or pipe (such as
+\verb{/dev/stdout}) is written in place.
 }
 \examples{
 sets <- list(
@@ -51,11 +59,5 @@ readLines(out)
 shipped <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))
 write_gmt(shipped, out)
 identical(read_gmt(out), shipped)
-
-# A named list of genes (no descriptions), or a (set, gene) table.
-write_gmt(list(UP = c("TP53", "MYC"), DOWN = "EGFR"), out)
-read_gmt(out, as = "list")
-write_gmt(data.frame(set = c("A", "A", "B"), gene = c("x", "y", "z")), out)
-read_gmt(out, as = "long")
 unlink(out)
 }

@@ -52,7 +52,7 @@ int splitLine(const char *line, size_t length, Add &&add) {
   int n = 1;
   if (emptyDescription) {
     add(name);
-    add(Field{end, 0});
+    add(Field{nameEnd + 1, 0});  // between its two TABs
     n = 2;
   }
   for (;;) {

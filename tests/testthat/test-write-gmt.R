@@ -209,3 +209,19 @@ test_that("every set write_gmt() accepts reads back as the same set", {
   write_gmt(sets, f)
   expect_identical(read_gmt(f), sets)
 })
+
+test_that("an output that is an input of the same call is refused, by any of its names", {
+  dir <- withr_tempdir()
+  input <- file.path(dir, "in.gmt")
+  writeLines("A\td\tg", input)
+  file.symlink(input, file.path(dir, "link.gmt"))
+  old <- setwd(dir)
+  on.exit(setwd(old), add = TRUE)
+  for (out in c(input, file.path(dir, "link.gmt"), "in.gmt", file.path(".", "in.gmt"))) {
+    expect_error(norvelIO:::check_output(out, "file", inputs = input),
+                 sprintf("'file' is the file '%s' read by the same call: write to another file", input),
+                 fixed = TRUE, label = out)
+  }
+  expect_identical(norvelIO:::check_output("other.gmt", "file", inputs = input), "other.gmt")
+  expect_identical(readLines(input), "A\td\tg")
+})
