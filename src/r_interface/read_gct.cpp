@@ -351,12 +351,24 @@ void GctReader::startMatrix(int rows) {
   });
 }
 
-// Room for twice the rows (at most the rows the matrix is to hold), the
-// rows read so far and their texts kept.  Texts of rows still in the
+// Room for twice the rows, or, when the file says its size (a compressed
+// file), for twice as many as it holds at the rate of the rows read so far
+// (the bytes read run ahead of the rows, so the rate is low at first); at
+// most the rows the matrix is to hold.  A complete file thus grows its
+// matrix once, and one that lies costs at most twice what it holds.  The
+// rows read so far and their texts are kept; texts of rows still in the
 // batch are set later, at their rows, in the new vectors.
 void GctReader::growMatrix() {
-  const long long doubled = 2LL * capacity_;
-  const int n = doubled < matrixRows_ ? static_cast<int>(doubled) : matrixRows_;
+  long long wanted = 2LL * capacity_;
+  const long long size = lsInputSize(lines_->stream());
+  const unsigned long long read = lsBytesRead(lines_->stream());
+  if (size > 0 && read > 0) {
+    const double rate = static_cast<double>(dataLines_) / static_cast<double>(read);
+    const double projected = 2 * rate * static_cast<double>(size) + 16;
+    if (projected > static_cast<double>(wanted))
+      wanted = projected < static_cast<double>(matrixRows_) ? static_cast<long long>(projected) : matrixRows_;
+  }
+  const int n = wanted < matrixRows_ ? static_cast<int>(wanted) : matrixRows_;
   const int old = capacity_;
   // Rows beyond the matrix's are passed over before they come here.
   if (n <= old) fail("GCT reader: no room for row %d of %d", outRow_ + 1, matrixRows_);
