@@ -217,7 +217,7 @@ without_attr <- function(x, name) {
 # whole at once holds, in every way of reading.
 test_that("a matrix grown row by row reads as one allocated at once", {
   set.seed(7)
-  rows <- 3000
+  rows <- 7000
   cols <- 40  # more cells than a grown matrix starts with
   values <- matrix(sprintf("%.3f", rnorm(rows * cols)), rows)
   values[sample(length(values), 50)] <- "NA"
@@ -242,10 +242,18 @@ test_that("a matrix grown row by row reads as one allocated at once", {
     chunks <- list()
     read_gct_chunked(gz, function(b) chunks[[length(chunks) + 1]] <<- b, chunk_rows = 2500,
                      keep.desc = TRUE)
-    expect_identical(lengths(lapply(chunks, rownames)), c(2500L, 500L))
+    expect_identical(lengths(lapply(chunks, rownames)), c(2500L, 2500L, 2000L))
     expect_identical(do.call(rbind, chunks), without_attr(whole, "desc"))
     expect_identical(unlist(lapply(chunks, attr, "desc")), attr(whole, "desc"))
   })
+  # A FIFO says no size: its matrix doubles as the rows come.
+  if (on_linux() && nzchar(Sys.which("mkfifo"))) {
+    fifo <- tempfile()
+    on.exit(unlink(fifo), add = TRUE)
+    system2("mkfifo", fifo)
+    system(sprintf("cat '%s' > '%s' &", plain, fifo))
+    expect_identical(read_gct(fifo, keep.desc = TRUE), whole)
+  }
   # The same text read as GCT 1.3, its row metadata growing with the rows.
   v13 <- sub("#1.2\n([0-9]+)\t([0-9]+)\nName\tDescription", "#1.3\n\\1\t\\2\t1\t0\nid\tdesc", content)
   gz13 <- tempfile(fileext = ".gz")
