@@ -2,11 +2,11 @@
 //
 // c_read_gct reads GCT 1.2.  Lines beginning with '#' are comments.  The
 // first other line declares the dimensions, the second names the samples,
-// every further one is a data line.  The matrix is allocated as soon as the
-// dimensions are known and each value is converted straight into it; since
-// rows are filled in file order and the count of data lines must equal the
-// declared number of features, every row of a returned matrix was written
-// by exactly one line.
+// every further one is a data line.  The matrix is allocated once the
+// sample names are read and each value is converted straight into it;
+// since rows are filled in file order and the count of data lines must
+// equal the declared number of features, every row of a returned matrix
+// was written by exactly one line.
 //
 // c_gct_read, behind read_gct() and read_gct_chunked(), reads the same way
 // and also:
@@ -31,9 +31,9 @@
 // Nothing is allocated on the word of the dimension line alone: the
 // columns are known from the header line itself, and the matrix is made
 // whole at once only when the input is known to be large enough to hold
-// it; otherwise it grows, doubling, as rows arrive (a pipe, a compressed
-// file, a /proc file, a file that grows while it is read, a line that
-// lies), so that a lie costs what the input holds.
+// it; otherwise it grows as rows arrive (a pipe, a compressed file, a
+// /proc file, a file that grows while it is read, a line that lies), so
+// that a lie costs what the input holds.
 
 #include <algorithm>
 #include <cerrno>
