@@ -322,3 +322,19 @@ test_that("a file holding more than it had when opened reads whole (/proc files)
   expect_identical(chunks, list(expected[1:2, ], expected[3, , drop = FALSE]))
   expect_identical(quiet(.Call(norvelIO:::c_read_gct, f, NULL, FALSE)), expected)
 })
+
+test_that("column-metadata lines beyond the first room grow in", {
+  k <- 40
+  content <- paste0("#1.3\n1\t2\t1\t", k, "\nid\tkind\ta\tb\n",
+                    paste0(sprintf("f%02d\t-666\tx%d\ty%d", seq_len(k), seq_len(k), seq_len(k)),
+                           collapse = "\n"),
+                    "\ng\tgene\t1.5\t2.5\n")
+  m <- read_gct(text = content)
+  cdesc <- attr(m, "cdesc")
+  expect_identical(names(cdesc), sprintf("f%02d", seq_len(k)))
+  expect_identical(unlist(cdesc["b", ], use.names = FALSE), sprintf("y%d", seq_len(k)))
+  expect_identical(unname(m[1, ]), c(1.5, 2.5))
+  # One line short of the declared: the file ends inside them.
+  short <- sub("f40\t-666\tx40\ty40\n", "", content, fixed = TRUE)
+  expect_error(read_gct(text = short), "GCT 1.3 format error: line ", fixed = TRUE)
+})
