@@ -14,12 +14,17 @@
 #' per column-metadata field and one line per row (id, row metadata,
 #' values).
 #'
-#' Values are read as C's `atof` reads them, exactly (to the last bit); an
-#' empty value and `NA`, `na` or `Na` are missing. A value that is not a
-#' number (such as `#N/A`, `null` or `-`) reads as 0, and the read ends with
-#' one warning saying how many there were and where the first was. The
-#' number of data lines must match the declared number of features, and
-#' the number of sample names the declared number of samples.
+#' A value is a number only when the whole field is one (white space around
+#' it aside): a decimal such as `1.5`, `-2e-3` or `.5`, or `Inf`, `-inf`,
+#' `NaN`; it is read exactly (to the last bit). An empty value and `NA`,
+#' `na` or `Na` are missing. Any other value (such as `#N/A`, `NULL`, `-`,
+#' `1.5abc`, `1,5` or `0x1A`) reads as `NA`, and the read ends with one
+#' warning saying how many there were and where the first was. A row with
+#' fewer values than the declared samples (the last row of a file cut
+#' short) has `NA` in the cells it does not reach, and the read ends with
+#' one warning saying how many such rows there were and where the first
+#' was. The number of data lines must match the declared number of
+#' features, and the number of sample names the declared number of samples.
 #'
 #' Input may be compressed (gzip, bzip2, xz or zstd, recognised by content);
 #' a UTF-8 byte-order mark is ignored, and a file whose lines end with a lone

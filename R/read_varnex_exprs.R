@@ -8,9 +8,13 @@
 #'
 #' The first line is a header and is skipped unread. Every other line must
 #' have at least 7 fields; an empty line is an error. Levels and the
-#' proportion are read as decimal numbers and counts as integers, each from
-#' its leading number: a field that does not begin with a number reads as 0,
-#' and a count of `12.7` reads as 12. Lines may carry different numbers of
+#' proportion are read as decimal numbers and counts as integers, each only
+#' when the whole field (white space around it aside) is a number: a count
+#' holds the whole number the text means (`1e3` is 1000). An empty field and
+#' `NA`, `na` or `Na` are missing; any other field (`#N/A`, `1.5abc`, a count
+#' of `12.7` or one beyond R's integers) reads as `NA`, and the read ends
+#' with one warning saying how many there were and where the first was.
+#' Lines may carry different numbers of
 #' annotations; the table has as many annotation columns as the line with the
 #' most, and shorter lines have `NA` in the columns they do not reach (an
 #' empty annotation field is an empty string, not `NA`).

@@ -77,12 +77,17 @@ recognised by its first line \verb{#1.3}: its second line holds four counts
 per column-metadata field and one line per row (id, row metadata,
 values).
 
-Values are read as C's \code{atof} reads them, exactly (to the last bit); an
-empty value and \code{NA}, \code{na} or \code{Na} are missing. A value that is not a
-number (such as \verb{#N/A}, \code{null} or \code{-}) reads as 0, and the read ends with
-one warning saying how many there were and where the first was. The
-number of data lines must match the declared number of features, and
-the number of sample names the declared number of samples.
+A value is a number only when the whole field is one (white space around
+it aside): a decimal such as \code{1.5}, \code{-2e-3} or \code{.5}, or \code{Inf}, \code{-inf},
+\code{NaN}; it is read exactly (to the last bit). An empty value and \code{NA},
+\code{na} or \code{Na} are missing. Any other value (such as \verb{#N/A}, \code{NULL}, \code{-},
+\verb{1.5abc}, \verb{1,5} or \code{0x1A}) reads as \code{NA}, and the read ends with one
+warning saying how many there were and where the first was. A row with
+fewer values than the declared samples (the last row of a file cut
+short) has \code{NA} in the cells it does not reach, and the read ends with
+one warning saying how many such rows there were and where the first
+was. The number of data lines must match the declared number of
+features, and the number of sample names the declared number of samples.
 
 Input may be compressed (gzip, bzip2, xz or zstd, recognised by content);
 a UTF-8 byte-order mark is ignored, and a file whose lines end with a lone

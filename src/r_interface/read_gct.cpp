@@ -2,11 +2,11 @@
 //
 // c_read_gct reads GCT 1.2.  Lines beginning with '#' are comments.  The
 // first other line declares the dimensions, the second names the samples,
-// every further one is a data line.  The matrix is allocated as soon as the
-// dimensions are known and each value is converted straight into it; since
-// rows are filled in file order and the count of data lines must equal the
-// declared number of features, every row of a returned matrix was written
-// by exactly one line.
+// every further one is a data line.  The matrix is allocated once the
+// sample names are read and each value is converted straight into it;
+// since rows are filled in file order and the count of data lines must
+// equal the declared number of features, every row of a returned matrix
+// was written by exactly one line.
 //
 // c_gct_read, behind read_gct() and read_gct_chunked(), reads the same way
 // and also:
@@ -21,10 +21,21 @@
 //     converted or stored, and the matrix holds the selected rows and
 //     columns once each, in file order (the R side orders and repeats them
 //     as asked);
-//   - chunks: blocks of rows handed to an R function as they are read;
-//   - a count of the values that are not numbers (they read as 0, as atof
-//     reads them), with the place and text of the first.
+//   - chunks: blocks of rows handed to an R function as they are read.
+//
+// Both routines read a value as numconv.h's readDoubleField does: missing
+// or not a number, it is NA; the values that are not numbers are counted
+// in one warning that shows the first, and so are the rows that end before
+// their last value (a cut download), whose missing cells are NA.
+//
+// Nothing is allocated on the word of the dimension line alone: the
+// columns are known from the header line itself, and the matrix is made
+// whole at once only when the input is known to be large enough to hold
+// it; otherwise it grows as rows arrive (a pipe, a compressed file, a
+// /proc file, a file that grows while it is read, a line that lies), so
+// that a lie costs what the input holds.
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -42,20 +53,15 @@
 namespace norvelio {
 namespace {
 
-bool isMissing(const TextSpan &field) {
-  if (field.length == 0) return true;
-  if (field.length != 2) return false;
-  char a = field.text[0], b = field.text[1];
-  return (a == 'N' && (b == 'A' || b == 'a')) || (a == 'n' && b == 'a');
-}
+// A matrix that is grown starts with room for this many cells.
+constexpr long long kFirstCells = 1 << 16;
 
-// Whether atof uses the whole field, white space around it aside.
-bool isWholeNumber(const TextSpan &field) {
-  char *end;
-  strtod(field.text, &end);
-  if (end == field.text) return false;
-  while (*end == ' ' || (*end >= '\t' && *end <= '\r')) end++;
-  return end == field.text + field.length;
+// At most this much of a field is shown in a message.
+constexpr int kShownBytes = 80;
+
+std::string shownText(const TextSpan &t) {
+  if (t.length <= kShownBytes) return std::string(t.text, static_cast<size_t>(t.length));
+  return std::string(t.text, kShownBytes) + "...";
 }
 
 // What the values of a metadata field have been so far.  A field is typed
@@ -217,15 +223,17 @@ class GctReader {
   void selectRows();
   void startMatrix(int rows);
   void startFirstMatrix();
+  void growMatrix();
+  void growColumnMeta();
   bool rowWanted(const TextSpan &id, int row);
   void convert(const TextSpan &field, double *cell, int column);
   void emitChunk();
-  void warnNotNumbers() const;
+  void warn() const;
   SEXP result(int rows);
 
   const Request &request_;
   InputLines *lines_;
-  long long inputBytes_;
+  long long inputBytes_;  // the size of the text, -1 when unknown
   ArrayHolder header_;  // the fields of a header line
   ArrayHolder spans_;   // the texts of the batch's kept rows
 
@@ -242,7 +250,8 @@ class GctReader {
   std::vector<int> skipRun_;  // unselected columns from each one on
   int outColumns_ = 0;
   bool selectsRows_ = false;
-  std::vector<char> rowByPosition_;
+  std::vector<int> positionsWanted_;  // 0-based, ascending, once each
+  size_t nextPosition_ = 0;           // the first not yet passed
   std::unordered_map<std::string, bool> rowById_;  // found yet?
   int rowsWanted_ = 0;
   int rowsFound_ = 0;
@@ -253,17 +262,21 @@ class GctReader {
   Preserved matrix_, rowNames_, descriptions_, columnNames_, rowMetaValues_, columnMetaValues_;
   Preserved rowMetaNames_, columnMetaNames_, keptColumns_;
   double *cells_ = nullptr;  // null while there is no matrix
-  int matrixRows_ = 0;
+  int matrixRows_ = 0;       // the rows it is to hold
+  int capacity_ = 0;         // the rows it has room for (<= matrixRows_)
   int outRow_ = 0;
   std::vector<RowTexts> batch_;
   int chunksEmitted_ = 0;
 
   std::vector<MetaType> rowMetaTypes_, columnMetaTypes_;
 
-  // Values that are not numbers.
+  // Values that are not numbers, and rows short of values.
   long long notNumbers_ = 0;
   int firstNotNumberLine_ = 0, firstNotNumberColumn_ = 0;
   std::string firstNotNumber_;
+  long long shortRows_ = 0;
+  int firstShortLine_ = 0, firstShortValues_ = 0;
+  std::string firstShortId_;
 };
 
 void GctReader::parse(char *line, size_t length) {
@@ -319,19 +332,11 @@ void GctReader::readDimensions(char *line, size_t length) {
     samples_ = dimension(field[1].text);
   }
   selectRows();
-  // A dimension the input cannot hold ends in the sample- or
-  // feature-number error whatever follows; the result, which it might make
-  // huge, is then never allocated.
-  long long bytes = inputBytes_ < 0 ? LLONG_MAX : inputBytes_;
-  const bool negative = features_ < 0 || samples_ < 0;  // R's own error
-  if (!negative && (features_ > bytes || samples_ > bytes)) return;
-  if (v13_ && negative) fail("GCT 1.3 format error: line 2 declares a negative count");
-  columnOut_.assign(negative ? 0 : static_cast<size_t>(samples_), 0);
-  outColumns_ = samples_;
-  rcall([&] { columnNames_.set(Rf_allocVector(STRSXP, samples_)); });
-  // Without a selection of columns the matrix is made now, so that a
-  // negative dimension meets R's own error where it always did.
-  if (request_.cols == R_NilValue) startFirstMatrix();
+  if (features_ >= 0 && samples_ >= 0) return;
+  if (v13_) fail("GCT 1.3 format error: line 2 declares a negative count");
+  // A negative dimension of 1.2 meets R's own error, as it always did.
+  rcall([&] { Rf_allocVector(STRSXP, samples_ < 0 ? samples_ : features_); });
+  fail("The 2nd line of GCT declares a negative dimension");
 }
 
 void GctReader::startFirstMatrix() {
@@ -340,53 +345,104 @@ void GctReader::startFirstMatrix() {
   startMatrix(rows);
 }
 
-// The matrix of the next rows rows, with its texts.
+// The matrix of the next rows rows, with its texts: whole when the input
+// can hold a byte for each of its cells, which any complete file does;
+// else with room for a first few rows, to grow as they come.
 void GctReader::startMatrix(int rows) {
   matrixRows_ = rows;
   outRow_ = 0;
+  const long long width = outColumns_ > 0 ? outColumns_ : 1;
+  if (inputBytes_ >= 0 && static_cast<long long>(rows) * width <= inputBytes_) {
+    capacity_ = rows;
+  } else {
+    long long first = kFirstCells / width;
+    capacity_ = first < 1 ? 1 : first < rows ? static_cast<int>(first) : rows;
+  }
+  const int n = capacity_;
   rcall([&] {
-    rowNames_.set(Rf_allocVector(STRSXP, rows));
-    if (request_.keepDesc && !v13_) descriptions_.set(Rf_allocVector(STRSXP, rows));
+    rowNames_.set(Rf_allocVector(STRSXP, n));
+    if (request_.keepDesc && !v13_) descriptions_.set(Rf_allocVector(STRSXP, n));
     if (v13_ && request_.meta) {
       rowMetaValues_.set(Rf_allocVector(VECSXP, rowMeta_));
-      for (int f = 0; f < rowMeta_; f++) SET_VECTOR_ELT(rowMetaValues_, f, Rf_allocVector(STRSXP, rows));
+      for (int f = 0; f < rowMeta_; f++) SET_VECTOR_ELT(rowMetaValues_, f, Rf_allocVector(STRSXP, n));
     }
-    matrix_.set(Rf_allocMatrix(REALSXP, rows, outColumns_));
+    matrix_.set(Rf_allocMatrix(REALSXP, n, outColumns_));
     cells_ = REAL(matrix_);
   });
+}
+
+// Room for twice the rows, or, when the file says its size (a compressed
+// file), for twice as many as it holds at the rate of the rows read so far
+// (the bytes read run ahead of the rows, so the rate is low at first); at
+// most the rows the matrix is to hold.  A complete file thus grows its
+// matrix once, and one that lies costs at most twice what it holds.  The
+// rows read so far and their texts are kept; texts of rows still in the
+// batch are set later, at their rows, in the new vectors.
+void GctReader::growMatrix() {
+  long long wanted = 2LL * capacity_;
+  const long long size = lsInputSize(lines_->stream());
+  const unsigned long long read = lsBytesRead(lines_->stream());
+  if (size > 0 && read > 0) {
+    const double rate = static_cast<double>(dataLines_) / static_cast<double>(read);
+    const double projected = 2 * rate * static_cast<double>(size) + 16;
+    if (projected > static_cast<double>(wanted))
+      wanted = projected < static_cast<double>(matrixRows_) ? static_cast<long long>(projected) : matrixRows_;
+  }
+  const int n = wanted < matrixRows_ ? static_cast<int>(wanted) : matrixRows_;
+  const int old = capacity_;
+  // Rows beyond the matrix's are passed over before they come here.
+  if (n <= old) fail("GCT reader: no room for row %d of %d", outRow_ + 1, matrixRows_);
+  rcall([&] {
+    SEXP m = Rf_protect(Rf_allocMatrix(REALSXP, n, outColumns_));
+    for (int j = 0; j < outColumns_; j++)
+      memcpy(REAL(m) + static_cast<R_xlen_t>(j) * n, cells_ + static_cast<R_xlen_t>(j) * old,
+             sizeof(double) * static_cast<size_t>(old));
+    matrix_.set(m);
+    Rf_unprotect(1);
+    cells_ = REAL(matrix_);
+    rowNames_.set(Rf_xlengthgets(rowNames_, n));
+    if (descriptions_.get() != nullptr) descriptions_.set(Rf_xlengthgets(descriptions_, n));
+    if (v13_ && request_.meta)
+      for (int f = 0; f < rowMeta_; f++)
+        SET_VECTOR_ELT(rowMetaValues_, f, Rf_xlengthgets(VECTOR_ELT(rowMetaValues_, f), n));
+  });
+  capacity_ = n;
 }
 
 void GctReader::readHeader(char *line, size_t length) {
   int fieldCount = splitFields(line, length, Tabs::kEach, header_.get());
   const TextSpan *field = values<TextSpan>(header_.get());
-  int first = v13_ ? 1 + rowMeta_ : 2;
-  if (v13_ && static_cast<long long>(fieldCount) != static_cast<long long>(first) + samples_)
+  const long long first = v13_ ? 1LL + rowMeta_ : 2;
+  if (v13_ && fieldCount != first + samples_)
     fail("GCT 1.3 format error: line %d, the header, should hold 'id', %d row-metadata field "
          "names and %d column ids (%lld fields); it holds %d fields",
-         lineNumber(), rowMeta_, samples_, static_cast<long long>(first) + samples_, fieldCount);
+         lineNumber(), rowMeta_, samples_, first + samples_, fieldCount);
   if (static_cast<long long>(fieldCount) != static_cast<long long>(samples_) + 2 && !v13_)
     fail("Sample number differs from the specification in the 2nd line (%d), and sample "
          "names in the 3rd line (%d)",
          samples_, fieldCount - 2);
-  if (columnNames_.get() == nullptr) return;
+  // The header holds a field for each column and row-metadata field: from
+  // here on their counts are the file's, not a claim.
+  columnOut_.assign(static_cast<size_t>(samples_), 0);
+  outColumns_ = samples_;
   rcall([&] {
+    columnNames_.set(Rf_allocVector(STRSXP, samples_));
     for (int j = 0; j < samples_; j++)
       SET_STRING_ELT(columnNames_, j, Rf_mkCharLenCE(field[first + j].text, field[first + j].length, CE_NATIVE));
     if (v13_ && request_.meta) {
       rowMetaNames_.set(Rf_allocVector(STRSXP, rowMeta_));
       for (int f = 0; f < rowMeta_; f++)
         SET_STRING_ELT(rowMetaNames_, f, Rf_mkCharLenCE(field[1 + f].text, field[1 + f].length, CE_NATIVE));
-      columnMetaNames_.set(Rf_allocVector(STRSXP, columnMeta_));
+      // The column-metadata lines are only declared: room for them grows
+      // as they come.
+      columnMetaNames_.set(Rf_allocVector(STRSXP, 0));
+      columnMetaValues_.set(Rf_allocVector(VECSXP, 0));
     }
   });
   rowMetaTypes_.assign(static_cast<size_t>(rowMeta_), MetaType::kNone);
-  columnMetaTypes_.assign(static_cast<size_t>(columnMeta_), MetaType::kNone);
+  columnMetaTypes_.clear();
   selectColumns();
-  if (v13_ && request_.meta) rcall([&] {
-    columnMetaValues_.set(Rf_allocVector(VECSXP, columnMeta_));
-    for (int f = 0; f < columnMeta_; f++)
-      SET_VECTOR_ELT(columnMetaValues_, f, Rf_allocVector(STRSXP, outColumns_));
-  });
+  startFirstMatrix();
 }
 
 // Columns on request, by position or id; the matrix keeps each once, in
@@ -442,7 +498,6 @@ void GctReader::selectColumns() {
     columnNames_.set(names);
     Rf_unprotect(1);
   });
-  startFirstMatrix();
 }
 
 // Rows on request: by position, known now; by id, found as the lines come
@@ -462,7 +517,6 @@ void GctReader::selectRows() {
     });
     rowsWanted_ = static_cast<int>(rowById_.size());
   } else {
-    rowByPosition_.assign(features_ > 0 ? static_cast<size_t>(features_) : 0, 0);
     std::string unknown;
     int unknownCount = 0;
     rcall([&] {
@@ -477,11 +531,13 @@ void GctReader::selectRows() {
           }
           continue;
         }
-        if (!rowByPosition_[p - 1]) rowsWanted_++;
-        rowByPosition_[p - 1] = 1;
+        positionsWanted_.push_back(p - 1);
       }
       Rf_unprotect(1);
     });
+    std::sort(positionsWanted_.begin(), positionsWanted_.end());
+    positionsWanted_.erase(std::unique(positionsWanted_.begin(), positionsWanted_.end()), positionsWanted_.end());
+    rowsWanted_ = static_cast<int>(positionsWanted_.size());
     if (unknownCount > 0)
       fail("%d row position%s out of range: %s%s", unknownCount, unknownCount == 1 ? " is" : "s are",
            unknown.c_str(), unknownCount > 5 ? ", ..." : "");
@@ -491,7 +547,11 @@ void GctReader::selectRows() {
 
 bool GctReader::rowWanted(const TextSpan &id, int row) {
   if (!selectsRows_) return true;
-  if (!rowByPosition_.empty() || rowById_.empty()) return !rowByPosition_.empty() && rowByPosition_[row];
+  if (TYPEOF(request_.rows) != STRSXP) {
+    // Rows come in ascending order.
+    while (nextPosition_ < positionsWanted_.size() && positionsWanted_[nextPosition_] < row) nextPosition_++;
+    return nextPosition_ < positionsWanted_.size() && positionsWanted_[nextPosition_] == row;
+  }
   auto found = rowById_.find(std::string(id.text, static_cast<size_t>(id.length)));
   if (found == rowById_.end() || found->second) return false;
   found->second = true;
@@ -507,10 +567,13 @@ void GctReader::readColumnMeta(char *line, size_t length) {
          "its name, %d fillers and %d values (%lld fields); it holds %d fields",
          lineNumber(), columnMetaLines_ + 1, columnMeta_, rowMeta_, samples_, expected, fieldCount);
   if (!request_.meta) return;
+  if (columnMetaLines_ == Rf_xlength(columnMetaNames_)) growColumnMeta();
+  columnMetaTypes_.push_back(MetaType::kNone);
   for (int j = 0; j < samples_; j++) widen(&columnMetaTypes_[columnMetaLines_], field[1 + rowMeta_ + j]);
   rcall([&] {
     SET_STRING_ELT(columnMetaNames_, columnMetaLines_, Rf_mkCharLenCE(field[0].text, field[0].length, CE_NATIVE));
-    SEXP values = VECTOR_ELT(columnMetaValues_, columnMetaLines_);
+    SEXP values = Rf_allocVector(STRSXP, outColumns_);
+    SET_VECTOR_ELT(columnMetaValues_, columnMetaLines_, values);
     for (int j = 0; j < samples_; j++) {
       if (columnOut_[j] < 0) continue;
       const TextSpan &v = field[1 + rowMeta_ + j];
@@ -519,18 +582,26 @@ void GctReader::readColumnMeta(char *line, size_t length) {
   });
 }
 
+// Room for more column-metadata lines, doubling up to the declared
+// number, which is reached exactly when all of them are there.
+void GctReader::growColumnMeta() {
+  const long long doubled = 2 * Rf_xlength(columnMetaNames_);
+  const R_xlen_t n = doubled < 16 ? (columnMeta_ < 16 ? columnMeta_ : 16) : doubled < columnMeta_ ? doubled : columnMeta_;
+  rcall([&] {
+    columnMetaNames_.set(Rf_xlengthgets(columnMetaNames_, n));
+    columnMetaValues_.set(Rf_xlengthgets(columnMetaValues_, n));
+  });
+}
+
+// column: the field's place in its line, from 1.
 void GctReader::convert(const TextSpan &field, double *cell, int column) {
-  if (isMissing(field)) {
-    *cell = NA_REAL;
-    return;
-  }
-  *cell = parseDouble(field.text);
-  if (request_.extended && !isWholeNumber(field)) {
-    if (notNumbers_++ == 0) {
-      firstNotNumberLine_ = lineNumber();
-      firstNotNumberColumn_ = column;
-      firstNotNumber_.assign(field.text, static_cast<size_t>(field.length));
-    }
+  FieldValue kind = readDoubleField(field.text, static_cast<size_t>(field.length), cell);
+  if (kind == FieldValue::kNumber) return;
+  *cell = NA_REAL;
+  if (kind == FieldValue::kNotNumber && notNumbers_++ == 0) {
+    firstNotNumberLine_ = lineNumber();
+    firstNotNumberColumn_ = column;
+    firstNotNumber_ = shownText(field);
   }
 }
 
@@ -570,11 +641,12 @@ void GctReader::readDataLine(char *line, size_t length) {
   }
   bool wanted = cells_ != nullptr && rowWanted(text[0], row);
   if (!wanted) spans_->count = spansFirst;
+  if (wanted && outRow_ == capacity_) growMatrix();
 
   // The values: the first `samples` are stored (when the row is kept), the
   // rest must be empty (trailing TABs); a surplus value would be lost, so
   // the read is refused.
-  const R_xlen_t stride = matrixRows_;
+  const R_xlen_t stride = capacity_;
   double *rowCells = wanted ? cells_ + outRow_ : nullptr;
   int values = 0;
   int lastFilledSurplus = -1;
@@ -594,13 +666,18 @@ void GctReader::readDataLine(char *line, size_t length) {
     }
     double *cell = rowCells + out * stride;
     // The usual field, a plain decimal, is read in one pass.
-    if (!fields.nextNumber(cell)) convert(fields.next(), cell, values + 1);
+    if (!fields.nextNumber(cell)) convert(fields.next(), cell, texts + values + 1);
     values++;
   }
   if (lastFilledSurplus >= 0)
     fail("GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "
          "samples.",
          row + 1, text[0].text, lastFilledSurplus + 1, samples_);
+  if (values < samples_ && shortRows_++ == 0) {
+    firstShortLine_ = lineNumber();
+    firstShortValues_ = values;
+    firstShortId_ = shownText(text[0]);
+  }
   if (!wanted) return;
   for (int j = values; j < samples_; j++)
     if (columnOut_[j] >= 0) rowCells[columnOut_[j] * stride] = NA_REAL;
@@ -636,14 +713,14 @@ void GctReader::rowsToR() {
 // the result.
 SEXP GctReader::result(int rows) {
   SEXP m = matrix_;
-  if (rows < matrixRows_) {  // the last chunk: only the rows read
+  if (rows < capacity_) {  // the last chunk: only the rows read
     m = Rf_allocMatrix(REALSXP, rows, outColumns_);
     for (int j = 0; j < outColumns_; j++)
-      memcpy(REAL(m) + static_cast<R_xlen_t>(j) * rows, cells_ + static_cast<R_xlen_t>(j) * matrixRows_,
+      memcpy(REAL(m) + static_cast<R_xlen_t>(j) * rows, cells_ + static_cast<R_xlen_t>(j) * capacity_,
              sizeof(double) * static_cast<size_t>(rows));
   }
   Rf_protect(m);
-  auto shorten = [&](SEXP x) { return rows < matrixRows_ ? Rf_xlengthgets(x, rows) : x; };
+  auto shorten = [&](SEXP x) { return rows < capacity_ ? Rf_xlengthgets(x, rows) : x; };
   auto attach = [&](const char *name, SEXP value) {
     Rf_protect(value);
     Rf_setAttrib(m, Rf_install(name), value);
@@ -687,13 +764,25 @@ SEXP GctReader::result(int rows) {
   return m;
 }
 
-// One R warning for the values that were not numbers; runs in R.
-void GctReader::warnNotNumbers() const {
-  std::string text = std::to_string(notNumbers_) + (notNumbers_ == 1 ? " value is" : " values are") +
-                     " not a number and read as 0; the first, line " +
-                     std::to_string(firstNotNumberLine_) + ", value " +
-                     std::to_string(firstNotNumberColumn_) + ": '" + firstNotNumber_ + "'";
-  Rf_warningcall(R_NilValue, "%s", text.c_str());
+// One R warning for the values that were not numbers and one for the rows
+// short of values; runs in R.
+void GctReader::warn() const {
+  if (notNumbers_ > 0) {
+    std::string text = std::to_string(notNumbers_) + (notNumbers_ == 1 ? " value is" : " values are") +
+                       " not a number and read as NA; the first, line " +
+                       std::to_string(firstNotNumberLine_) + ", column " +
+                       std::to_string(firstNotNumberColumn_) + ": '" + firstNotNumber_ + "'";
+    Rf_warningcall(R_NilValue, "%s", text.c_str());
+  }
+  if (shortRows_ > 0) {
+    std::string text = std::to_string(shortRows_) + (shortRows_ == 1 ? " row has" : " rows have") +
+                       " fewer values than the " + std::to_string(samples_) +
+                       " samples declared (a file cut short?); the values missing read as NA; the "
+                       "first, line " + std::to_string(firstShortLine_) + " ('" + firstShortId_ +
+                       "'), has " + std::to_string(firstShortValues_) +
+                       (firstShortValues_ == 1 ? " value" : " values");
+    Rf_warningcall(R_NilValue, "%s", text.c_str());
+  }
 }
 
 void GctReader::emitChunk() {
@@ -707,7 +796,7 @@ void GctReader::emitChunk() {
   chunksEmitted_++;
   int remaining = (selectsRows_ ? rowsWanted_ : features_) - (selectsRows_ ? rowsFound_ : dataLines_);
   if (remaining > 0) startMatrix(remaining < request_.chunkRows ? remaining : request_.chunkRows);
-  else cells_ = nullptr, matrixRows_ = 0, outRow_ = 0;
+  else cells_ = nullptr, matrixRows_ = 0, capacity_ = 0, outRow_ = 0;
 }
 
 SEXP GctReader::finish() {
@@ -739,17 +828,14 @@ SEXP GctReader::finish() {
   }
   if (request_.chunkRows > 0) {
     if (outRow_ > 0) emitChunk();
-    if (notNumbers_ > 0) rcall([&] { warnNotNumbers(); });
+    rcall([&] { warn(); });
     return R_NilValue;
   }
   return rcall([&] {
     rowsToR();
-    SEXP m = result(outRow_ < matrixRows_ ? outRow_ : matrixRows_);
-    if (request_.extended && notNumbers_ > 0) {
-      Rf_protect(m);
-      warnNotNumbers();
-      Rf_unprotect(1);
-    }
+    SEXP m = Rf_protect(result(outRow_));
+    warn();
+    Rf_unprotect(1);
     return m;
   });
 }

@@ -9,8 +9,14 @@
 // first met) and wait in growing stores.  At the end every column is
 // allocated at its final length: as many annotation columns as the longest
 // row has annotations, shorter rows reading NA there.
+//
+// A level or count reads as numconv.h's value fields say: missing, not a
+// number, or (a count) not a whole number an R integer holds, it is NA,
+// and those that are not missing are counted in one warning that shows the
+// first.
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "boundary.h"
@@ -73,10 +79,58 @@ struct Table {
   GrowingVector annotations;  // of all rows, one after another
   RepeatFinder annotationsSeen[kTrackedColumns];
 
+  // R's NA, taken on R's thread for the parser, which may run on another.
+  double naReal = NA_REAL;
+  // The fields that are not numbers: how many, and the first.
+  long long notNumbers = 0;
+  int firstNotNumberLine = 0, firstNotNumberField = 0;
+  std::string firstNotNumber;
+
   void readLine(char *line, size_t length, Batch *batch);
+  double level(const TextSpan &field, int place);
+  int count(const TextSpan &field, int place);
+  void notNumber(const TextSpan &field, int place);
   void batchToR(Batch *batch);
   SEXP frame() const;
+  void warn() const;
 };
+
+// place: the field's place in its line, from 1.
+void Table::notNumber(const TextSpan &field, int place) {
+  if (notNumbers++ > 0) return;
+  firstNotNumberLine = rows + 2;  // the header is line 1, every later line a row
+  firstNotNumberField = place;
+  constexpr int kShown = 80;
+  firstNotNumber = field.length <= kShown ? std::string(field.text, static_cast<size_t>(field.length))
+                                          : std::string(field.text, kShown) + "...";
+}
+
+double Table::level(const TextSpan &field, int place) {
+  double value;
+  FieldValue kind = readDoubleField(field.text, static_cast<size_t>(field.length), &value);
+  if (kind == FieldValue::kNumber) return value;
+  if (kind == FieldValue::kNotNumber) notNumber(field, place);
+  return naReal;
+}
+
+int Table::count(const TextSpan &field, int place) {
+  int value;
+  FieldValue kind = readIntField(field.text, static_cast<size_t>(field.length), &value);
+  if (kind == FieldValue::kNumber) return value;
+  if (kind == FieldValue::kNotNumber) notNumber(field, place);
+  return NA_INTEGER;
+}
+
+// One R warning for the fields that were not numbers; runs in R.
+void Table::warn() const {
+  if (notNumbers == 0) return;
+  std::string text = std::to_string(notNumbers) + (notNumbers == 1 ? " value is" : " values are") +
+                     " not a number, or in a count column not a whole number an R integer "
+                     "holds, and read as NA; the first, line " +
+                     std::to_string(firstNotNumberLine) + ", column " + std::to_string(firstNotNumberField) +
+                     " (" + kNumericColumnNames[firstNotNumberField - 2] + "): '" + firstNotNumber + "'";
+  Rf_warningcall(R_NilValue, "%s", text.c_str());
+}
 
 void Table::readLine(char *line, size_t length, Batch *batch) {
   FieldCursor fields(line, length);
@@ -84,12 +138,12 @@ void Table::readLine(char *line, size_t length, Batch *batch) {
   int n = 0;
   for (; n < kNumericFields && !fields.done(); n++) numeric[n] = fields.next();
   if (n < kNumericFields) fail("Input file must contain no less than %d columns", kNumericFields);
-  appendValue(rpkmMulti.get(), parseDouble(numeric[1].text));
-  appendValue(countMulti.get(), parseInt(numeric[2].text));
-  appendValue(rpkmUniq.get(), parseDouble(numeric[3].text));
-  appendValue(countUniq.get(), parseInt(numeric[4].text));
-  appendValue(multiProp.get(), parseDouble(numeric[5].text));
-  appendValue(allReads.get(), parseInt(numeric[6].text));
+  appendValue(rpkmMulti.get(), level(numeric[1], 2));
+  appendValue(countMulti.get(), count(numeric[2], 3));
+  appendValue(rpkmUniq.get(), level(numeric[3], 4));
+  appendValue(countUniq.get(), count(numeric[4], 5));
+  appendValue(multiProp.get(), level(numeric[5], 6));
+  appendValue(allReads.get(), count(numeric[6], 7));
 
   batch->texts.push_back(numeric[0]);
   batch->firsts.push_back(-1);
@@ -201,6 +255,11 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
           [&](char *line, size_t n, int slot) { table.readLine(line, n, &table.batches[slot]); },
           [&](int slot) { table.batchToR(&table.batches[slot]); });
     }
-    return rcall([&] { return table.frame(); });
+    return rcall([&] {
+      SEXP frame = Rf_protect(table.frame());
+      table.warn();
+      Rf_unprotect(1);
+      return frame;
+    });
   });
 }

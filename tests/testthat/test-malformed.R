@@ -96,19 +96,23 @@ cases <- list(
        make = function(b) c(as.raw(c(0xef, 0xbb, 0xbf)), charToRaw(gsub("\n", "\r", rawToChar(b)))),
        expected = good),
   list(id = "invalid UTF-8", make = function(b) before_last_field(b, as.raw(c(0xff, 0xc3))),
-       warning = list(read_gct = paste("1 value is not a number and read as 0; the first, line 5,",
-                                       "value 1: '\xff\xc32.5'")),
+       warning = list(
+         read_gct = paste("1 value is not a number and read as NA; the first, line 5,",
+                          "column 3: '\xff\xc32.5'"),
+         read_varnex_exprs = paste("1 value is not a number, or in a count column not a whole",
+                                   "number an R integer holds, and read as NA; the first, line 3,",
+                                   "column 7 (AllMappingReads): '\xff\xc36'")),
        expected = list(
          read_gmt = list(A = good$read_gmt$A, B = gene_set("B", "db", "\xff\xc3g3")),
-         read_gct = gct_matrix(c(1.5, 0)),
+         read_gct = gct_matrix(c(1.5, NA)),
          read_chip = chip_matrix(c("p1", "p2", "S1", "S2", "T1", "\xff\xc3T2"), 2),
-         read_varnex_exprs = exprs_frame(c("E1", "E2"), all = c(6L, 0L)))),
+         read_varnex_exprs = exprs_frame(c("E1", "E2"), all = c(6L, NA)))),
   list(id = "NUL byte", console = "WARNING: getLine: read a NULL character",
        make = function(b) before_last_field(b, as.raw(0)), expected = list(
          read_gmt = list(A = good$read_gmt$A, B = gene_set("B", "db", character(0))),
          read_gct = gct_matrix(c(1.5, NA)),
          read_chip = chip_matrix(c("p1", "p2", "S1", "S2", "T1", ""), 2),
-         read_varnex_exprs = exprs_frame(c("E1", "E2"), all = c(6L, 0L)))),
+         read_varnex_exprs = exprs_frame(c("E1", "E2"), all = c(6L, NA)))),
   list(id = "UTF-16 with byte-order mark", console = "WARNING: getLine: read a NULL character",
        make = function(b) c(as.raw(c(0xff, 0xfe)),
                             iconv(rawToChar(b), "UTF-8", "UTF-16LE", toRaw = TRUE)[[1]]),
@@ -185,9 +189,11 @@ test_that("ragged rows of every kind", {
   head_chip <- "Probe Set ID\tGene Symbol\tGene Title\n"
   head_vx <- "feature\tr\tc\tr\tc\tp\tall\n"
   expect_balanced({
-    # GCT: short rows fill NA, a surplus value is refused, surplus TABs are not.
-    expect_identical(outcome("read_gct", paste0(head_gct, "G\td\t1\nH\te\nH\te\t3\t4\t\t\n")),
-                     matrix(c(1, 3, NA, 4), 2, dimnames = list(c("G", "H"), c("a", "b"))))
+    # GCT: short rows fill NA and are reported, a surplus value is refused,
+    # surplus TABs are not.
+    expect_warning(short <- outcome("read_gct", paste0(head_gct, "G\td\t1\nH\te\nH\te\t3\t4\t\t\n")),
+                   "1 row has fewer values than the 2 samples declared", fixed = TRUE)
+    expect_identical(short, matrix(c(1, 3, NA, 4), 2, dimnames = list(c("G", "H"), c("a", "b"))))
     expect_identical(outcome("read_gct", paste0(head_gct, "G\td\t1\t2\t3\nH\te\t1\t2\n")), error(
       "GCT format error: data line 1 ('G') has 3 values, while the 2nd line declares 2 samples."))
     expect_identical(outcome("read_gct", "#1.2\n1\t2\nName\tDescription\ta\nG\td\t1\t2\n"), error(

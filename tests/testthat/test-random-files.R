@@ -38,11 +38,11 @@ random_file <- function() {
   }))
 }
 
-# Random bytes make values that are not numbers: the warning saying so is
-# expected, any other is not.
+# Random bytes make values that are not numbers and rows short of values:
+# the warnings saying so are expected, any other is not.
 suppress_not_numbers <- function(expr) {
   withCallingHandlers(expr, warning = function(w) {
-    if (grepl("not a number and read as 0", conditionMessage(w), fixed = TRUE, useBytes = TRUE))
+    if (grepl("not a number|fewer values than the", conditionMessage(w), useBytes = TRUE))
       invokeRestart("muffleWarning")
   })
 }

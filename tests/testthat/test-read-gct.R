@@ -67,19 +67,22 @@ test_that("layout cases read the same from a file and from text", {
          "2\t2\textra\nN\tD\ta\tb\ng1\td\t1\t2\ng2\td\t3\t4\n", m22(1:4)),
     list("short lines among the rows are skipped",
          paste0(hdr, "\ng1\td\t1\t2\nonly\tname\ng2\td\t3\t4\n"), m22(1:4)),
-    list("missing values", paste0(hdr, "g1\td\tNA\tna\ng2\td\tNa\t\n"), m22(rep(NA, 4))),
-    list("near-missing values read as numbers",
-         paste0(hdr, "g1\td\tnA\t NA\ng2\td\tN/A\tNA \n"), m22(rep(0, 4)),
-         "4 values are not a number and read as 0; the first, line 3, value 1: 'nA'"),
-    list("numbers as atof reads them",
-         paste0(hdr, "g1\td\t  2.5x\tabc\ng2\td\t0x1A\t-1e-2 \n"), m22(c(2.5, 0, 26, -0.01)),
-         "2 values are not a number and read as 0; the first, line 3, value 1: '  2.5x'"),
+    list("missing values, white space around them allowed",
+         paste0(hdr, "g1\td\tNA\tna\ng2\td\t Na \t\n"), m22(rep(NA, 4))),
+    list("other spellings of missing are not numbers",
+         paste0(hdr, "g1\td\tnA\t NA\ng2\td\tN/A\tNA \n"), m22(rep(NA, 4)),
+         "2 values are not a number and read as NA; the first, line 3, column 3: 'nA'"),
+    list("a number is the whole field, white space around it aside",
+         paste0(hdr, "g1\td\t  2.5x\t 2.5 \ng2\td\t0x1A\t-1e-2 \n"), m22(c(NA, 2.5, NA, -0.01)),
+         "2 values are not a number and read as NA; the first, line 3, column 3: '  2.5x'"),
     list("a TAB before the values makes an NA and shifts them",
          paste0(hdr, "g1\td\t\t1\ng2\td\t3\t4\n"), m22(c(NA, 1, 3, 4))),
     list("empty surplus fields are ignored",
          paste0(hdr, "g1\td\t1\t2\t\ng2\td\t3\t4\t\t\t\n"), m22(1:4)),
-    list("cells a short line does not reach are NA",
-         paste0(hdr, "g1\td\t1\ng2\td\t\t\n"), m22(c(1, NA, NA, NA))),
+    list("cells a short line does not reach are NA, and said so",
+         paste0(hdr, "g1\td\t1\ng2\td\t\t\n"), m22(c(1, NA, NA, NA)),
+         paste("1 row has fewer values than the 2 samples declared (a file cut short?); the",
+               "values missing read as NA; the first, line 3 ('g1'), has 1 value")),
     list("repeated names", paste0("2\t2\nN\tD\ta\ta\ng\td\t1\t2\ng\td\t3\t4\n"),
          gct_matrix(1:4, c("g", "g"), c("a", "a")))
   )
@@ -157,4 +160,181 @@ test_that("the wrapper checks its arguments", {
 test_that("the counters balance after reading", {
   content <- "#1.2\n2\t2\nN\tD\ta\tb\ng1\td\t1\t2\ng2\td\t3\t4\n"
   expect_balanced(read_both(content, keep.desc = TRUE))
+})
+
+test_that("only a whole field is a number: one warning per read counts the others", {
+  not_numbers <- c("#N/A", "N/A", "NULL", "-", "\"1.5\"", "1.5abc", "1,5", "0x1A", "1e", "nan(1)")
+  numbers <- list(c(" 1.5 ", "+7", "1.", ".5", "1E3", "-2e-2", "Inf", "-inf", "NaN", "1e400"),
+                  c(1.5, 7, 1, 0.5, 1000, -0.02, Inf, -Inf, NaN, Inf))
+  n <- length(not_numbers)
+  content <- paste0("#1.2\n2\t", n, "\nN\tD\t", paste0("s", seq_len(n), collapse = "\t"), "\n",
+                    "g1\td\t", paste(not_numbers, collapse = "\t"), "\n",
+                    "g2\td\t", paste(numbers[[1]], collapse = "\t"), "\n")
+  warning <- sprintf("%d values are not a number and read as NA; the first, line 4, column 3: '#N/A'", n)
+  expected <- gct_matrix(c(rep(NA, n), numbers[[2]]), c("g1", "g2"), paste0("s", seq_len(n)))
+  expect_gct(content, expected, warning = warning)
+  # The routine itself, and a read in chunks, which warns once for all its chunks.
+  expect_warning(m <- .Call(norvelIO:::c_read_gct, NULL, content, FALSE), warning, fixed = TRUE)
+  expect_identical(m, expected)
+  chunks <- list()
+  warned <- character()
+  withCallingHandlers(
+    read_gct_chunked(write_bytes(content), function(b) chunks[[length(chunks) + 1]] <<- b, chunk_rows = 1),
+    warning = function(w) {
+      warned <<- c(warned, conditionMessage(w))
+      invokeRestart("muffleWarning")
+    })
+  expect_identical(warned, warning)
+  expect_identical(do.call(rbind, chunks), expected)
+  # A value outside the selection is never looked at.
+  expect_silent(x <- read_gct(text = content, rows = "g2"))
+  expect_identical(x, expected["g2", , drop = FALSE])
+  expect_warning(x <- read_gct(text = content, cols = c("s2", "s1")),
+                 "2 values are not a number and read as NA; the first, line 4, column 3: '#N/A'",
+                 fixed = TRUE)
+  expect_identical(x, expected[, c("s2", "s1")])
+})
+
+test_that("a file cut short in its last row is reported, not read as complete", {
+  head <- "#1.2\n3\t3\nN\tD\ta\tb\tc\ng1\td\t1\t2\t3\ng2\td\t4\t5\t6\n"
+  for (last in c("g3\td\t7\t8", "g3\td\t7")) {
+    held <- if (last == "g3\td\t7") 1 else 2
+    expected <- gct_matrix(c(1:6, 7, if (held == 2) 8 else NA, NA), c("g1", "g2", "g3"), c("a", "b", "c"))
+    expect_gct(paste0(head, last), expected, warning = sprintf(paste(
+      "1 row has fewer values than the 3 samples declared (a file cut short?); the values",
+      "missing read as NA; the first, line 6 ('g3'), has %s"), if (held == 2) "2 values" else "1 value"))
+  }
+  expect_gct_error(paste0(head, "g3\td"), feature_error(3, 2))
+})
+
+without_attr <- function(x, name) {
+  attr(x, name) <- NULL
+  x
+}
+
+# A matrix that grows as its rows arrive (a pipe, a compressed file, a
+# dimension line that claims more than the file holds) holds what one made
+# whole at once holds, in every way of reading.
+test_that("a matrix grown row by row reads as one allocated at once", {
+  set.seed(7)
+  rows <- 7000
+  cols <- 40  # more cells than a grown matrix starts with
+  values <- matrix(sprintf("%.3f", rnorm(rows * cols)), rows)
+  values[sample(length(values), 50)] <- "NA"
+  ids <- sprintf("g%04d", seq_len(rows))
+  content <- paste0("#1.2\n", rows, "\t", cols, "\nName\tDescription\t",
+                    paste0("s", seq_len(cols), collapse = "\t"), "\n",
+                    paste(ids, paste0("d", seq_len(rows)), apply(values, 1, paste, collapse = "\t"),
+                          sep = "\t", collapse = "\n"), "\n")
+  plain <- write_bytes(content)
+  gz <- tempfile(fileext = ".gz")
+  on.exit(unlink(gz), add = TRUE)
+  con <- gzfile(gz, "wb")
+  writeLines(content, con, sep = "")
+  close(con)
+  whole <- read_gct(plain, keep.desc = TRUE)
+  expect_identical(dim(whole), c(as.integer(rows), as.integer(cols)))
+  expect_identical(whole[, 1], setNames(suppressWarnings(as.numeric(values[, 1])), ids))
+  expect_balanced({
+    expect_identical(read_gct(gz, keep.desc = TRUE), whole)
+    expect_identical(read_gct(gz, rows = c(2999, 5, 1), cols = c("s40", "s2")),
+                     read_gct(plain, rows = c(2999, 5, 1), cols = c("s40", "s2")))
+    chunks <- list()
+    read_gct_chunked(gz, function(b) chunks[[length(chunks) + 1]] <<- b, chunk_rows = 2500,
+                     keep.desc = TRUE)
+    expect_identical(lengths(lapply(chunks, rownames)), c(2500L, 2500L, 2000L))
+    expect_identical(do.call(rbind, chunks), without_attr(whole, "desc"))
+    expect_identical(unlist(lapply(chunks, attr, "desc")), attr(whole, "desc"))
+  })
+  # A FIFO says no size: its matrix doubles as the rows come.
+  if (on_linux() && nzchar(Sys.which("mkfifo"))) {
+    fifo <- tempfile()
+    on.exit(unlink(fifo), add = TRUE)
+    system2("mkfifo", fifo)
+    system(sprintf("cat '%s' > '%s' &", plain, fifo))
+    expect_identical(read_gct(fifo, keep.desc = TRUE), whole)
+  }
+  # The same text read as GCT 1.3, its row metadata growing with the rows.
+  v13 <- sub("#1.2\n([0-9]+)\t([0-9]+)\nName\tDescription", "#1.3\n\\1\t\\2\t1\t0\nid\tdesc", content)
+  gz13 <- tempfile(fileext = ".gz")
+  on.exit(unlink(gz13), add = TRUE)
+  con <- gzfile(gz13, "wb")
+  writeLines(v13, con, sep = "")
+  close(con)
+  m13 <- read_gct(gz13)
+  expect_identical(without_attr(without_attr(m13, "rdesc"), "cdesc"), without_attr(whole, "desc"))
+  expect_identical(attr(m13, "rdesc")$desc, attr(whole, "desc"))
+})
+
+test_that("a dimension line's claim costs what the file holds", {
+  lie <- function(content, gz = FALSE) {
+    f <- tempfile(fileext = if (gz) ".gz" else ".gct")
+    con <- if (gz) gzfile(f, "wb") else file(f, "wb")
+    writeLines(content, con, sep = "")
+    close(con)
+    invisible(gc(reset = TRUE))
+    err <- tryCatch(read_gct(f), error = conditionMessage)
+    used <- sum(gc()[, "max used"] * c(56, 8)) / 2^20  # MB: cons cells and vector cells
+    unlink(f)
+    list(err = err, used = used)
+  }
+  cases <- list(
+    list("#1.3\n1\t1\t100000000\t100000000\nid\ta\tb\n", FALSE,
+         paste("GCT 1.3 format error: line 3, the header, should hold 'id', 100000000 row-metadata",
+               "field names and 1 column ids (100000002 fields); it holds 3 fields")),
+    list("#1.3\n1\t1\t0\t100000000\nid\ts\nm\t1\n", FALSE,
+         "GCT 1.3 format error: the file ends at line 4, before its column-metadata lines end"),
+    list("1000000000\t1000000000\nN\tD\ta\n", TRUE,
+         "Sample number differs from the specification in the 2nd line (1000000000), and sample names in the 3rd line (1)"),
+    list(paste0("1000000000\t3\nN\tD\ta\tb\tc\n", strrep("g\td\t1\t2\t3\n", 1000)), TRUE,
+         feature_error(1000000000, 1000)),
+    list("2000000000\t1\nN\tD\ta\ng\td\t1\n", FALSE, feature_error(2000000000, 1)))
+  for (case in cases) {
+    got <- lie(case[[1]], case[[2]])
+    expect_identical(got$err, case[[3]])
+    expect_lt(got$used, 200)
+  }
+})
+
+test_that("a file holding more than it had when opened reads whole (/proc files)", {
+  skip_if_not(on_linux(), "/proc is Linux's")
+  gct <- "x\n3\t2\nN\tD\ta\tb\ng1\td\t1\t2\ng2\td\t3\t4\ng3\td\t5\t6\n#"
+  # A process whose environment (NUL-separated, its size 0 to stat) holds
+  # the GCT; "#G=x" makes its first line a comment.
+  holder <- write_bytes(gct)
+  script <- write_bytes(c("env -i \"#G=$(cat \"$1\")\" sleep 60 >/dev/null 2>&1 &\n", "echo $!\n"))
+  pid <- system2("sh", c(script, holder), stdout = TRUE)
+  on.exit(tools::pskill(as.integer(pid)), add = TRUE)
+  f <- sprintf("/proc/%s/environ", pid)
+  for (i in 1:50) if (length(readBin(f, "raw", 64)) > 0) break else Sys.sleep(0.1)
+  expected <- gct_matrix(1:6, c("g1", "g2", "g3"), c("a", "b"))
+  expect_identical(file.size(f), 0)
+  # The NUL byte that ends the environment is said on the console.
+  quiet <- function(x) {
+    capture.output(value <- x, type = "message")
+    value
+  }
+  expect_identical(quiet(read_gct(f)), expected)
+  expect_identical(quiet(read_gct(f, rows = 1)), expected[1, , drop = FALSE])
+  expect_identical(quiet(read_gct(f, rows = "g3", cols = "b")), expected[3, 2, drop = FALSE])
+  chunks <- list()
+  quiet(read_gct_chunked(f, function(b) chunks[[length(chunks) + 1]] <<- b, chunk_rows = 2))
+  expect_identical(chunks, list(expected[1:2, ], expected[3, , drop = FALSE]))
+  expect_identical(quiet(.Call(norvelIO:::c_read_gct, f, NULL, FALSE)), expected)
+})
+
+test_that("column-metadata lines beyond the first room grow in", {
+  k <- 40
+  content <- paste0("#1.3\n1\t2\t1\t", k, "\nid\tkind\ta\tb\n",
+                    paste0(sprintf("f%02d\t-666\tx%d\ty%d", seq_len(k), seq_len(k), seq_len(k)),
+                           collapse = "\n"),
+                    "\ng\tgene\t1.5\t2.5\n")
+  m <- read_gct(text = content)
+  cdesc <- attr(m, "cdesc")
+  expect_identical(names(cdesc), sprintf("f%02d", seq_len(k)))
+  expect_identical(unlist(cdesc["b", ], use.names = FALSE), sprintf("y%d", seq_len(k)))
+  expect_identical(unname(m[1, ]), c(1.5, 2.5))
+  # One line short of the declared: the file ends inside them.
+  short <- sub("f40\t-666\tx40\ty40\n", "", content, fixed = TRUE)
+  expect_error(read_gct(text = short), "GCT 1.3 format error: line ", fixed = TRUE)
 })

@@ -32,15 +32,40 @@ test_that("annotation columns follow the line with the most annotations", {
     list(c("x1", NA, "y1", ""), c("x2", NA, "y2", NA), c(NA, NA, "y3", NA))))
 })
 
-test_that("numbers are read from their leading part; nothing becomes NA", {
-  content <- paste0(header, "f\t1e3\t12.7\tNA\t1e3\t\t-3x\n", "g\t abc\t 42\t.5\t-7\tinf\t+8\n")
-  x <- read_varnex_exprs(write_bytes(content))
-  expect_identical(x$RPKM_MultiMap, c(1000, 0))
-  expect_identical(x$ReadCount_MultiMap, c(12L, 42L))
-  expect_identical(x$RPKM_UniqMap, c(0, 0.5))
-  expect_identical(x$ReadCount_UniqMap, c(1L, -7L))
-  expect_identical(x$MultiProp, c(0, Inf))
-  expect_identical(x$AllMappingReads, c(-3L, 8L))
+test_that("a level or a count is the whole field; what is not reads NA, counted in one warning", {
+  content <- paste0(header,
+                    "f\t1e3\t12.7\tNA\t1e3\t\t-3x\n",
+                    "g\t abc\t 42\t.5\t-7\tinf\t+8\n",
+                    "h\t#N/A\t1,5\t0x1A\t12.0\t 2.5 \t2147483648\n",
+                    "i\t-\t\"3\"\tNULL\tna\tNaN\t-2147483647\n")
+  warning <- paste("10 values are not a number, or in a count column not a whole number an R integer",
+                   "holds, and read as NA; the first, line 2, column 3 (ReadCount_MultiMap): '12.7'")
+  expect_warning(x <- read_varnex_exprs(write_bytes(content)), warning, fixed = TRUE)
+  expect_identical(x$RPKM_MultiMap, c(1000, NA, NA, NA))
+  expect_identical(x$ReadCount_MultiMap, c(NA, 42L, NA, NA))
+  expect_identical(x$RPKM_UniqMap, c(NA, 0.5, NA, NA))
+  expect_identical(x$ReadCount_UniqMap, c(1000L, -7L, 12L, NA))
+  expect_identical(x$MultiProp, c(NA, Inf, 2.5, NaN))
+  expect_identical(x$AllMappingReads, c(NA, 8L, NA, -2147483647L))
+  # The routine itself warns the same, once.
+  warned <- character()
+  withCallingHandlers(.Call(norvelIO:::c_read_varnex_exprs, write_bytes(content)), warning = function(w) {
+    warned <<- c(warned, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  })
+  expect_identical(warned, warning)
+})
+
+test_that("the warning counts the fields of every batch, the read-ahead ones too", {
+  n <- 5000L
+  lines <- sprintf("E%d\t%s\t%d\t1\t2\t0.5\t7", seq_len(n), ifelse(seq_len(n) %% 100 == 0, "n/a", "1.5"),
+                   seq_len(n))
+  f <- write_bytes(paste0(header, paste(lines, collapse = "\n"), "\n"))
+  expect_warning(x <- read_varnex_exprs(f), paste(
+    "50 values are not a number, or in a count column not a whole number an R integer holds, and",
+    "read as NA; the first, line 101, column 2 (RPKM_MultiMap): 'n/a'"), fixed = TRUE)
+  expect_identical(which(is.na(x$RPKM_MultiMap)), seq.int(100L, n, by = 100L))
+  expect_identical(x$ReadCount_MultiMap, seq_len(n))
 })
 
 test_that("the header is never looked at; CRLF and a missing final newline are fine", {
