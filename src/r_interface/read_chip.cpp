@@ -100,6 +100,8 @@ extern "C" SEXP c_read_chip(SEXP file) {
       SET_VECTOR_ELT(dimnames, 0, Rf_allocVector(STRSXP, rows));
       SEXP rowNames = VECTOR_ELT(dimnames, 0);
       for (R_xlen_t i = 0; i < rows; i++) {
+        // A large file spends seconds here: an interrupt is taken here too.
+        if ((i & 0xffff) == 0xffff) R_CheckUserInterrupt();
         for (R_xlen_t k = 3 * (i + 8); k < 3 * (i + 9); k++) kept.prefetchString(k);
         SEXP id = kept.stringAt(3 * i);
         SET_STRING_ELT(matrix, i, id);

@@ -31,7 +31,7 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
-InputLines::InputLines(LineStream *ls) : stream_(ls) {
+InputLines::InputLines(LineStream *ls) : stream_(ls), checkpoint_(&InputLines::atCheckpoint, this) {
   // Only a file of known size can say how far the read has come.
   if (ls == nullptr || lsInputSize(ls) <= 0) return;
   progress_ = rcall([] {
@@ -60,6 +60,13 @@ void InputLines::showProgress(unsigned long long bytesRead) {
   REprintf("\r[%s] %3d%%", bar, static_cast<int>(done * 100));
 }
 
+// A read waiting for its input, or taking a long stretch of it, gives R
+// the chance to act on an interrupt.
+void InputLines::atCheckpoint(void *self) {
+  InputLines *lines = static_cast<InputLines *>(self);
+  lines->checkInterrupt(lsBytesRead(lines->stream_.get()));
+}
+
 void InputLines::checkInterrupt(unsigned long long bytesRead) {
   rcall([] { R_CheckUserInterrupt(); });
   if (progress_) showProgress(bytesRead);
@@ -84,9 +91,7 @@ struct AheadBatch {
   bool last = false;                 // no batch follows
   // Met on the worker, handed to the reader's thread with the batch.
   std::vector<std::string> warnings;
-  bool died = false;
-  std::string dieText;
-  std::exception_ptr exception;
+  WorkerFailure thrown;
   bool full = false;  // under the mutex: filled, not yet given back
 };
 
@@ -151,6 +156,7 @@ class LinesAhead {
 
  private:
   void work(int slot);
+  static void stopIfAsked(void *self);
 
   LineStream *ls_;
   const std::function<void(char *, size_t, int)> &parse_;
@@ -207,10 +213,17 @@ void LinesAhead::fill(int slot) {
   b.bytesRead = lsBytesRead(ls_);
 }
 
+// A read that waits for its input (a stalled pipe) is given up once the
+// reader goes away.
+void LinesAhead::stopIfAsked(void *self) {
+  if (static_cast<LinesAhead *>(self)->stopping_.load(std::memory_order_relaxed)) throw ReadStopped();
+}
+
 // The worker: fills the batches in turn from slot on, until the input ends,
 // an error ends it or the reader goes away.
 void LinesAhead::work(int slot) {
   WorkerThreadScope worker;
+  ReadCheckpointScope checkpoint(&LinesAhead::stopIfAsked, this);
   for (;; slot = 1 - slot) {
     AheadBatch &b = batches_[slot];
     {
@@ -219,20 +232,10 @@ void LinesAhead::work(int slot) {
       if (stopped_) return;
     }
     b.warnings.clear();
-    b.died = false;
-    b.dieText.clear();
-    b.exception = nullptr;
+    b.thrown.clear();
     {
       DeferredWarnings deferred(&b.warnings);
-      try {
-        fill(slot);
-      } catch (const Abandoned &e) {
-        b.died = b.last = true;
-        b.dieText = e.what();
-      } catch (...) {
-        b.last = true;
-        b.exception = std::current_exception();
-      }
+      if (b.thrown.run([&] { fill(slot); })) b.last = true;
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -262,8 +265,7 @@ void InputLines::runAhead(std::function<void(char *, size_t, int)> parse,
       b.full = true;
     }
     for (const std::string &text : b.warnings) warn("%s", text.c_str());
-    if (b.died) die("%s", b.dieText.c_str());
-    if (b.exception) std::rethrow_exception(b.exception);
+    if (b.thrown) b.thrown.raise();
     lastRead = b.bytesRead;
     sinceCheck_ += b.bytes;
     if (sinceCheck_ >= kInterruptBytes) {

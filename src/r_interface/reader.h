@@ -8,7 +8,8 @@
 // and fail()); after each batch of up to kBatchLines lines, toR() runs
 // once, inside one rcall(), while every line of the batch is still valid.  R is
 // given the chance to act on an interrupt (and on setTimeLimit) after
-// every kInterruptBytes bytes of input, whatever the lengths of the lines.
+// every kInterruptBytes bytes of input, whatever the lengths of the lines,
+// and every 50 ms while a read waits for its input (a pipe, a FIFO).
 //
 // batchesAhead(parse, toR) reads the same lines into the same
 // batches, but reads and parses them on a worker thread while R takes the
@@ -16,29 +17,45 @@
 #ifndef NORVELIO_R_READER_H
 #define NORVELIO_R_READER_H
 
+#include <climits>
 #include <cstring>
 #include <functional>
 
 #include "../formats/fields.h"
 #include "boundary.h"
 #include "holders.h"
+#include "io/bytesource.h"
 #include "io/linesource.h"
 #include "norvelIO/array.h"
 #include "norvelIO/linestream.h"
 
 namespace norvelio {
 
-using LineStreamHolder = Holder<LineStream, ls_destroy_func>;
+// A reader that stops early (an error, an interrupt) reads no further.
+using LineStreamHolder = Holder<LineStream, lsClose>;
 
 // The fields of a line into spans (an Array of TextSpan, rewritten from
 // index 0); returns their number.  A line with no TAB is one field, an
 // empty line one empty field under kEach and none under kRuns.
 int splitFields(char *line, size_t length, Tabs tabs, Array *spans);
 
+// Makes an Array hold index: at least doubled, so that a line of millions
+// of fields costs what its bytes cost (past a million elements the Array's
+// own step is linear).  The count stays.
+inline void growForIndex(Array *a, int index) {
+  long long wanted = 2LL * a->capacity;
+  if (wanted <= index) wanted = static_cast<long long>(index) + 1;
+  if (wanted * a->elementSize > INT_MAX) wanted = static_cast<long long>(index) + 1;
+  int count = a->count;
+  uArray(a, static_cast<int>(wanted - 1));
+  a->count = count;
+}
+
 // Stores value at index of an Array of T, as *uArray(a, index) = value
 // would; the kernel is called only when the Array must grow.
 template <typename T>
 inline void storeValue(Array *a, int index, T value) {
+  if (index >= a->capacity && index >= 0) growForIndex(a, index);
   if (index >= 0 && index < a->capacity) {
     if (index >= a->count) a->count = index + 1;
     reinterpret_cast<T *>(a->data)[index] = value;
@@ -125,6 +142,7 @@ class InputLines {
 
  private:
   void runAhead(std::function<void(char *, size_t, int)> parse, std::function<void(int)> toR);
+  static void atCheckpoint(void *self);
   void checkInterrupt(unsigned long long bytesRead);
   char *nextBuffered(size_t *length) {
     char *line = lsNextBuffered(stream_.get(), length);
@@ -140,6 +158,7 @@ class InputLines {
   void showProgress(unsigned long long bytesRead);
 
   LineStreamHolder stream_;
+  ReadCheckpointScope checkpoint_;
   size_t sinceCheck_ = 0;
   bool progress_ = false;
   double started_ = 0;     // seconds on a monotonic clock

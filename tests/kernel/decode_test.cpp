@@ -688,4 +688,102 @@ TEST_F(DecodeTest, MemoryFailuresNameTheDecoder) {
   }
 }
 
+
+
+// --- Text encodings and names that say compressed ------------------------------------
+
+// UTF-16 in either byte order, with its byte-order mark (as spreadsheets
+// save "Unicode Text"), gives the same UTF-8 as the text itself, plain or
+// compressed; a lone surrogate or a last odd byte fails after the text
+// before it; UTF-32 is refused by name.  Every way of cutting the input
+// into pieces gives the same.
+TEST_F(DecodeTest, Utf16IsDecodedToUtf8) {
+  // ASCII, two- and three-byte characters, and one beyond the BMP (a
+  // surrogate pair).
+  const std::string text = "SET\tdésc\tA\tβ\n" "G\t漢\t\xF0\x9F\xA7\xAC\n";
+  const std::u16string units = u"SET\tdésc\tA\tβ\nG\t漢\t\U0001F9EC\n";
+  auto utf16 = [](const std::u16string &u, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (char16_t c : u) {
+      char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xff);
+      bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+  };
+  for (bool bigEndian : {false, true}) {
+    std::string bytes = utf16(units, bigEndian);
+    const std::string order = bigEndian ? "BE" : "LE";
+    SCOPED_TRACE(order);
+    for (size_t chunk : {size_t(1), size_t(3), SIZE_MAX})
+      for (size_t readSize : {size_t(1), size_t(2), size_t(5), size_t(1) << 16}) {
+        Decoded d = decode(bytes, "x.gmt", chunk, readSize);
+        EXPECT_EQ(d.failure, "");
+        EXPECT_EQ(d.bytes, text) << "chunk " << chunk << ", read " << readSize;
+      }
+    Decoded packed = decode(gzipOf(bytes), "x.gmt.gz");
+    EXPECT_EQ(packed.bytes, text);
+    // Faults, after the text before them.
+    std::u16string lone = u"ab";
+    lone += char16_t(0xd83e);
+    lone += u"c";
+    Decoded d = decode(utf16(lone, bigEndian), "x.gmt", 1, 1);
+    EXPECT_EQ(d.bytes, "ab");
+    EXPECT_EQ(d.failure, "'x.gmt' is corrupt: a lone surrogate (UTF-16" + order + ")");
+    d = decode(utf16(u"ab", bigEndian) + "c", "x.gmt");
+    EXPECT_EQ(d.bytes, "ab");
+    EXPECT_EQ(d.failure, "'x.gmt' is corrupt: the text ends within a character (UTF-16" + order + ")");
+  }
+  // The mark alone is an empty text; FF FE 00 00 is UTF-32's mark.
+  EXPECT_EQ(decode("\xff\xfe", "x.gmt").bytes, "");
+  EXPECT_EQ(decode("\xfe\xff", "x.gmt").failure, "");
+  for (std::string mark : {std::string("\xff\xfe\0\0", 4), std::string("\0\0\xfe\xff", 4)}) {
+    Decoded d = decode(mark + "a\0\0\0", "x.gmt", 1);
+    EXPECT_EQ(d.bytes, "");
+    EXPECT_EQ(d.failure, "'x.gmt' is UTF-32 text, which norvelIO does not read: save it as UTF-8 (or UTF-16)");
+  }
+}
+
+// A name that says compressed over bytes that are not: cut within the magic
+// number (or empty) is truncated, a damaged magic number before binary
+// bytes is corrupt, and plain text is read as text.  Without such a name,
+// the same bytes pass through.
+TEST_F(DecodeTest, NamesThatSayCompressedAreHeldToIt) {
+  std::string gz = gzipOf(sampleText(2000, 3));
+  std::string damaged = gz;
+  damaged[0] = '\x1e';
+  std::string bz = bzip2Of("x\n");
+  bz[1] = 'Y';
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::string failure;  // '%s' for the name; "" when read as it is
+  } cases[] = {
+      {"x.gmt.gz", "", "'%s' is truncated: the gzip data ends before the end of its stream"},
+      {"x.GZ", "\x1f", "'%s' is truncated: the gzip data ends before the end of its stream"},
+      {"x.gmt.gz", gz.substr(0, 2), "'%s' is truncated: the gzip data ends before the end of its stream"},
+      {"x.gmt.gz", damaged, "'%s' is corrupt: invalid member header (gzip)"},
+      {"x.gmt.bz2", "BZ", "'%s' is truncated: the bzip2 data ends before the end of its stream"},
+      {"x.gmt.bz2", bz, "'%s' is corrupt: invalid stream header (bzip2)"},
+      {"x.xz", std::string("\xfd" "7zX", 4), "'%s' is truncated: the xz data ends before the end of its stream"},
+      {"x.gmt.gz", "SET\tdesc\tA\n", ""},
+      {"x.gmt", damaged, ""},
+      {"x.gmt", "", ""},
+  };
+  for (const auto &c : cases) {
+    for (size_t chunk : {size_t(1), SIZE_MAX}) {
+      SCOPED_TRACE(std::string(c.name) + " " + testing::PrintToString(c.bytes.substr(0, 8)));
+      Decoded d = decode(c.bytes, c.name, chunk);
+      if (c.failure.empty()) {
+        EXPECT_EQ(d.failure, "");
+        EXPECT_EQ(d.bytes, c.bytes);
+      } else {
+        EXPECT_EQ(d.bytes, "");
+        char expected[256];
+        snprintf(expected, sizeof expected, c.failure.c_str(), c.name);
+        EXPECT_EQ(d.failure, expected);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -4,14 +4,26 @@
 // lsNextBuffered (in place), whatever the size of the read block; and the
 // stream's count, end and status after either.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "diagnostics/allocseam.h"
+#include "io/bytesource.h"
 #include "io/linesource.h"
 #include "kernel_test.h"
 #include "temp_file.h"
@@ -375,6 +387,195 @@ TEST_F(LineSourceTest, FailedAllocations) {
     EXPECT_EQ(message, "getLine: realloc");
     ls_destroy_func(ls);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a reader's stream (lsOpenInput) on the road given, and
+// what was printed, each warning with the file's name as <f>.
+std::string readerTrace(const TempFile &file, size_t blockSize, Road road) {
+  LineStream *ls = norvelio::lsOpenInput(file.path());
+  lsBlockSizeSet(ls, blockSize);
+  std::string out;
+  size_t length;
+  char *line;
+  while ((line = road == Road::kPublic ? ls_nextLine(ls) : lsNext(ls, &length)) != nullptr)
+    out += "[" + std::string(line, road == Road::kPublic ? strlen(line) : length) + "]";
+  norvelio::lsClose(ls);
+  std::string printed = consoleStep();
+  for (size_t at; (at = printed.find(file.path())) != std::string::npos;)
+    printed.replace(at, strlen(file.path()), "<f>");
+  return out + printed;
+}
+
+// The readers' streams take NUL bytes out of a line and keep the rest of
+// it, wherever the block boundaries fall, and say so once at the end with
+// the count and the first NUL's line.
+TEST_F(LineSourceTest, ReadersDropNulBytesAndSayItOnce) {
+  const struct {
+    std::string bytes, lines;
+  } cases[] = {
+      {std::string("a\0b\tc\nd\n", 8), "[ab\tc][d]WARNING: '<f>': 1 NUL byte dropped, the first on line 1\n"},
+      {std::string("x\ny\r\n\0\0\0\nz\0", 11),
+       "[x][y][][z]WARNING: '<f>': 4 NUL bytes dropped, the first on line 3\n"},
+      {std::string("p\rq\0\rr", 6), "[p][q][r]WARNING: '<f>': 1 NUL byte dropped, the first on line 2\n"},
+      {std::string("\0\0\0", 3), "WARNING: '<f>': 3 NUL bytes dropped, the first on line 1\n"},
+      {"no NUL\n", "[no NUL]"},
+  };
+  for (const auto &c : cases) {
+    TempFile file(c.bytes);
+    for (Road road : {Road::kPublic, Road::kInPlace})
+      for (size_t blockSize : {size_t(2), size_t(3), size_t(1) << 18})
+        EXPECT_EQ(readerTrace(file, blockSize, road), c.lines)
+            << testing::PrintToString(c.bytes) << ", block size " << blockSize;
+  }
+}
+
+// A FIFO whose writer stays, for as long as the test wants.
+class Fifo {
+ public:
+  Fifo() {
+    char dir[] = "/tmp/norvelio-fifo-XXXXXX";
+    if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = dir;
+    path_ = dir_ + "/fifo";
+    if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  }
+  ~Fifo() {
+    release();
+    if (writer_.joinable()) writer_.join();
+    unlink(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+  // Writes once a reader opens the FIFO, then holds it open until
+  // release() (at the latest after 20 s).
+  // bytes written times times, then tail.
+  void write(std::string bytes, size_t times = 1, std::string tail = "") {
+    writer_ = std::thread([this, bytes, times, tail] {
+      int fd = open(path_.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      for (size_t i = 0; i <= times; i++) {
+        const std::string &b = i < times ? bytes : tail;
+        for (size_t at = 0; at < b.size();) {
+          ssize_t n = ::write(fd, b.data() + at, b.size() - at);
+          if (n <= 0) break;
+          at += static_cast<size_t>(n);
+        }
+      }
+      std::unique_lock<std::mutex> lock(mutex_);
+      released_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; });
+      writerClosed_ = true;
+      close(fd);
+    });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    released_.notify_all();
+  }
+  bool writerClosed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writerClosed_;
+  }
+  const char *path() const { return path_.c_str(); }
+
+ private:
+  std::string dir_, path_;
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool done_ = false;
+  bool writerClosed_ = false;
+};
+
+// A line that arrives in many small reads (a pipe gives at most 64 KB at a
+// time) is searched for its end once, not once per read: 128 MB in one
+// line takes a fraction of a second of processor time, where searching it
+// again after every read would take many seconds.
+TEST_F(LineSourceTest, ALongLineInSmallReadsIsSearchedOnce) {
+  const size_t kPiece = size_t(1) << 20, kPieces = 128;
+  Fifo fifo;
+  fifo.write(std::string(kPiece, 'x'), kPieces, "\n");
+  LineStream *ls = norvelio::lsOpenInput(fifo.path());
+  // Processor time, not the clock's: a loaded machine delays the writer.
+  std::clock_t started = std::clock();
+  size_t length;
+  char *line = lsNext(ls, &length);
+  double seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(length, kPiece * kPieces);
+  EXPECT_EQ(line[length - 1], 'x');
+  norvelio::lsClose(ls);
+  fifo.release();
+  EXPECT_LT(seconds, 3.0);
+}
+
+// A hook that counts its calls and throws at the n-th.
+struct CountingHook {
+  int calls = 0;
+  int throwAt;
+  static void run(void *self) {
+    CountingHook *h = static_cast<CountingHook *>(self);
+    if (++h->calls == h->throwAt) throw std::runtime_error("interrupted");
+  }
+};
+
+// A reader stops where it is: lsClose reads nothing more of a FIFO whose
+// writer goes on (ls_destroy_func would read on until the writer closed),
+// while ls_destroy_func still reads a pipe to its end for native callers.
+TEST_F(LineSourceTest, CloseReadsNoFurther) {
+  Fifo fifo;
+  fifo.write("a\nb\n");
+  LineStream *ls = norvelio::lsOpenInput(fifo.path());
+  size_t length;
+  EXPECT_STREQ(lsNext(ls, &length), "a");
+  norvelio::lsClose(ls);
+  EXPECT_FALSE(fifo.writerClosed()) << "the close waited for the writer";
+  fifo.release();
+
+  LineStream *pipe = ls_createFromPipe("printf 'a\\nb\\n'; sleep 0.3");
+  EXPECT_STREQ(lsNext(pipe, &length), "a");
+  auto started = std::chrono::steady_clock::now();
+  ls_destroy_func(pipe);
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0.2)
+      << "the pipe was not read to its end";
+}
+
+// While a read waits for input (a FIFO with no writer yet, or one that
+// writes nothing) the thread's checkpoint runs, and a throw from it leaves
+// the read; a device that never ends (/dev/zero, all NUL bytes) reaches the
+// checkpoint every megabyte and holds no growing line.  Opening the FIFO
+// does not wait for a writer.
+TEST_F(LineSourceTest, WaitingAndEndlessReadsReachTheCheckpoint) {
+  for (bool writer : {false, true}) {
+    Fifo fifo;
+    if (writer) fifo.write("");
+    LineStream *ls = norvelio::lsOpenInput(fifo.path());
+    ASSERT_NE(ls, nullptr);
+    CountingHook hook{0, 3};
+    {
+      norvelio::ReadCheckpointScope scope(&CountingHook::run, &hook);
+      size_t length;
+      EXPECT_THROW(lsNext(ls, &length), std::runtime_error);
+    }
+    EXPECT_EQ(hook.calls, 3);
+    norvelio::lsClose(ls);
+    fifo.release();
+  }
+  LineStream *zero = norvelio::lsOpenInput("/dev/zero");
+  CountingHook hook{0, 40};
+  {
+    norvelio::ReadCheckpointScope scope(&CountingHook::run, &hook);
+    size_t length;
+    EXPECT_THROW(lsNext(zero, &length), std::runtime_error);
+  }
+  EXPECT_GE(norvelio::lsBytesRead(zero), 39ull << 20);
+  norvelio::lsClose(zero);
+  // The hook belongs to its scope only.
+  norvelio::readCheckpoint();
+  EXPECT_EQ(hook.calls, 40);
 }
 
 }  // namespace

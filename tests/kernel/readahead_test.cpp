@@ -6,10 +6,13 @@
 
 #include "io/readahead.h"
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel_test.h"
@@ -144,6 +147,44 @@ TEST_F(ReadAheadTest, ReleasedPartWay) {
     source.reset();
     EXPECT_EQ(MemorySource::live, 0);
   }
+}
+
+// A source that never gives a byte, waiting as a stalled pipe does: it
+// runs its thread's checkpoint every few milliseconds.
+class StalledSource : public norvelio::ByteSource {
+ public:
+  static std::atomic<int> live;
+  StalledSource() { live++; }
+  ~StalledSource() override { live--; }
+  size_t read(char *, size_t) override {
+    for (;;) {
+      norvelio::readCheckpoint();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  const char *failure() const override { return nullptr; }
+  unsigned long long consumed() const override { return 0; }
+};
+std::atomic<int> StalledSource::live{0};
+
+// While the worker waits on a stalled source, the reader's own checkpoint
+// runs (an interrupt on R's thread) and may end the read; releasing the
+// source then stops the waiting worker instead of waiting for a byte.
+TEST_F(ReadAheadTest, AReaderWaitingOnAStalledWorkerReachesItsCheckpoint) {
+  norvelio::readAheadAfterSet(0);
+  auto source = readAhead(std::make_unique<StalledSource>());
+  int calls = 0;
+  auto interrupt = [](void *data) {
+    if (++*static_cast<int *>(data) == 3) throw std::runtime_error("interrupted");
+  };
+  {
+    norvelio::ReadCheckpointScope scope(interrupt, &calls);
+    char buffer[16];
+    EXPECT_THROW(source->read(buffer, sizeof buffer), std::runtime_error);
+  }
+  EXPECT_EQ(calls, 3);
+  source.reset();
+  EXPECT_EQ(StalledSource::live, 0);
 }
 
 }  // namespace

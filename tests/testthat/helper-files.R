@@ -22,3 +22,15 @@ child_r_env <- function() {
   if (nzchar(preload)) env <- c(env, paste0("LD_PRELOAD='", preload, "'"), "ASAN_OPTIONS=detect_leaks=0")
   env
 }
+
+# What a call says while it runs: its R warnings and the warnings it prints,
+# each text once as given (without a "WARNING: " prefix); the call's value
+# is assigned to value in the calling frame when asked.
+said_while <- function(expr) {
+  said <- character()
+  printed <- capture.output(withCallingHandlers(expr, warning = function(w) {
+    said <<- c(said, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  }), type = "message")
+  sub("^WARNING: ", "", c(printed, said))
+}

@@ -179,3 +179,43 @@ test_that("the Enrichr library keeps every gene, each set with an empty descript
   write_gmt(sets, out)
   expect_identical(read_gmt(out), sets)
 })
+
+test_that("a file named compressed that is cut short or damaged is an error naming it", {
+  packed <- withr_tempfile()
+  compressors$gzip(charToRaw(samples$read_gmt), packed)
+  gz <- readBin(packed, "raw", file.size(packed))
+  damaged <- replace(gz, 1, as.raw(0x1e))
+  truncated <- "'%s' is truncated: the gzip data ends before the end of its stream"
+  cases <- list(list(raw(0), truncated), list(gz[1], truncated), list(gz[1:2], truncated),
+                list(damaged, "'%s' is corrupt: invalid member header (gzip)"))
+  for (reader in c("read_gmt", "read_gct")) {
+    for (case in cases) {
+      f <- write_bytes(case[[1]], ".txt.gz")
+      expect_balanced(got <- outcome(reader, f))
+      expect_identical(unclass(got), sprintf(case[[2]], "<file>"), label = paste(reader, length(case[[1]])))
+    }
+  }
+  # Plain text under such a name (some downloads are saved so) reads as text.
+  plain <- write_bytes(samples$read_gmt, ".gmt.gz")
+  expect_identical(read_gmt(plain), read_gmt(write_bytes(samples$read_gmt)))
+})
+
+test_that("UTF-16 text reads as its UTF-8, compressed too; NUL bytes cost one warning", {
+  for (reader in c("read_gmt", "read_gct")) {
+    text <- sub("G1", "G\u00e91", sub("da", "d\u6f22", samples[[reader]]))
+    expected <- outcome(reader, write_bytes(charToRaw(enc2utf8(text))))
+    for (order in c("LE", "BE")) {
+      bom <- if (order == "LE") as.raw(c(0xff, 0xfe)) else as.raw(c(0xfe, 0xff))
+      utf16 <- c(bom, iconv(text, "UTF-8", paste0("UTF-16", order), toRaw = TRUE)[[1]])
+      expect_identical(outcome(reader, write_bytes(utf16)), expected, label = paste(reader, order))
+      f <- withr_tempfile(".gz")
+      compressors$gzip(utf16, f)
+      expect_identical(outcome(reader, f), expected, label = paste(reader, order, "gzip"))
+    }
+  }
+  # A million NUL bytes inside a line: the line's data stays, one warning.
+  f <- write_bytes(c(charToRaw("S\td\tg1"), raw(1e6), charToRaw("\tg2\n")))
+  msg <- said_while(sets <- read_gmt(f))
+  expect_identical(msg, sprintf("'%s': 1000000 NUL bytes dropped, the first on line 1", f))
+  expect_identical(sets$S$genes, c("g1", "g2"))
+})

@@ -61,3 +61,82 @@ test_that("every reader can be interrupted and leaves no file, block or Array", 
   expect_balanced(expect_identical(interrupted(read_gct(text = text)),
                                    "reached elapsed time limit"))
 })
+
+# The seconds expr takes, with its error message (or "finished").
+timed <- function(expr) {
+  started <- proc.time()[["elapsed"]]
+  message <- tryCatch({
+    expr
+    "finished"
+  }, error = conditionMessage)
+  list(message = message, seconds = proc.time()[["elapsed"]] - started)
+}
+
+within_limit <- function(expr, limit = 0.5) {
+  on.exit(setTimeLimit(elapsed = Inf))
+  setTimeLimit(elapsed = limit, transient = TRUE)
+  timed(expr)
+}
+
+# A writer into a new FIFO that writes text and then holds the FIFO open
+# for seconds without a word, as a stalled producer does.
+stalled_fifo <- function(text, seconds = 20, envir = parent.frame()) {
+  fifo <- withr_tempfile(envir = envir)
+  if (system2("mkfifo", shQuote(fifo)) != 0) testthat::skip("no mkfifo here")
+  system(sprintf("(printf '%%s' %s; sleep %d) > %s", shQuote(text), seconds, shQuote(fifo)),
+         wait = FALSE)
+  fifo
+}
+
+slack <- if (nzchar(Sys.getenv("NORVELIO_SANITIZED"))) 10 else 4
+
+test_that("endless devices and a FIFO that says nothing obey the time limit", {
+  skip_on_os("windows")
+  kernel_counters()
+  silent <- withr_tempfile()
+  if (system2("mkfifo", shQuote(silent)) != 0) skip("no mkfifo here")
+  for (reader in c("read_gmt", "read_gct", "read_chip", "read_varnex_exprs")) {
+    # A FIFO no one writes to, /dev/zero (one endless line of NUL bytes)
+    # and /dev/urandom: each read stops at the limit (or at a format error
+    # of the random bytes), and leaves nothing behind.
+    for (path in c(silent, "/dev/zero", "/dev/urandom")) {
+      if (!file.exists(path)) next
+      expect_balanced(r <- within_limit(suppressWarnings(get(reader)(path))))
+      expect_false(identical(r$message, "finished"), label = paste(reader, path))
+      expect_lt(r$seconds, slack, label = paste(reader, path))
+    }
+  }
+})
+
+test_that("an error early in the input returns without reading the rest", {
+  skip_on_os("windows")
+  # The writer would go on for 20 s; the reader stops at the faulty line.
+  fifo <- stalled_fifo("Probe Set ID\tGene Symbol\tGene Title\np1\tS1\n")
+  r <- timed(read_chip(fifo))
+  expect_identical(r$message, "Line 2 has 2 columns, while the first line has 3. Exist")
+  expect_lt(r$seconds, slack)
+  fifo <- stalled_fifo("#1.2\nx\n")
+  r <- timed(read_gct(fifo))
+  expect_identical(r$message, "The second line of GCT does not have two elements separated by tab")
+  expect_lt(r$seconds, slack)
+})
+
+test_that("a stalled pipe on standard input obeys the time limit", {
+  skip_on_os("windows")
+  out <- withr_tempfile()
+  script <- withr_tempfile(".R")
+  writeLines(c("setTimeLimit(elapsed = 1)",
+               "r <- tryCatch(norvelIO::read_gct('-'), error = conditionMessage)",
+               sprintf("writeLines(r, %s)", deparse(out))), script)
+  rscript <- shQuote(file.path(R.home("bin"), "Rscript"))
+  # The pipe's writer sleeps 15 s after its first line; the child is not
+  # waited for, its answer is.
+  system(sprintf("(printf 'x\\ty\\n'; sleep 15) | env %s %s %s", paste(child_r_env(), collapse = " "),
+                 rscript, shQuote(script)), wait = FALSE)
+  started <- proc.time()[["elapsed"]]
+  while (!file.exists(out) && proc.time()[["elapsed"]] - started < 12) Sys.sleep(0.1)
+  expect_true(file.exists(out))
+  expect_lt(proc.time()[["elapsed"]] - started, 12)
+  Sys.sleep(0.2)
+  expect_identical(readLines(out), "reached elapsed time limit")
+})

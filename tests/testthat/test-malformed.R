@@ -107,20 +107,17 @@ cases <- list(
          read_gct = gct_matrix(c(1.5, NA)),
          read_chip = chip_matrix(c("p1", "p2", "S1", "S2", "T1", "\xff\xc3T2"), 2),
          read_varnex_exprs = exprs_frame(c("E1", "E2"), all = c(6L, NA)))),
-  list(id = "NUL byte", console = "WARNING: getLine: read a NULL character",
-       make = function(b) before_last_field(b, as.raw(0)), expected = list(
-         read_gmt = list(A = good$read_gmt$A, B = gene_set("B", "db", character(0))),
-         read_gct = gct_matrix(c(1.5, NA)),
-         read_chip = chip_matrix(c("p1", "p2", "S1", "S2", "T1", ""), 2),
-         read_varnex_exprs = exprs_frame(c("E1", "E2"), all = c(6L, NA)))),
-  list(id = "UTF-16 with byte-order mark", console = "WARNING: getLine: read a NULL character",
+  # A NUL byte goes, the rest of its line stays; said once.
+  list(id = "NUL byte", console = "1 NUL byte dropped, the first on line",
+       make = function(b) before_last_field(b, as.raw(0)), expected = good),
+  list(id = "UTF-16 with byte-order mark",
        make = function(b) c(as.raw(c(0xff, 0xfe)),
                             iconv(rawToChar(b), "UTF-8", "UTF-16LE", toRaw = TRUE)[[1]]),
-       expected = list(
-         read_gmt = setNames(list(), character(0)),
-         read_gct = error("The second line of GCT does not have two elements separated by tab"),
-         read_chip = error("CHIP file must contain at least 3 columns"),
-         read_varnex_exprs = error("Input file must contain no less than 7 columns"))))
+       expected = good),
+  list(id = "UTF-16 big-endian with byte-order mark",
+       make = function(b) c(as.raw(c(0xfe, 0xff)),
+                            iconv(rawToChar(b), "UTF-8", "UTF-16BE", toRaw = TRUE)[[1]]),
+       expected = good))
 
 test_that("malformed files give their exact result or error in every reader", {
   kernel_counters()

@@ -88,15 +88,15 @@ test_that("an error anywhere in the file is the error of that line", {
   }
 })
 
-test_that("NUL bytes deep in the file are warned about once each, in order, as text ends", {
+test_that("NUL bytes deep in the file are dropped and warned about once, with the first line", {
   f <- rnaseq_file(9000)
   bytes <- readBin(f, "raw", file.size(f))
   ends <- which(bytes == as.raw(10))
   # The last byte of lines 3 and 6000 (after the header) becomes a NUL.
   bytes[ends[c(4, 6001)] - 1L] <- as.raw(0)
   writeBin(bytes, f)
-  msg <- capture.output(expect_balanced(got <- read_varnex_exprs(f)), type = "message")
-  expect_identical(msg, rep("WARNING: getLine: read a NULL character", 2))
+  msg <- said_while(expect_balanced(got <- read_varnex_exprs(f)))
+  expect_identical(msg, sprintf("'%s': 2 NUL bytes dropped, the first on line 4", f))
   expect_identical(got$Annotation2[c(3, 6000, 6001)], c("kind", "kind", "kind1"))
 })
 

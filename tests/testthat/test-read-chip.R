@@ -65,12 +65,11 @@ test_that("format errors have their exact texts and leave nothing behind", {
   expect_identical(conditionMessage(err), few)
 })
 
-test_that("a NUL byte is warned about and ends the line as text", {
+test_that("a NUL byte is dropped, the rest of its line kept, and said once", {
   f <- write_bytes(c(charToRaw("a\tb\tc\np1\tS"), as.raw(0), charToRaw("\tT1\n")))
-  msg <- capture.output(
-    expect_balanced(expect_error(read_chip(f), column_error(2, 2, 3), fixed = TRUE)),
-    type = "message")
-  expect_identical(msg, "WARNING: getLine: read a NULL character")
+  msg <- said_while(expect_balanced(got <- read_chip(f)))
+  expect_identical(msg, sprintf("'%s': 1 NUL byte dropped, the first on line 2", f))
+  expect_identical(unname(got[1, ]), c("p1", "S", "T1"))
 })
 
 test_that("the counters balance after reading", {

@@ -58,13 +58,13 @@ test_that("what write_gmt writes reads back", {
   expect_identical(read_gmt(f), sets)
 })
 
-test_that("bytes are returned as stored, a NUL byte is warned about", {
+test_that("bytes are returned as stored, a NUL byte is dropped and warned about", {
   f <- write_bytes(c(charToRaw("S\td\ta"), as.raw(0), charToRaw("b\tc\nT\t"),
                      as.raw(c(0xe9, 0x09, 0xff)), charToRaw("\n")))
-  msg <- capture.output(x <- read_gmt(f), type = "message")
-  expect_identical(msg, "WARNING: getLine: read a NULL character")
-  # As text the line ends at the NUL; the next line is whole.
-  expect_identical(x$S$genes, "a")
+  msg <- said_while(x <- read_gmt(f))
+  expect_identical(msg, sprintf("'%s': 1 NUL byte dropped, the first on line 1", f))
+  # The NUL goes, the rest of its line stays; the next line is whole.
+  expect_identical(x$S$genes, c("ab", "c"))
   expect_identical(charToRaw(x$T$description), as.raw(0xe9))
   expect_identical(charToRaw(x$T$genes), as.raw(0xff))
 })

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "norvelIO/log.h"
+
 namespace norvelio {
 
 class Abandoned : public std::exception {
@@ -64,6 +66,37 @@ class DeferredWarnings {
   ~DeferredWarnings() { deferredWarnings = nullptr; }
   DeferredWarnings(const DeferredWarnings &) = delete;
   DeferredWarnings &operator=(const DeferredWarnings &) = delete;
+};
+
+// How a worker hands what ended its task to the thread that owns the call.
+// The worker runs the task through run(), which keeps whatever it throws;
+// the owning thread, once it has taken everything the worker did before,
+// calls raise(): a die of the worker is reported through die there, as if
+// met on that thread, and any other exception is thrown again unchanged.
+class WorkerFailure {
+ public:
+  template <typename Task>
+  bool run(Task &&task) {
+    try {
+      task();
+      return false;
+    } catch (...) {
+      thrown_ = std::current_exception();
+      return true;
+    }
+  }
+  explicit operator bool() const { return thrown_ != nullptr; }
+  void clear() { thrown_ = nullptr; }
+  [[noreturn]] void raise() const {
+    try {
+      std::rethrow_exception(thrown_);
+    } catch (const Abandoned &e) {
+      die("%s", e.what());
+    }
+  }
+
+ private:
+  std::exception_ptr thrown_;
 };
 
 // Defined by whoever embeds the kernel: the R interface raises an R error.

@@ -11,9 +11,40 @@
 #define NORVELIO_KERNEL_IO_BYTESOURCE_H
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 
 namespace norvelio {
+
+// What a thread does while its read waits for input (every 50 ms) or takes
+// a long stretch of it (every megabyte): on R's thread the readers look at
+// interrupts and the time limit there, on a worker thread the owner's wish
+// to stop.  A hook may throw; the read it interrupts is then abandoned, and
+// the stream is fit only to be closed.  Each thread has its own hook, none
+// by default; a scope sets one for its span and puts the one before back.
+using ReadCheckpoint = void (*)(void *data);
+
+class ReadCheckpointScope {
+ public:
+  ReadCheckpointScope(ReadCheckpoint hook, void *data);
+  ~ReadCheckpointScope();
+  ReadCheckpointScope(const ReadCheckpointScope &) = delete;
+  ReadCheckpointScope &operator=(const ReadCheckpointScope &) = delete;
+
+ private:
+  ReadCheckpoint hook_;
+  void *data_;
+};
+
+// Runs this thread's hook, if it has one.
+void readCheckpoint();
+
+// Thrown by a worker's hook when its owner asks it to stop: the worker
+// ends its read, and nobody reports it.
+class ReadStopped : public std::exception {
+ public:
+  const char *what() const noexcept override { return "read stopped"; }
+};
 
 class ByteSource {
  public:

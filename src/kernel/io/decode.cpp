@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "diagnostics/allocseam.h"
 #include "readahead.h"
@@ -692,15 +693,12 @@ class ZstdDecoder final : public Decoder {
 // The raw bytes: the ones read to look for a magic number, then the rest.
 class PassThrough final : public ByteSource {
  public:
-  PassThrough(std::unique_ptr<ByteSource> inner, const unsigned char *head, size_t headLength,
-              bool innerDone)
-      : inner_(std::move(inner)), headLength_(headLength), innerDone_(innerDone) {
-    memcpy(head_, head, headLength);
-  }
+  PassThrough(std::unique_ptr<ByteSource> inner, std::string head, bool innerDone)
+      : inner_(std::move(inner)), head_(std::move(head)), innerDone_(innerDone) {}
   size_t read(char *buffer, size_t capacity) override {
-    if (pos_ < headLength_) {
-      size_t n = headLength_ - pos_ < capacity ? headLength_ - pos_ : capacity;
-      memcpy(buffer, head_ + pos_, n);
+    if (pos_ < head_.size()) {
+      size_t n = head_.size() - pos_ < capacity ? head_.size() - pos_ : capacity;
+      memcpy(buffer, head_.data() + pos_, n);
       pos_ += n;
       return n;
     }
@@ -708,24 +706,25 @@ class PassThrough final : public ByteSource {
   }
   const char *failure() const override { return inner_->failure(); }
   unsigned long long consumed() const override { return inner_->consumed(); }
+  bool decodes() const override { return inner_->decodes(); }
 
  private:
   std::unique_ptr<ByteSource> inner_;
-  unsigned char head_[kLongestMagic];
-  size_t headLength_;
+  std::string head_;
   size_t pos_ = 0;
   bool innerDone_;  // the source ended (or failed) within the first bytes
 };
 
-#ifndef NORVELIO_HAVE_ZSTD
-// An input this build cannot decode: no bytes, and the reason.
+// An input this source cannot give: no bytes, and the reason.
 class Refused final : public ByteSource {
  public:
-  Refused(std::unique_ptr<ByteSource> inner, const char *name, const char *format)
+  Refused(std::unique_ptr<ByteSource> inner, const char *format, ...)
+      __attribute__((format(printf, 3, 4)))
       : inner_(std::move(inner)) {
-    snprintf(message_, sizeof message_,
-             "'%s' is compressed with %s, and this build of norvelIO has no %s support", name,
-             format, format);
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message_, sizeof message_, format, args);
+    va_end(args);
   }
   size_t read(char *, size_t) override { return 0; }
   const char *failure() const override { return message_; }
@@ -735,38 +734,326 @@ class Refused final : public ByteSource {
   std::unique_ptr<ByteSource> inner_;
   char message_[4096];
 };
+
+// Reads the first bytes of source into head, up to limit, for as long as
+// more() says they may still begin something that matters.  True when the
+// source ended (or failed) among them.
+template <typename More>
+bool readHead(ByteSource *source, std::string *head, size_t limit, More &&more) {
+  char chunk[512];
+  while (head->size() < limit && more(*head)) {
+    size_t want = limit - head->size() < sizeof chunk ? limit - head->size() : sizeof chunk;
+    size_t got = source->read(chunk, want);
+    if (got == 0) return true;
+    head->append(chunk, got);
+  }
+  return false;
+}
+
+// --- Text encodings -------------------------------------------------------------
+
+// UTF-16 text (as spreadsheets save "Unicode Text") decoded to UTF-8.  Its
+// byte-order mark is gone already; a lone surrogate or a last odd byte
+// fails the input, after the text before it.
+class Utf16Decoder final : public ByteSource {
+ public:
+  Utf16Decoder(std::unique_ptr<ByteSource> inner, const char *name, bool bigEndian)
+      : inner_(std::move(inner)), name_(name), bigEndian_(bigEndian) {}
+
+  size_t read(char *buffer, size_t capacity) override {
+    size_t written = 0;
+    while (written < capacity) {
+      if (pendingPos_ < pendingLength_) {
+        buffer[written++] = pending_[pendingPos_++];
+        continue;
+      }
+      if (failure_ != nullptr) break;
+      size_t have = length_ - pos_;
+      bool whole = have >= 4 || (have >= 2 && !isHighSurrogate(unit(pos_)));
+      if (!whole && !atEnd_) {
+        if (written > 0) break;  // what is decoded goes out before a wait for more
+        fill();
+        continue;
+      }
+      if (have < 2) {
+        if (innerFailure_ != nullptr)
+          failure_ = innerFailure_;
+        else if (have == 1)
+          fail("the text ends within a character");
+        break;
+      }
+      unsigned long codePoint = unit(pos_);
+      size_t used = 2;
+      if (isHighSurrogate(codePoint)) {
+        unsigned low = have >= 4 ? unit(pos_ + 2) : 0;
+        if (low < 0xdc00 || low > 0xdfff) {
+          fail("a lone surrogate");
+          break;
+        }
+        codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (low - 0xdc00);
+        used = 4;
+      } else if (codePoint >= 0xdc00 && codePoint <= 0xdfff) {
+        fail("a lone surrogate");
+        break;
+      }
+      pos_ += used;
+      encode(codePoint);
+    }
+    return written;
+  }
+  const char *failure() const override { return failure_; }
+  unsigned long long consumed() const override { return inner_->consumed(); }
+  bool decodes() const override { return true; }
+
+ private:
+  static bool isHighSurrogate(unsigned long u) { return u >= 0xd800 && u <= 0xdbff; }
+  unsigned unit(size_t at) const {
+    unsigned a = block_[at], b = block_[at + 1];
+    return bigEndian_ ? a << 8 | b : b << 8 | a;
+  }
+  void encode(unsigned long c) {
+    pendingPos_ = 0;
+    if (c < 0x80) {
+      pending_[0] = static_cast<char>(c);
+      pendingLength_ = 1;
+    } else if (c < 0x800) {
+      pending_[0] = static_cast<char>(0xc0 | c >> 6);
+      pending_[1] = static_cast<char>(0x80 | (c & 0x3f));
+      pendingLength_ = 2;
+    } else if (c < 0x10000) {
+      pending_[0] = static_cast<char>(0xe0 | c >> 12);
+      pending_[1] = static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      pending_[2] = static_cast<char>(0x80 | (c & 0x3f));
+      pendingLength_ = 3;
+    } else {
+      pending_[0] = static_cast<char>(0xf0 | c >> 18);
+      pending_[1] = static_cast<char>(0x80 | (c >> 12 & 0x3f));
+      pending_[2] = static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      pending_[3] = static_cast<char>(0x80 | (c & 0x3f));
+      pendingLength_ = 4;
+    }
+  }
+  // Moves the unread bytes to the front and reads more after them.
+  void fill() {
+    memmove(block_, block_ + pos_, length_ - pos_);
+    length_ -= pos_;
+    pos_ = 0;
+    size_t got = inner_->read(reinterpret_cast<char *>(block_) + length_, sizeof block_ - length_);
+    if (got == 0) {
+      atEnd_ = true;
+      innerFailure_ = inner_->failure();
+    }
+    length_ += got;
+  }
+  void fail(const char *reason) {
+    snprintf(message_, sizeof message_, "'%s' is corrupt: %s (UTF-16%s)", name_.c_str(), reason,
+             bigEndian_ ? "BE" : "LE");
+    failure_ = message_;
+  }
+
+  std::unique_ptr<ByteSource> inner_;
+  std::string name_;
+  bool bigEndian_;
+  unsigned char block_[1 << 16];
+  size_t pos_ = 0, length_ = 0;
+  bool atEnd_ = false;
+  char pending_[4];
+  size_t pendingPos_ = 0, pendingLength_ = 0;
+  const char *innerFailure_ = nullptr;
+  const char *failure_ = nullptr;
+  char message_[4096];
+};
+
+enum class Encoding { kOther, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
+
+// The byte-order mark at the start of head.  FF FE may begin UTF-32LE's
+// mark too: maybe says whether more bytes could still tell.
+Encoding markOf(const std::string &head, bool *maybe) {
+  static const struct {
+    const char *mark;
+    size_t length;
+    Encoding encoding;
+  } kMarks[] = {{"\xff\xfe\0\0", 4, Encoding::kUtf32Le},
+                {"\0\0\xfe\xff", 4, Encoding::kUtf32Be},
+                {"\xff\xfe", 2, Encoding::kUtf16Le},
+                {"\xfe\xff", 2, Encoding::kUtf16Be}};
+  *maybe = false;
+  for (const auto &m : kMarks) {
+    size_t k = head.size() < m.length ? head.size() : m.length;
+    if (memcmp(head.data(), m.mark, k) != 0) continue;
+    if (k < m.length) {
+      *maybe = true;
+      continue;
+    }
+    return m.encoding;
+  }
+  return Encoding::kOther;
+}
+
+// The text of source in UTF-8: UTF-16 with its byte-order mark is
+// decoded, UTF-32 refused, anything else given as it is.
+std::unique_ptr<ByteSource> textOf(std::unique_ptr<ByteSource> source, const char *name) {
+  std::string head;
+  bool ended = readHead(source.get(), &head, 4, [](const std::string &h) {
+    bool maybe;
+    markOf(h, &maybe);
+    return maybe;
+  });
+  bool maybe;
+  Encoding encoding = markOf(head, &maybe);
+  switch (encoding) {
+    case Encoding::kUtf16Le:
+    case Encoding::kUtf16Be:
+      head.erase(0, 2);
+      return std::make_unique<Utf16Decoder>(
+          std::make_unique<PassThrough>(std::move(source), std::move(head), ended), name,
+          encoding == Encoding::kUtf16Be);
+    case Encoding::kUtf32Le:
+    case Encoding::kUtf32Be:
+      return std::make_unique<Refused>(std::move(source),
+                                       "'%s' is UTF-32 text, which norvelIO does not read: save it "
+                                       "as UTF-8 (or UTF-16)",
+                                       name);
+    case Encoding::kOther:
+      break;
+  }
+  return std::make_unique<PassThrough>(std::move(source), std::move(head), ended);
+}
+
+// The compressed format a file's name says it holds (by its last
+// extension, in any case), or false.
+bool formatOfName(const char *name, Format *format) {
+  static const struct {
+    const char *extension;
+    Format format;
+  } kExtensions[] = {{".gz", Format::Gzip},   {".gzip", Format::Gzip}, {".bgz", Format::Gzip},
+                     {".bz2", Format::Bzip2}, {".xz", Format::Xz},     {".zst", Format::Zstd},
+                     {".zstd", Format::Zstd}};
+  size_t n = strlen(name);
+  for (const auto &e : kExtensions) {
+    size_t k = strlen(e.extension);
+    if (n > k && strcasecmp(name + n - k, e.extension) == 0) {
+      *format = e.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether bytes hold a control character that text does not (all but TAB,
+// line ends and form feed): the sign of a binary file.
+bool looksBinary(const std::string &bytes) {
+  for (unsigned char c : bytes)
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7f) return true;
+  return false;
+}
+
+constexpr size_t kTextSniff = 512;
+
+// The source that gives the decompressed bytes of raw, chosen by its first
+// bytes.  They are read only as long as they may still begin a magic
+// number, so that a line typed or piped in short is not held back.
+std::unique_ptr<ByteSource> decompressed(std::unique_ptr<ByteSource> raw, const char *name) {
+  const Format kFormats[] = {Format::Gzip, Format::Bzip2, Format::Xz, Format::Zstd};
+  std::string head;
+  bool rawDone = readHead(raw.get(), &head, kLongestMagic, [&](const std::string &h) {
+    for (Format f : kFormats)
+      if (magicFit(f, reinterpret_cast<const unsigned char *>(h.data()), h.size()) == Fit::Beginning)
+        return true;
+    return h.empty();
+  });
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(head.data());
+  size_t n = head.size();
+  if (magicFit(Format::Gzip, p, n) == Fit::Whole)
+    return readAhead(std::make_unique<GzipDecoder>(std::move(raw), name, p, n));
+  if (magicFit(Format::Bzip2, p, n) == Fit::Whole)
+    return readAhead(std::make_unique<Bzip2Decoder>(std::move(raw), name, p, n));
+  if (magicFit(Format::Xz, p, n) == Fit::Whole)
+    return readAhead(std::make_unique<XzDecoder>(std::move(raw), name, p, n));
+  if (magicFit(Format::Zstd, p, n) == Fit::Whole) {
+#ifdef NORVELIO_HAVE_ZSTD
+    return readAhead(std::make_unique<ZstdDecoder>(std::move(raw), name, p, n));
+#else
+    return std::make_unique<Refused>(
+        std::move(raw), "'%s' is compressed with zstd, and this build of norvelIO has no zstd support",
+        name);
 #endif
+  }
+  // A name that says compressed, over bytes that are not: a file cut short
+  // within its magic number, or one whose magic number is damaged, would
+  // otherwise pass for a short text.  Plain text under such a name (as some
+  // downloads are saved) is read as text.
+  Format named;
+  if (raw->failure() == nullptr && formatOfName(name, &named)) {
+    if (!rawDone) {
+      rawDone = readHead(raw.get(), &head, kTextSniff, [](const std::string &) { return true; });
+      p = reinterpret_cast<const unsigned char *>(head.data());
+      n = head.size();
+    }
+    if (raw->failure() == nullptr) {
+      if (rawDone && magicFit(named, p, n) != Fit::Other)
+        return std::make_unique<Refused>(
+            std::move(raw), "'%s' is truncated: the %s data ends before the end of its stream", name,
+            formatName(named));
+      if (looksBinary(head))
+        return std::make_unique<Refused>(std::move(raw), "'%s' is corrupt: %s (%s)", name,
+                                         named == Format::Gzip ? kGzipHeader : "invalid stream header",
+                                         formatName(named));
+    }
+  }
+  return std::make_unique<PassThrough>(std::move(raw), std::move(head), rawDone);
+}
+
+// Decides what raw holds at its first read, so that the wait for a pipe's
+// first bytes happens where the reader looks up for interrupts.
+class ByContent final : public ByteSource {
+ public:
+  ByContent(std::unique_ptr<ByteSource> raw, const char *name) : raw_(std::move(raw)), name_(name) {}
+  size_t read(char *buffer, size_t capacity) override {
+    ByteSource *source = decided();
+    return source != nullptr ? source->read(buffer, capacity) : 0;
+  }
+  const char *failure() const override {
+    return chosen_ ? chosen_->failure() : raw_ ? raw_->failure() : nullptr;
+  }
+  // While the first bytes are looked at (a checkpoint may ask), the raw
+  // source counts; after a throw there, nothing does.
+  unsigned long long consumed() const override {
+    return chosen_ ? chosen_->consumed() : raw_ ? raw_->consumed() : deciding_ ? deciding_->consumed() : 0;
+  }
+  bool decodes() const override {
+    ByteSource *source = decided();
+    return source != nullptr && source->decodes();
+  }
+
+ private:
+  // Null once a throw ended the choice: the stream is then only closed.
+  ByteSource *decided() const {
+    if (!chosen_ && raw_) {
+      deciding_ = raw_.get();
+      try {
+        chosen_ = textOf(decompressed(std::move(raw_), name_.c_str()), name_.c_str());
+      } catch (...) {
+        deciding_ = nullptr;
+        throw;
+      }
+      deciding_ = nullptr;
+    }
+    return chosen_.get();
+  }
+
+  mutable std::unique_ptr<ByteSource> raw_;
+  std::string name_;
+  mutable std::unique_ptr<ByteSource> chosen_;
+  mutable ByteSource *deciding_ = nullptr;
+};
 
 }  // namespace
 
 std::unique_ptr<ByteSource> decodeByContent(std::unique_ptr<ByteSource> raw, const char *name) {
   if (raw == nullptr) die("decodeByContent: no source given");
   if (name == nullptr) die("decodeByContent: no name given");
-  unsigned char head[kLongestMagic];
-  size_t n = 0;
-  bool rawDone = false;
-  while (n < sizeof head) {
-    size_t got = raw->read(reinterpret_cast<char *>(head) + n, sizeof head - n);
-    if (got == 0) {
-      rawDone = true;
-      break;
-    }
-    n += got;
-  }
-  if (magicFit(Format::Gzip, head, n) == Fit::Whole)
-    return readAhead(std::make_unique<GzipDecoder>(std::move(raw), name, head, n));
-  if (magicFit(Format::Bzip2, head, n) == Fit::Whole)
-    return readAhead(std::make_unique<Bzip2Decoder>(std::move(raw), name, head, n));
-  if (magicFit(Format::Xz, head, n) == Fit::Whole)
-    return readAhead(std::make_unique<XzDecoder>(std::move(raw), name, head, n));
-  if (magicFit(Format::Zstd, head, n) == Fit::Whole) {
-#ifdef NORVELIO_HAVE_ZSTD
-    return readAhead(std::make_unique<ZstdDecoder>(std::move(raw), name, head, n));
-#else
-    return std::make_unique<Refused>(std::move(raw), name, "zstd");
-#endif
-  }
-  return std::make_unique<PassThrough>(std::move(raw), head, n, rawDone);
+  return std::make_unique<ByContent>(std::move(raw), name);
 }
 
 }  // namespace norvelio

@@ -12,7 +12,10 @@
 // A line is, for every source, what ls_nextLine gives: its line end cut
 // off by the source's rule, its text ending at its first NUL byte (each
 // NUL byte is reported through warn as "getLine: read a NULL character"),
-// a NUL written right after the text.  It may be changed in place within
+// a NUL written right after the text.  The readers' streams (lsOpenInput)
+// differ in this: they take NUL bytes out of the line, keeping the rest of
+// its text, and report them once at the end of the input, as
+// "'<name>': <n> NUL byte(s) dropped, the first on line <k>".  It may be changed in place within
 // its length and stays valid until the next lsNext.
 #ifndef NORVELIO_KERNEL_IO_LINESOURCE_H
 #define NORVELIO_KERNEL_IO_LINESOURCE_H
@@ -44,6 +47,12 @@ LineStream *lsOpenBytes(const char *data, size_t size, const char *name);
 // return, as every line of ls_createFromBuffer does.  The text stays the
 // caller's, unchanged, and must outlive the stream.
 LineStream *lsOpenText(const char *text, size_t length);
+
+// Releases a stream as ls_destroy_func does, but reads nothing more: the
+// file, FIFO or device is closed where the reader stopped (a pipe's writer
+// may then get SIGPIPE), so that a reader that stops at an error or an
+// interrupt returns at once.  Null does nothing.
+void lsClose(LineStream *ls);
 
 // The next line of the stream and the length of its text; null at the end
 // of the input (and on every call after it).  A null stream, the end of a

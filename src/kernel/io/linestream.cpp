@@ -11,6 +11,8 @@
 #include "norvelIO/linestream.h"
 
 #include <R_ext/Print.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "bytesource.h"
 #include "decode.h"
@@ -67,37 +70,69 @@ void fitLineBuffer(char **buffer, int *size, size_t n) {
   *size = static_cast<int>(grownSize);
 }
 
-// A file or a pipe read with fread in blocks; a terminal is read a line at
-// a time, so that each line is handed out as soon as it is typed.
+// A file, pipe or device read in blocks; a terminal is read a line at a
+// time, so that each line is handed out as soon as it is typed.  Anything
+// but a regular file may keep a read waiting without end (a stalled pipe,
+// a FIFO without a writer): it is read only once poll says it has bytes,
+// and while it waits the thread's checkpoint runs every 50 ms.
 class FileBytes final : public ByteSource {
  public:
-  explicit FileBytes(FILE *fp) : fp_(fp), terminal_(isatty(fileno(fp)) != 0) {}
+  explicit FileBytes(FILE *fp) : fp_(fp), fd_(fileno(fp)), terminal_(isatty(fd_) != 0) {
+    struct stat st;
+    waits_ = !terminal_ && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode));
+  }
 
   size_t read(char *buffer, size_t capacity) override {
     if (failure_[0] != '\0') return 0;
-    size_t got = 0;
-    if (terminal_) {
-      int c;
-      while (got < capacity && (c = getc(fp_)) != EOF) {
-        buffer[got++] = static_cast<char>(c);
-        if (c == '\n') break;
+    if (terminal_) return readTerminal(buffer, capacity);
+    for (;;) {
+      if (waits_ && !readable()) continue;
+      ssize_t got = ::read(fd_, buffer, capacity);
+      if (got >= 0) {
+        consumed_ += static_cast<size_t>(got);
+        return static_cast<size_t>(got);
       }
-    } else {
-      got = fread(buffer, 1, capacity, fp_);
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+        readCheckpoint();
+        continue;
+      }
+      // A failed read is never taken for the end of a short file.
+      snprintf(failure_, sizeof failure_, "getLine: read error: %s", strerror(errno));
+      return 0;
     }
-    // A failed read looks like the end of the file; only the error
-    // indicator tells them apart, and a failure is never a short file.
-    if (got < capacity && ferror(fp_))
-      snprintf(failure_, sizeof failure_, "getLine: read error: %s", strerror(errno != 0 ? errno : EIO));
-    consumed_ += got;
-    return got;
   }
   const char *failure() const override { return failure_[0] != '\0' ? failure_ : nullptr; }
   unsigned long long consumed() const override { return consumed_; }
 
  private:
+  static constexpr int kWaitMilliseconds = 50;
+
+  // False when 50 ms went by (or a signal came) without a byte to read.
+  bool readable() {
+    struct pollfd p = {fd_, POLLIN, 0};
+    int ready = poll(&p, 1, kWaitMilliseconds);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;  // read() reports a failure
+    readCheckpoint();
+    return false;
+  }
+
+  size_t readTerminal(char *buffer, size_t capacity) {
+    size_t got = 0;
+    int c;
+    while (got < capacity && (c = getc(fp_)) != EOF) {
+      buffer[got++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (got < capacity && ferror(fp_))
+      snprintf(failure_, sizeof failure_, "getLine: read error: %s", strerror(errno != 0 ? errno : EIO));
+    consumed_ += got;
+    return got;
+  }
+
   FILE *fp_;
+  int fd_;
   bool terminal_;
+  bool waits_;
   unsigned long long consumed_ = 0;
   char failure_[256] = "";
 };
@@ -121,11 +156,21 @@ struct Record {
   size_t begin = 0;
   size_t end = 0;
   bool drained = false;  // the source gave its last byte (or failed)
+  // Bytes of the pending line, from begin, known to hold no line end: a
+  // line read in many pieces is searched once, not once per piece.
+  size_t searched = 0;
+  size_t sinceCheckpoint = 0;  // bytes read since the thread's checkpoint last ran
   LineEnds lineEnds = LineEnds::kNewline;
   bool dropMark = false;  // a UTF-8 byte-order mark at the start is dropped
   // A last line without a newline loses a final carriage return, as every
   // line of ls_createFromBuffer does (lsOpenText).
   bool cutLastCr = false;
+  // The readers' streams take NUL bytes out of the lines they hand out and
+  // say so once, at the end, under the input's name.
+  bool dropNuls = false;
+  unsigned long long nuls = 0;
+  long long firstNulLine = 0;
+  std::string name;
   long long inputSize = -1;
   unsigned long long consumed = 0;  // the source's count when it was released
 };
@@ -210,22 +255,37 @@ void closePipe(LineStream *ls) {
   ls->fp = nullptr;
 }
 
-// The input is exhausted: the file or pipe is closed and every buffer
-// released.
+// The input is exhausted: every buffer is released and the file or pipe
+// closed, after the source (whose worker may be reading the file) is gone.
 void finish(LineStream *ls) {
+  releaseBlocks(recordOf(ls));
   if (ls->fp != nullptr) {
     if (ls->nextLine == nextLinePipe)
       closePipe(ls);
     else
       closeFile(ls);
   }
-  releaseBlocks(recordOf(ls));
   releaseLine(ls);
 }
 
 // A directory opens for reading but yields no bytes: it would pass for an
 // empty file, so it fails to open like a missing one (errno EISDIR).
+//
+// Opening a FIFO waits for its writer, where nothing can interrupt it: it is
+// opened without waiting, and the reads wait instead (FileBytes polls).
 FILE *openForReading(const char *fileName) {
+  struct stat named;
+  if (stat(fileName, &named) == 0 && S_ISFIFO(named.st_mode)) {
+    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE *fp = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "r") : nullptr;
+    if (fp == nullptr) {
+      int error = errno;
+      close(fd);
+      errno = error;
+    }
+    return fp;
+  }
   FILE *fp = fopen(fileName, "r");
   struct stat st;
   if (fp != nullptr && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -240,6 +300,36 @@ void drain(FILE *fp) {
   char chunk[kDrainChunk];
   while (fread(chunk, 1, sizeof chunk, fp) > 0) {
   }
+}
+
+constexpr size_t kCheckpointBytes = size_t(1) << 20;
+
+// A reader's stream takes the NUL bytes out of the n bytes just read at p,
+// before any line is looked for, so that a run of them costs no memory (a
+// read of /dev/zero stays where it is); returns how many bytes are left.
+// The line of the first is counted from the lines before it.
+size_t dropNulBytes(Record *r, char *p, size_t n) {
+  char *to = static_cast<char *>(memchr(p, '\0', n));
+  if (to == nullptr) return n;
+  if (r->nuls == 0) {
+    const char *from = r->block + r->begin;
+    bool anyBreak = r->lineEnds == LineEnds::kAnyBreak;
+    if (r->lineEnds == LineEnds::kUndecided) {  // the first line end before the NUL decides
+      const char *q = from;
+      while (q < to && *q != '\n' && *q != '\r') q++;
+      anyBreak = q + 1 < to && *q == '\r' && q[1] != '\n';
+    }
+    long long line = static_cast<long long>(r->ls.count) + 1;
+    for (const char *q = from; q < to; q++)
+      if (*q == '\n' || (anyBreak && *q == '\r' && q + 1 < to && q[1] != '\n')) line++;
+    r->firstNulLine = line;
+  }
+  const char *end = p + n;
+  for (const char *from = to; from < end; from++)
+    if (*from != '\0') *to++ = *from;
+  size_t kept = static_cast<size_t>(to - p);
+  r->nuls += n - kept;
+  return kept;
 }
 
 // Makes room after the unfinished line [begin, end): the line moves to the
@@ -265,8 +355,15 @@ void refill(Record *r) {
     r->capacity = grownSize;
   }
   size_t got = r->source->read(r->block + r->end, r->capacity - 1 - r->end);
-  r->end += got;
   if (got == 0) r->drained = true;
+  r->end += r->dropNuls ? dropNulBytes(r, r->block + r->end, got) : got;
+  // A line without end (a device, a file of one huge line) comes in
+  // through here alone: the thread looks up from it every megabyte.
+  r->sinceCheckpoint += got;
+  if (r->sinceCheckpoint >= kCheckpointBytes) {
+    r->sinceCheckpoint = 0;
+    readCheckpoint();
+  }
 }
 
 // A line found in the block: where it starts, its bytes with the line end
@@ -281,7 +378,7 @@ struct Line {
 
 // The line of n bytes at start, whose last ending bytes are its line end:
 // those are cut off (a NUL written in their place).  Every NUL byte of the
-// line is reported.
+// line is reported (a reader's stream has none left).
 Line cut(char *start, size_t n, size_t ending) {
   if (n > kLongestLine) die("getLine: realloc");
   Line line;
@@ -317,9 +414,10 @@ bool settleStart(Record *r) {
     r->dropMark = false;
   }
   if (r->lineEnds == LineEnds::kUndecided) {
-    size_t i = 0;
+    size_t i = r->searched;
     while (i < pending && start[i] != '\n' && start[i] != '\r') i++;
     if (i == pending || (start[i] == '\r' && i + 1 == pending)) {
+      r->searched = i;
       if (!r->drained) return false;
     }
     bool loneCr = i < pending && start[i] == '\r' && (i + 1 == pending || start[i + 1] != '\n');
@@ -335,31 +433,42 @@ bool takeBuffered(Record *r, Line *line) {
   char *start = r->block + r->begin;
   size_t pending = r->end - r->begin;
   if (pending == 0) return false;
-  char *newline = static_cast<char *>(memchr(start, '\n', pending));
+  char *newline = static_cast<char *>(memchr(start + r->searched, '\n', pending - r->searched));
   if (r->lineEnds == LineEnds::kNewline) {
-    if (newline == nullptr) return false;
+    if (newline == nullptr) {
+      r->searched = pending;
+      return false;
+    }
     size_t n = static_cast<size_t>(newline - start) + 1;
     r->begin += n;
+    r->searched = 0;
     *line = cut(start, n, n >= 2 && start[n - 2] == '\r' ? 2 : 1);
     return true;
   }
   // Any break: the first CR or LF ends the line, a LF right after a CR
   // going with it.
   size_t before = newline != nullptr ? static_cast<size_t>(newline - start) : pending;
-  char *cr = static_cast<char *>(memchr(start, '\r', before));
-  if (cr == nullptr && newline == nullptr) return false;
+  char *cr = static_cast<char *>(memchr(start + r->searched, '\r', before - r->searched));
+  if (cr == nullptr && newline == nullptr) {
+    r->searched = pending;
+    return false;
+  }
   size_t n, ending;
   if (cr == nullptr) {
     n = before + 1;
     ending = 1;
   } else {
     size_t at = static_cast<size_t>(cr - start);
-    if (at + 1 == pending && !r->drained) return false;  // its LF may follow
+    if (at + 1 == pending && !r->drained) {  // its LF may follow
+      r->searched = at;
+      return false;
+    }
     bool pair = at + 1 < pending && start[at + 1] == '\n';
     ending = pair ? 2 : 1;
     n = at + ending;
   }
   r->begin += n;
+  r->searched = 0;
   *line = cut(start, n, ending);
   return true;
 }
@@ -378,11 +487,19 @@ bool takeLine(LineStream *ls, Line *line) {
       size_t pending = r->end - r->begin;
       if (pending == 0) {
         finish(ls);
+        // Said after the stream is closed: the warning may end the call.
+        if (r->nuls > 0) {
+          r->dropNuls = false;
+          warn("'%s': %llu NUL byte%s dropped, the first on line %lld", r->name.c_str(), r->nuls,
+               r->nuls == 1 ? "" : "s", r->firstNulLine);
+          r->nuls = 0;
+        }
         return false;
       }
       // A last line without a line end keeps every byte.
       char *start = r->block + r->begin;
       r->begin = r->end;
+      r->searched = 0;
       *line = cut(start, pending, r->cutLastCr && start[pending - 1] == '\r' ? 1 : 0);
       return true;
     }
@@ -485,14 +602,28 @@ LineStream *lsOpenInput(const char *fileName) {
   if (ls == nullptr) return nullptr;
   Record *r = recordOf(ls);
   r->dropMark = true;
+  r->dropNuls = true;
   r->lineEnds = LineEnds::kUndecided;
   try {
+    r->name = fileName;
     r->source = decodeByContent(std::move(r->source), fileName);
   } catch (...) {
-    ls_destroy_func(ls);
+    lsClose(ls);
     throw;
   }
   return ls;
+}
+
+void lsClose(LineStream *ls) {
+  if (ls == nullptr) return;
+  if (readsBlocks(ls) && ls->fp != nullptr) {
+    releaseBlocks(recordOf(ls));
+    if (ls->nextLine == nextLinePipe)
+      closePipe(ls);
+    else
+      closeFile(ls);
+  }
+  ls_destroy_func(ls);
 }
 
 namespace {
@@ -504,6 +635,7 @@ LineStream *memoryStream(const char *data, size_t size) {
   Record *r = recordOf(ls);
   ls->nextLine = nextLineMemory;
   r->dropMark = true;
+  r->dropNuls = true;
   r->lineEnds = LineEnds::kUndecided;
   r->inputSize = static_cast<long long>(size);
   try {
@@ -521,6 +653,7 @@ LineStream *lsOpenBytes(const char *data, size_t size, const char *name) {
   LineStream *ls = memoryStream(data, size);
   Record *r = recordOf(ls);
   try {
+    r->name = name;
     r->source = decodeByContent(std::move(r->source), name);
   } catch (...) {
     ls_destroy_func(ls);
@@ -533,7 +666,28 @@ LineStream *lsOpenText(const char *text, size_t length) {
   if (text == nullptr) die("ls_createFromBuffer: NULL buffer");
   LineStream *ls = memoryStream(text, length);
   recordOf(ls)->cutLastCr = true;
+  recordOf(ls)->name = "text";
   return ls;
+}
+
+namespace {
+thread_local ReadCheckpoint checkpointHook = nullptr;
+thread_local void *checkpointData = nullptr;
+}  // namespace
+
+ReadCheckpointScope::ReadCheckpointScope(ReadCheckpoint hook, void *data)
+    : hook_(checkpointHook), data_(checkpointData) {
+  checkpointHook = hook;
+  checkpointData = data;
+}
+
+ReadCheckpointScope::~ReadCheckpointScope() {
+  checkpointHook = hook_;
+  checkpointData = data_;
+}
+
+void readCheckpoint() {
+  if (checkpointHook != nullptr) checkpointHook(checkpointData);
 }
 
 unsigned long long lsBytesRead(const LineStream *ls) {
@@ -547,6 +701,9 @@ long long lsInputSize(const LineStream *ls) { return ls == nullptr ? -1 : record
 long long lsTextSize(const LineStream *ls) {
   if (ls == nullptr) return -1;
   const Record *r = recordOf(ls);
+  // Only a regular file has a size; asking the source first would make it
+  // look at the input's first bytes before the reader reads.
+  if (r->inputSize < 0) return -1;
   return r->source && r->source->decodes() ? -1 : r->inputSize;
 }
 
@@ -611,6 +768,9 @@ LineStream *ls_createFromBuffer(char *buffer) {
 
 void ls_destroy_func(LineStream *ls) {
   if (ls == nullptr) return;
+  // A worker decoding ahead reads the file: it ends before the file is
+  // drained or closed.
+  releaseBlocks(recordOf(ls));
   if (ls->nextLine == nextLinePipe) {
     if (ls->fp != nullptr) {
       // Reading to the end lets the command finish normally.
@@ -628,7 +788,6 @@ void ls_destroy_func(LineStream *ls) {
       ls->wordIter = nullptr;
     }
   }
-  releaseBlocks(recordOf(ls));
   releaseLine(ls);
   if (ls->bufferString != nullptr) uArrayDestroy(ls->bufferString);
   freeRecord(ls);
@@ -672,8 +831,8 @@ int ls_skipStatusGet(LineStream *ls) {
       ls->wordIter = nullptr;
     }
   } else if (ls->nextLine == nextLineFile || ls->nextLine == nextLineMemory) {
-    if (ls->fp != nullptr) closeFile(ls);
     releaseBlocks(recordOf(ls));
+    if (ls->fp != nullptr) closeFile(ls);
     releaseLine(ls);
   } else if (ls->nextLine == nextLinePipe) {
     Line line;

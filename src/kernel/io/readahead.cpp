@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,7 @@ class ReadAhead final : public ByteSource {
   size_t readHere(char *buffer, size_t capacity);
   bool startWorker();
   void work();
-  [[noreturn]] void raise();
+  static void stopIfAsked(void *self);
 
   std::unique_ptr<ByteSource> source_;
   Slot slots_[kSlots];
@@ -73,20 +74,18 @@ class ReadAhead final : public ByteSource {
   int head_ = 0;
   int full_ = 0;
   bool done_ = false;      // the worker filled its last slot
-  bool stopping_ = false;  // the reader is going away
+  std::atomic<bool> stopping_{false};  // the reader is going away
   // How the source ended for the worker: its failure text (the pointer the
-  // source gives), a die's text, or another exception.
+  // source gives), or what it threw.
   const char *sourceFailure_ = nullptr;
-  bool died_ = false;
-  std::string dieText_;
-  std::exception_ptr exception_;
+  WorkerFailure thrown_;
 };
 
 ReadAhead::~ReadAhead() {
   if (worker_.joinable()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
+      stopping_.store(true, std::memory_order_relaxed);
     }
     emptied_.notify_one();
     worker_.join();
@@ -118,11 +117,18 @@ bool ReadAhead::startWorker() {
   return true;
 }
 
+// A read of the source that waits (a stalled pipe) is given up once the
+// reader goes away.
+void ReadAhead::stopIfAsked(void *self) {
+  if (static_cast<ReadAhead *>(self)->stopping_.load(std::memory_order_relaxed)) throw ReadStopped();
+}
+
 // The worker: fills each free slot from the source until the source ends,
 // fails or throws.  Whatever it read before an end is in the last slot, so
 // the reader meets the end exactly where the source gave it.
 void ReadAhead::work() {
   WorkerThreadScope worker;
+  ReadCheckpointScope checkpoint(&ReadAhead::stopIfAsked, this);
   for (;;) {
     int index;
     {
@@ -135,10 +141,8 @@ void ReadAhead::work() {
     slot.length = 0;
     bool last = false;
     const char *failure = nullptr;
-    bool died = false;
-    std::string dieText;
-    std::exception_ptr exception;
-    try {
+    WorkerFailure thrown;
+    last = thrown.run([&] {
       while (slot.length < kSlotSize) {
         size_t got = source_->read(slot.bytes + slot.length, kSlotSize - slot.length);
         if (got == 0) {
@@ -148,13 +152,7 @@ void ReadAhead::work() {
         }
         slot.length += got;
       }
-    } catch (const Abandoned &e) {
-      last = died = true;
-      dieText = e.what();
-    } catch (...) {
-      last = true;
-      exception = std::current_exception();
-    }
+    }) || last;
     consumed_.store(source_->consumed(), std::memory_order_relaxed);
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -162,20 +160,12 @@ void ReadAhead::work() {
       if (last) {
         done_ = true;
         sourceFailure_ = failure;
-        died_ = died;
-        dieText_ = std::move(dieText);
-        exception_ = exception;
+        thrown_ = thrown;
       }
     }
     filled_.notify_one();
     if (last) return;
   }
-}
-
-void ReadAhead::raise() {
-  ended_ = true;
-  if (died_) die("%s", dieText_.c_str());
-  std::rethrow_exception(exception_);
 }
 
 size_t ReadAhead::read(char *buffer, size_t capacity) {
@@ -190,7 +180,16 @@ size_t ReadAhead::read(char *buffer, size_t capacity) {
   }
   for (;;) {
     std::unique_lock<std::mutex> lock(mutex_);
-    filled_.wait(lock, [this] { return full_ > 0; });
+    // The worker may wait on its own input: this thread looks up every
+    // 50 ms meanwhile (an interrupt on R's thread).
+    while (full_ == 0) {
+      if (filled_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout &&
+          full_ == 0) {
+        lock.unlock();
+        readCheckpoint();
+        lock.lock();
+      }
+    }
     Slot &slot = slots_[head_];
     if (offset_ < slot.length) {
       lock.unlock();
@@ -203,8 +202,8 @@ size_t ReadAhead::read(char *buffer, size_t capacity) {
     // The reader's slot is empty.  The last slot stays: the worker is done.
     if (done_ && full_ == 1) {
       lock.unlock();
-      if (died_ || exception_) raise();
       ended_ = true;
+      if (thrown_) thrown_.raise();
       failure_ = sourceFailure_;
       return 0;
     }
