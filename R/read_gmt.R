@@ -74,8 +74,18 @@ read_gmt <- function(file, as = "sets", duplicates = "keep", unique_genes = FALS
   opts <- gs_options(as, duplicates, unique_genes, min_size, max_size, universe, description)
   paths <- gs_inputs(file)
   read <- function(path) with_progress(progress, call_routine(.Call(c_read_gmt, path)))
+  read_columns <- function(path) {
+    cols <- with_progress(progress, call_routine(.Call(c_read_gmt_columns, path, opts$as == "long")))
+    cols["file"] <- list(NULL)
+    cols
+  }
   if (length(paths) > 1L) {
-    return(gs_read_columns("GMT", file, paths, function(p, i) gs_columns_read(read(p)), opts))
+    return(gs_read_columns("GMT", file, paths, function(p, i) gs_unflatten(read_columns(p)), opts))
+  }
+  if (opts$as != "sets") {
+    # The other shapes come from the sets as columns, read as such.
+    cols <- read_columns(paths)
+    return(gs_shape(gs_apply_policies(cols, opts, gs_source("GMT", paths)), opts))
   }
   x <- read(paths)
   cols <- gs_columns_read(x)
