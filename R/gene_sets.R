@@ -176,6 +176,30 @@ gs_new_columns <- function(name, description, genes, file = NULL) {
   list(name = name, description = description, genes = genes, file = file)
 }
 
+# Columns may come from a reader with two more members: repeats (how many
+# genes of each set repeat one before them in the set) and, when genes is
+# one character vector of every set's genes in turn (flat), sizes.  A policy
+# that changes the sets first makes genes a list again and drops both.
+gs_is_flat <- function(cols) !is.null(cols$sizes) && !is.list(cols$genes)
+
+gs_unflatten <- function(cols) {
+  if (gs_is_flat(cols)) {
+    n <- length(cols$sizes)
+    cols$genes <- unname(split(cols$genes, structure(rep.int(seq_len(n), cols$sizes),
+                                                    levels = as.character(seq_len(n)),
+                                                    class = "factor")))
+  }
+  cols$sizes <- NULL
+  cols$repeats <- NULL
+  cols
+}
+
+# The genes of set i.
+gs_set_genes <- function(cols, i) {
+  if (!gs_is_flat(cols)) return(cols$genes[[i]])
+  cols$genes[sum(cols$sizes[seq_len(i - 1L)]) + seq_len(cols$sizes[i])]
+}
+
 # The columns of a gene-set list as c_read_gmt returns it: its names are the
 # set names.
 gs_columns_read <- function(x) {
@@ -293,11 +317,11 @@ gs_bind <- function(parts, file) {
 # was found; source names the input in the words of its file.
 gs_apply_policies <- function(cols, opts, source) {
   collection <- opts$as == "collection"
-  genes <- cols$genes
-  repeats <- .Call(c_gene_set_repeats, genes)
+  repeats <- cols$repeats %||% .Call(c_gene_set_repeats, cols$genes)
   if (any(repeats > 0L)) {
     i <- which(repeats > 0L)[1L]
-    first <- genes[[i]][duplicated(genes[[i]])][1L]
+    g <- gs_set_genes(cols, i)
+    first <- g[duplicated(g)][1L]
     drop <- opts$unique_genes || collection
     gs_warning(gs_about(source, sprintf(
       "%d gene%s listed again in %s set (%d set%s; first: '%s' in set '%s'); %s",
@@ -308,8 +332,9 @@ gs_apply_policies <- function(cols, opts, source) {
       else if (opts$unique_genes) "the repeats removed (unique_genes = TRUE)"
       else "the repeats removed (a GeneSetCollection holds each gene once per set)")))
     if (drop) {
-      genes[repeats > 0L] <- lapply(genes[repeats > 0L], unique)
-      cols$genes <- genes
+      cols <- gs_unflatten(cols)
+      cols$genes[repeats > 0L] <- lapply(cols$genes[repeats > 0L], unique)
+      repeats[] <- 0L
     }
   }
 
@@ -331,6 +356,7 @@ gs_apply_policies <- function(cols, opts, source) {
       keep = "; all kept (duplicates = \"keep\")",
       first = "; only the first of each name kept (duplicates = \"first\")",
       merge = "; each merged into the first of its name (duplicates = \"merge\")"))))
+    if (opts$duplicates != "keep") cols <- gs_unflatten(cols)
     if (opts$duplicates == "merge") {
       group <- match(cols$name, cols$name)
       merged <- unique(group[again])
@@ -340,7 +366,7 @@ gs_apply_policies <- function(cols, opts, source) {
   }
 
   if (opts$min_size > 0 || is.finite(opts$max_size) || !is.null(opts$universe)) {
-    size <- gs_sizes(cols$genes, opts$universe)
+    size <- gs_sizes(cols, opts$universe)
     keep <- size >= opts$min_size & size <= opts$max_size
     if (!all(keep)) {
       rule <- c(if (opts$min_size > 0) sprintf("fewer than %s", format(opts$min_size)),
@@ -349,7 +375,7 @@ gs_apply_policies <- function(cols, opts, source) {
         "%d of %d sets dropped: %s genes%s (min_size, max_size)",
         sum(!keep), length(keep), paste(rule, collapse = " or "),
         if (is.null(opts$universe)) "" else " in the universe")))
-      cols <- gs_subset(cols, keep)
+      cols <- gs_subset(gs_unflatten(cols), keep)
     }
   }
   cols
@@ -364,18 +390,19 @@ gs_subset <- function(cols, keep) {
 }
 
 # Each set's number of distinct genes, in universe when it is given.
-gs_sizes <- function(genes, universe) {
-  n <- length(genes)
-  lens <- lengths(genes)
-  repeated <- .Call(c_gene_set_repeats, genes) > 0L
+gs_sizes <- function(cols, universe) {
+  n <- length(cols$name)
+  flat <- gs_is_flat(cols)
+  lens <- if (flat) cols$sizes else lengths(cols$genes)
+  repeated <- (cols$repeats %||% .Call(c_gene_set_repeats, cols$genes)) > 0L
   if (is.null(universe)) {
     size <- lens
   } else {
-    inside <- unlist(genes, use.names = FALSE) %in% universe
-    size <- tabulate(rep.int(seq_len(n), lens)[inside], nbins = n)
+    all <- if (flat) cols$genes else unlist(cols$genes, use.names = FALSE)
+    size <- tabulate(rep.int(seq_len(n), lens)[all %in% universe], nbins = n)
   }
   for (i in which(repeated)) {
-    g <- unique(genes[[i]])
+    g <- unique(gs_set_genes(cols, i))
     size[i] <- if (is.null(universe)) length(g) else sum(g %in% universe)
   }
   size
@@ -384,6 +411,7 @@ gs_sizes <- function(genes, universe) {
 # --- shapes -----------------------------------------------------------------
 
 gs_shape <- function(cols, opts) {
+  if (opts$as != "long") cols <- gs_unflatten(cols)
   switch(opts$as,
     sets = .Call(c_gene_sets_build, cols$name, cols$description, cols$genes, cols$file),
     list = structure(cols$genes, names = cols$name),
@@ -392,10 +420,11 @@ gs_shape <- function(cols, opts) {
 }
 
 gs_long <- function(cols, description) {
-  sizes <- lengths(cols$genes)
+  flat <- gs_is_flat(cols)
+  sizes <- if (flat) cols$sizes else lengths(cols$genes)
   n <- sum(sizes)
   df <- list(set = rep.int(cols$name, sizes),
-             gene = as.character(unlist(cols$genes, use.names = FALSE)))
+             gene = if (flat) cols$genes else as.character(unlist(cols$genes, use.names = FALSE)))
   if (description) df$description <- rep.int(cols$description, sizes)
   if (!is.null(cols$file)) df$file <- rep.int(cols$file, sizes)
   structure(df, class = "data.frame", row.names = .set_row_names(n))

@@ -51,8 +51,8 @@
 #' pathways <- read_gmt(f, as = "list")
 #' head(read_gmt(f, as = "long", description = TRUE))
 #'
-#' # Sets of 3 to 500 genes, counted on the genes measured.
-#' measured <- c("TP53", "BAX", "CASP3", "MYC", "CDK4")
+#' # Sets of at least 2 genes among those measured.
+#' measured <- c("CASP3", "BAX", "CCNB1", "CDK1", "MX1")
 #' read_gmt(f, as = "list", min_size = 2, universe = measured)
 #'
 #' # GSVA scores a matrix with the list shape as it is.
@@ -75,8 +75,18 @@ read_gmt <- function(file, as = "sets", duplicates = "keep", unique_genes = FALS
   opts <- gs_options(as, duplicates, unique_genes, min_size, max_size, universe, description)
   paths <- gs_inputs(file)
   read <- function(path) with_progress(progress, call_routine(.Call(c_read_gmt, path)))
+  read_columns <- function(path) {
+    cols <- with_progress(progress, call_routine(.Call(c_read_gmt_columns, path, opts$as == "long")))
+    cols["file"] <- list(NULL)
+    cols
+  }
   if (length(paths) > 1L) {
-    return(gs_read_columns("GMT", file, paths, function(p, i) gs_columns_read(read(p)), opts))
+    return(gs_read_columns("GMT", file, paths, function(p, i) gs_unflatten(read_columns(p)), opts))
+  }
+  if (opts$as != "sets") {
+    # The other shapes come from the sets as columns, read as such.
+    cols <- read_columns(paths)
+    return(gs_shape(gs_apply_policies(cols, opts, gs_source("GMT", paths)), opts))
   }
   x <- read(paths[[1L]])
   cols <- gs_columns_read(x)

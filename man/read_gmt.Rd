@@ -98,8 +98,8 @@ sets[["APOPTOSIS"]]$genes
 pathways <- read_gmt(f, as = "list")
 head(read_gmt(f, as = "long", description = TRUE))
 
-# Sets of 3 to 500 genes, counted on the genes measured.
-measured <- c("TP53", "BAX", "CASP3", "MYC", "CDK4")
+# Sets of at least 2 genes among those measured.
+measured <- c("CASP3", "BAX", "CCNB1", "CDK1", "MX1")
 read_gmt(f, as = "list", min_size = 2, universe = measured)
 
 # GSVA scores a matrix with the list shape as it is.

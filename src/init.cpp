@@ -29,6 +29,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_read_gmx", dlFunc(&c_read_gmx), 1},
     {"c_gene_sets_build", dlFunc(&c_gene_sets_build), 4},
     {"c_gene_set_repeats", dlFunc(&c_gene_set_repeats), 1},
+    {"c_read_gmt_columns", dlFunc(&c_read_gmt_columns), 2},
     {nullptr, nullptr, 0},
 };
 

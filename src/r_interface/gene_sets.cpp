@@ -9,60 +9,10 @@
 //   or of sets whose third component is one), how many of its genes repeat
 //   one before them in the set.
 
-#include <cstdint>
-#include <vector>
-
 #include "boundary.h"
 #include "routines.h"
+#include "seen_genes.h"
 
-namespace norvelio {
-namespace {
-
-// The genes of a set seen so far, by CHARSXP: R keeps one CHARSXP per text
-// and encoding, so equal genes read from a file are one address.  The table
-// is kept between sets and emptied by a new generation, not by clearing.
-class SeenGenes {
- public:
-  // Starts a set of n genes.
-  void start(R_xlen_t n) {
-    size_t want = 16;
-    while (want < 2 * static_cast<size_t>(n)) want *= 2;
-    if (want > slots_.size()) {
-      slots_.assign(want, Slot{});
-      generation_ = 0;
-    }
-    size_ = want;
-    shift_ = 64 - __builtin_ctzll(want);
-    generation_++;
-  }
-  // True when x was seen in this set before; notes it otherwise.
-  bool seenBefore(SEXP x) {
-    size_t mask = size_ - 1;
-    for (size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(x) * 0x9e3779b97f4a7c15ULL) >> shift_);;
-         i = (i + 1) & mask) {
-      Slot &s = slots_[i];
-      if (s.generation != generation_) {
-        s.generation = generation_;
-        s.text = x;
-        return false;
-      }
-      if (s.text == x) return true;
-    }
-  }
-
- private:
-  struct Slot {
-    SEXP text = nullptr;
-    uint64_t generation = 0;
-  };
-  std::vector<Slot> slots_;
-  size_t size_ = 0;
-  int shift_ = 64;
-  uint64_t generation_ = 0;
-};
-
-}  // namespace
-}  // namespace norvelio
 
 extern "C" SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP genes, SEXP files) {
   using namespace norvelio;

@@ -23,5 +23,6 @@ NORVELIO_ROUTINE SEXP c_read_grp(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_gmx(SEXP file);
 NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP genes, SEXP files);
 NORVELIO_ROUTINE SEXP c_gene_set_repeats(SEXP x);
+NORVELIO_ROUTINE SEXP c_read_gmt_columns(SEXP file, SEXP longShape);
 
 #endif

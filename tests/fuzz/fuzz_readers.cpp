@@ -1,7 +1,8 @@
-// The four readers, through their .Call routines themselves, in an embedded
-// R.  Each input is written to one in-memory file and read by c_read_gmt,
+// The readers, through their .Call routines themselves, in an embedded R.
+// Each input is written to one in-memory file and read by c_read_gmt,
 // c_read_gct (from the file, and from the text up to its first NUL byte),
-// c_read_chip and c_read_varnex_exprs, each call under R_ToplevelExec so
+// c_read_chip, c_read_varnex_exprs, c_read_grp and c_read_gmx (whose
+// columns must agree with each other), each call under R_ToplevelExec so
 // that an R error ends only that call.  A result of the reader's kind or an
 // R error are the expected outcomes; every call must leave qlx_allocCnt and
 // the live-Array count as they were.  Control byte first: bit 0 keeps the
@@ -60,6 +61,8 @@ SEXP gmt(SEXP f, SEXP, SEXP) { return c_read_gmt(f); }
 SEXP chip(SEXP f, SEXP, SEXP) { return c_read_chip(f); }
 SEXP varnex(SEXP f, SEXP, SEXP) { return c_read_varnex_exprs(f); }
 SEXP gct(SEXP f, SEXP text, SEXP keep) { return c_read_gct(f, text, keep); }
+SEXP grp(SEXP f, SEXP, SEXP) { return c_read_grp(f); }
+SEXP gmx(SEXP f, SEXP, SEXP) { return c_read_gmx(f); }
 
 }  // namespace
 
@@ -99,6 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (x != nullptr) FUZZ_CHECK(TYPEOF(x) == STRSXP && Rf_ncols(x) == 3);
   x = topLevel(varnex, fileName, nullptr, nullptr);
   if (x != nullptr) FUZZ_CHECK(TYPEOF(x) == VECSXP && Rf_inherits(x, "data.frame"));
+  x = topLevel(grp, fileName, nullptr, nullptr);
+  if (x != nullptr) FUZZ_CHECK(TYPEOF(x) == STRSXP);
+  x = topLevel(gmx, fileName, nullptr, nullptr);
+  if (x != nullptr) {
+    FUZZ_CHECK(TYPEOF(x) == VECSXP && XLENGTH(x) == 3);
+    R_xlen_t sets = XLENGTH(VECTOR_ELT(x, 0));
+    FUZZ_CHECK(XLENGTH(VECTOR_ELT(x, 1)) == sets && XLENGTH(VECTOR_ELT(x, 2)) == sets);
+    for (R_xlen_t i = 0; i < sets; i++) {
+      FUZZ_CHECK(LENGTH(STRING_ELT(VECTOR_ELT(x, 0), i)) > 0);
+      SEXP genes = VECTOR_ELT(VECTOR_ELT(x, 2), i);
+      FUZZ_CHECK(TYPEOF(genes) == STRSXP);
+      for (R_xlen_t j = 0; j < XLENGTH(genes); j++) FUZZ_CHECK(LENGTH(STRING_ELT(genes, j)) > 0);
+    }
+  }
   SEXP keepDesc = Rf_ScalarLogical(keep);
   R_PreserveObject(keepDesc);
   x = topLevel(gct, fileName, R_NilValue, keepDesc);

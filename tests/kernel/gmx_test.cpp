@@ -1,0 +1,91 @@
+// GMX cell rules: the name row and the rows below it.
+
+#include <string>
+#include <vector>
+
+#include "formats/gmx.h"
+#include "kernel_test.h"
+
+namespace {
+
+std::vector<std::string> texts(const std::vector<norvelio::TextSpan> &spans) {
+  std::vector<std::string> out;
+  for (const norvelio::TextSpan &s : spans) out.emplace_back(s.text, static_cast<size_t>(s.length));
+  return out;
+}
+
+struct NameCase {
+  const char *id;
+  std::string line;
+  norvelio::GmxProblem problem;
+  int column;
+  std::vector<std::string> names;
+};
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.id; }
+
+const std::vector<NameCase> kNameCases = {
+    {"Names", "A\tB\tC", norvelio::GmxProblem::kNone, 0, {"A", "B", "C"}},
+    {"TrailingPadding", "A\tB\t\t\t", norvelio::GmxProblem::kNone, 0, {"A", "B"}},
+    {"OneName", "eps", norvelio::GmxProblem::kNone, 0, {"eps"}},
+    {"EmptyRow", "", norvelio::GmxProblem::kNoNames, 1, {}},
+    {"TabsOnly", "\t\t", norvelio::GmxProblem::kNoNames, 1, {}},
+    {"LeadingEmpty", "\tA", norvelio::GmxProblem::kEmptyName, 1, {}},
+    {"InnerEmpty", "A\t\tC\t", norvelio::GmxProblem::kEmptyName, 2, {}},
+    {"SpacesAreText", "A\t \tC", norvelio::GmxProblem::kNone, 0, {"A", " ", "C"}},
+};
+
+class GmxNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(GmxNameTest, NameRow) {
+  const NameCase &c = GetParam();
+  std::string line = c.line;
+  std::vector<norvelio::TextSpan> names;
+  norvelio::GmxFault fault = norvelio::gmxNames(&line[0], line.size(), &names);
+  EXPECT_EQ(fault.problem, c.problem);
+  EXPECT_EQ(fault.column, c.column);
+  if (c.problem == norvelio::GmxProblem::kNone) EXPECT_EQ(texts(names), c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GmxNameTest, ::testing::ValuesIn(kNameCases),
+                         [](const ::testing::TestParamInfo<NameCase> &info) { return info.param.id; });
+
+struct CellCase {
+  const char *id;
+  std::string line;
+  int columns;
+  norvelio::GmxProblem problem;
+  int column;
+  std::vector<std::string> cells;  // or, on a fault, the text found
+};
+void PrintTo(const CellCase &c, std::ostream *os) { *os << c.id; }
+
+const std::vector<CellCase> kCellCases = {
+    {"Full", "a\tb\tc", 3, norvelio::GmxProblem::kNone, 0, {"a", "b", "c"}},
+    {"Short", "a", 3, norvelio::GmxProblem::kNone, 0, {"a", "", ""}},
+    {"EmptyLine", "", 2, norvelio::GmxProblem::kNone, 0, {"", ""}},
+    {"PaddedInside", "\tb\t", 3, norvelio::GmxProblem::kNone, 0, {"", "b", ""}},
+    {"EmptyBeyond", "a\tb\t\t\t", 2, norvelio::GmxProblem::kNone, 0, {"a", "b"}},
+    {"TextBeyond", "a\tb\t\tstray", 2, norvelio::GmxProblem::kBeyondNames, 4, {"stray"}},
+    {"TextBeyondOne", "\tg2", 1, norvelio::GmxProblem::kBeyondNames, 2, {"g2"}},
+};
+
+class GmxCellTest : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(GmxCellTest, Row) {
+  const CellCase &c = GetParam();
+  std::string line = c.line;
+  std::vector<norvelio::TextSpan> cells;
+  norvelio::GmxFault fault = norvelio::gmxCells(&line[0], line.size(), c.columns, &cells);
+  EXPECT_EQ(fault.problem, c.problem);
+  EXPECT_EQ(fault.column, c.column);
+  if (c.problem == norvelio::GmxProblem::kNone) {
+    EXPECT_EQ(texts(cells), c.cells);
+  } else {
+    EXPECT_EQ(std::string(fault.cell.text, static_cast<size_t>(fault.cell.length)), c.cells[0]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GmxCellTest, ::testing::ValuesIn(kCellCases),
+                         [](const ::testing::TestParamInfo<CellCase> &info) { return info.param.id; });
+
+}  // namespace

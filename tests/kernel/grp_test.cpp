@@ -1,0 +1,53 @@
+// GRP line rules: what each line of a GRP file holds.
+
+#include <string>
+#include <vector>
+
+#include "formats/grp.h"
+#include "kernel_test.h"
+
+namespace {
+
+struct GrpCase {
+  const char *id;
+  std::string line;
+  norvelio::GrpLine kind;
+  std::string gene;  // for kGene
+};
+void PrintTo(const GrpCase &c, std::ostream *os) { *os << c.id; }
+
+const std::vector<GrpCase> kGrpCases = {
+    {"Gene", "TP53", norvelio::GrpLine::kGene, "TP53"},
+    {"Comment", "#TP53", norvelio::GrpLine::kSkip, ""},
+    {"CommentOnlyAtStart", " #x", norvelio::GrpLine::kGene, "#x"},
+    {"HashInside", "a#b", norvelio::GrpLine::kGene, "a#b"},
+    {"Empty", "", norvelio::GrpLine::kSkip, ""},
+    {"SpacesAndTabs", " \t \t", norvelio::GrpLine::kSkip, ""},
+    {"PaddedGene", "\t  MYC \t\t", norvelio::GrpLine::kGene, "MYC"},
+    {"InnerSpaceKept", " a b ", norvelio::GrpLine::kGene, "a b"},
+    {"TwoColumns", "a\tb", norvelio::GrpLine::kColumns, ""},
+    {"TwoColumnsPadded", " a \t b ", norvelio::GrpLine::kColumns, ""},
+    {"SignatureId", "CPC006_A549_6H:BRD-U88459701-000-01-8:10", norvelio::GrpLine::kGene,
+     "CPC006_A549_6H:BRD-U88459701-000-01-8:10"},
+};
+
+class GrpLineTest : public ::testing::TestWithParam<GrpCase> {};
+
+TEST_P(GrpLineTest, Kind) {
+  const GrpCase &c = GetParam();
+  norvelio::TextSpan gene{nullptr, -1};
+  norvelio::GrpLine kind = norvelio::grpLine(c.line.data(), c.line.size(), &gene);
+  EXPECT_EQ(kind, c.kind);
+  if (c.kind == norvelio::GrpLine::kGene) {
+    ASSERT_NE(gene.text, nullptr);
+    EXPECT_EQ(std::string(gene.text, static_cast<size_t>(gene.length)), c.gene);
+    // The gene lies inside the line.
+    EXPECT_GE(gene.text, c.line.data());
+    EXPECT_LE(gene.text + gene.length, c.line.data() + c.line.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GrpLineTest, ::testing::ValuesIn(kGrpCases),
+                         [](const ::testing::TestParamInfo<GrpCase> &info) { return info.param.id; });
+
+}  // namespace
