@@ -13,7 +13,7 @@ gct_declared_dims <- function(file) {
   lines <- tryCatch(suppressWarnings(readLines(con, n = 3L)), error = function(e) character())
   lines <- lines[!startsWith(lines, "#")]
   if (!length(lines)) return(NULL)
-  f <- suppressWarnings(as.numeric(strsplit(lines[1], "\t", fixed = TRUE)[[1]][1:2]))
+  f <- suppressWarnings(as.numeric(strsplit(lines[1], "\t", fixed = TRUE)[[1]][seq_len(2L)]))
   if (anyNA(f) || any(f < 0) || any(f != trunc(f))) NULL else f
 }
 
@@ -178,6 +178,13 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
 #'   span `chunk_rows` rows instead (a compressed chunk is written whole, so
 #'   it must not outgrow a block).
 #' @return `gctx_file`, invisibly.
+#' @examples
+#' if (requireNamespace("rhdf5", quietly = TRUE)) {
+#'   gct <- system.file("extdata", "example.gct", package = "norvelIO")
+#'   gctx <- tempfile(fileext = ".gctx")
+#'   gct_to_gctx(gct, gctx, chunk_rows = 2)
+#'   read_gctx(gctx, cols = c("treat_1", "ctrl_1"))
+#' }
 #' @export
 gct_to_gctx <- function(gct_file, gctx_file, chunk_rows = NULL, chunk = NULL,
                         type = c("double", "float"), compression_level = 0L) {

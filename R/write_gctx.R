@@ -236,6 +236,13 @@ gctx_value_type <- function(type) {
 #'   number, half the space).
 #' @param compression_level gzip level from 0 (no compression) to 9.
 #' @return `file`, invisibly.
+#' @examples
+#' if (requireNamespace("rhdf5", quietly = TRUE)) {
+#'   m <- matrix(c(1.5, 2, NA, 4), 2, 2, dimnames = list(c("g1", "g2"), c("s1", "s2")))
+#'   f <- tempfile(fileext = ".gctx")
+#'   write_gctx(m, f)
+#'   identical(read_gctx(f, meta = FALSE), m)
+#' }
 #' @export
 write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
                        compression_level = 0L) {

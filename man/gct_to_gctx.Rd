@@ -42,3 +42,11 @@ grows by one block at a time; the row and column ids and metadata are
 written at the end, typed over all rows. The file is then read in part
 with \code{\link[=read_gctx]{read_gctx()}}, or lazily with \code{read_gctx(lazy = TRUE)}.
 }
+\examples{
+if (requireNamespace("rhdf5", quietly = TRUE)) {
+  gct <- system.file("extdata", "example.gct", package = "norvelIO")
+  gctx <- tempfile(fileext = ".gctx")
+  gct_to_gctx(gct, gctx, chunk_rows = 2)
+  read_gctx(gctx, cols = c("treat_1", "ctrl_1"))
+}
+}

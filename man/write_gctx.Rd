@@ -54,3 +54,11 @@ twice, and its place and form are recorded beside the fields, so that
 \code{\link[=read_gctx]{read_gctx()}} gives it back. A field \code{id} that holds anything else is an
 error, since the layout keeps the ids under that name.
 }
+\examples{
+if (requireNamespace("rhdf5", quietly = TRUE)) {
+  m <- matrix(c(1.5, 2, NA, 4), 2, 2, dimnames = list(c("g1", "g2"), c("s1", "s2")))
+  f <- tempfile(fileext = ".gctx")
+  write_gctx(m, f)
+  identical(read_gctx(f, meta = FALSE), m)
+}
+}
