@@ -13,7 +13,7 @@ gct_declared_dims <- function(file) {
   lines <- tryCatch(suppressWarnings(readLines(con, n = 3L)), error = function(e) character())
   lines <- lines[!startsWith(lines, "#")]
   if (!length(lines)) return(NULL)
-  f <- suppressWarnings(as.numeric(strsplit(lines[1], "\t", fixed = TRUE)[[1]][1:2]))
+  f <- suppressWarnings(as.numeric(strsplit(lines[1], "\t", fixed = TRUE)[[1]][seq_len(2L)]))
   if (anyNA(f) || any(f < 0) || any(f != trunc(f))) NULL else f
 }
 

@@ -528,6 +528,16 @@ gctx_lazy <- function(file, lay, ri, ci) {
 #' @return A data frame with one row per selected row (column), the ids as
 #'   row names, and one column per metadata field, typed as by
 #'   [read_gctx()]; the same as its `"rdesc"` (`"cdesc"`) attribute.
+#' @examples
+#' if (requireNamespace("rhdf5", quietly = TRUE)) {
+#'   m <- read_gct(system.file("extdata", "example.gct", package = "norvelIO"))
+#'   attr(m, "cdesc") <- data.frame(group = c("ctrl", "ctrl", "treat", "treat"),
+#'                                  row.names = colnames(m))
+#'   f <- tempfile(fileext = ".gctx")
+#'   write_gctx(m, f)
+#'   read_gctx_meta(f, "col")
+#'   read_gctx_meta(f, "col", ids = "treat_1")
+#' }
 #' @export
 read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL, meta_types = NULL) {
   dimension <- match.arg(dimension)

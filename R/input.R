@@ -15,8 +15,10 @@
 #'   own [url()]; a download that fails is an error naming the URL;
 #' * a connection ([file()], [gzcon()] over [url()], [textConnection()],
 #'   [rawConnection()], [pipe()], ...): one that is not open is opened, read
-#'   and closed; one that is open is read from where it stands and left open
-#'   (a connection open in text mode is read as its lines);
+#'   and closed (one to a file, by [file()], [gzfile()], [bzfile()] or
+#'   [xzfile()], is read by the file's name and closed); one that is open
+#'   is read from where it stands and left open (a connection open in text
+#'   mode is read as its lines);
 #' * a raw vector holding the file's bytes;
 #' * text in memory: a single string holding a line end (`paste(lines,
 #'   collapse = "\n")` makes one of a character vector of lines).
@@ -55,6 +57,10 @@ input_source <- function(file, arg = "file") {
   if (is.raw(file)) return(input_bytes(file, "raw vector"))
   if (inherits(file, "connection")) {
     name <- connection_name(file)
+    if (!is.null(path <- file_behind(file, name))) {
+      close(file)
+      return(path)
+    }
     return(input_bytes(read_connection(file, name), name))
   }
   if (is.character(file) && length(file) == 1L && !is.na(file)) {
@@ -66,12 +72,25 @@ input_source <- function(file, arg = "file") {
 
 is_url <- function(x) grepl("^(https?|ftp|file)://", x, ignore.case = TRUE)
 
-# The routine's form of bytes held in memory.  Bytes that are not
+# The file behind a connection that is not open yet and reads a regular
+# file as it stands (file(), and gzfile(), bzfile() and xzfile(), whose
+# decoding the line finder does by content): it is read by its name, in
+# place, instead of through memory.  NULL for any other connection.
+file_behind <- function(con, name) {
+  if (!inherits(con, c("file", "gzfile", "bzfile", "xzfile")) || isOpen(con)) return(NULL)
+  path <- path.expand(name)
+  if (!nzchar(path) || !file.exists(path) || dir.exists(path)) return(NULL)
+  path
+}
+
+# The routine's form of bytes held in memory: a raw vector, or the list of
+# the blocks a connection gave.  Bytes that are not
 # compressed (by their first bytes, as the routine decides) and hold a NUL
 # near their start are not text: a binary object, an image, a serialized R
 # object.  A byte-order mark of UTF-16 is left for the line finder.
 input_bytes <- function(bytes, name) {
-  head <- bytes[seq_len(min(length(bytes), 65536L))]
+  first <- if (is.raw(bytes)) bytes else if (length(bytes)) bytes[[1L]] else raw()
+  head <- first[seq_len(min(length(first), 65536L))]
   if (!is_compressed(head) && !is_utf16(head) && any(head == as.raw(0L))) {
     stop(sprintf("'%s' is not text: byte %d is a NUL byte", name,
                  match(as.raw(0L), head)), call. = FALSE)
@@ -122,6 +141,8 @@ read_connection <- function(con, name) {
   }, error = fail)
 }
 
+# The blocks are handed on as they are: the routine reads them one after
+# the other, so the content is never copied into one vector.
 read_all_bytes <- function(con, block = 8388608L) {
   blocks <- list()
   repeat {
@@ -129,7 +150,7 @@ read_all_bytes <- function(con, block = 8388608L) {
     if (length(b) == 0L) break
     blocks[[length(blocks) + 1L]] <- b
   }
-  if (length(blocks) == 1L) blocks[[1L]] else as.raw(unlist(blocks, use.names = FALSE))
+  blocks
 }
 
 # A URL's content, through R's own download machinery.  A download that

@@ -29,3 +29,14 @@ row names, and one column per metadata field, typed as by
 \description{
 Reads the row or column metadata of a GCTX file without its values.
 }
+\examples{
+if (requireNamespace("rhdf5", quietly = TRUE)) {
+  m <- read_gct(system.file("extdata", "example.gct", package = "norvelIO"))
+  attr(m, "cdesc") <- data.frame(group = c("ctrl", "ctrl", "treat", "treat"),
+                                 row.names = colnames(m))
+  f <- tempfile(fileext = ".gctx")
+  write_gctx(m, f)
+  read_gctx_meta(f, "col")
+  read_gctx_meta(f, "col", ids = "treat_1")
+}
+}

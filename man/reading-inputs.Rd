@@ -15,8 +15,10 @@ takes its input through its \code{file} argument in any of these forms:
 own \code{\link[=url]{url()}}; a download that fails is an error naming the URL;
 \item a connection (\code{\link[=file]{file()}}, \code{\link[=gzcon]{gzcon()}} over \code{\link[=url]{url()}}, \code{\link[=textConnection]{textConnection()}},
 \code{\link[=rawConnection]{rawConnection()}}, \code{\link[=pipe]{pipe()}}, ...): one that is not open is opened, read
-and closed; one that is open is read from where it stands and left open
-(a connection open in text mode is read as its lines);
+and closed (one to a file, by \code{\link[=file]{file()}}, \code{\link[=gzfile]{gzfile()}}, \code{\link[=bzfile]{bzfile()}} or
+\code{\link[=xzfile]{xzfile()}}, is read by the file's name and closed); one that is open
+is read from where it stands and left open (a connection open in text
+mode is read as its lines);
 \item a raw vector holding the file's bytes;
 \item text in memory: a single string holding a line end (\code{paste(lines, collapse = "\\n")} makes one of a character vector of lines).
 }

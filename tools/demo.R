@@ -29,3 +29,8 @@ tab <- read_varnex_exprs(example("example_varnex.txt"))
 cat("\n== read_varnex_exprs(example_varnex.txt):", nrow(tab), "features,",
     ncol(tab), "columns\n")
 print(head(tab, 3))
+
+# The set-up builds the package with its vignette: it must be installed.
+found <- vignette(package = "norvelIO")$results
+if (!"getting-started" %in% found[, "Item"]) stop("the vignette 'getting-started' is not installed")
+cat("\n== vignette(\"getting-started\", package = \"norvelIO\") is installed\n")

@@ -35,8 +35,17 @@ ensure_build_deps() {
   need_debian zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libisal-dev
 }
 
+# Building the vignette (R CMD build, which tools/setup.sh runs with the
+# vignette so that the installed package holds it).
+ensure_vignette_deps() {
+  need_r_package knitr r-cran-knitr
+  need_r_package rmarkdown r-cran-rmarkdown
+  command -v pandoc >/dev/null 2>&1 || need_debian pandoc
+}
+
 ensure_test_deps() {
   ensure_build_deps
+  ensure_vignette_deps
   need_r_package testthat r-cran-testthat
   # Suggested: as_summarized_experiment() and its tests
   need_r_package SummarizedExperiment r-bioc-summarizedexperiment
@@ -52,12 +61,10 @@ ensure_test_deps() {
   need_r_package GSVA r-bioc-gsva
   need_r_package limma r-bioc-limma
   need_r_package data.table r-cran-data.table
-  # The vignette (R CMD build, R CMD check), and the tools R CMD check
-  # --as-cran needs for a complete check: qpdf (size of PDFs) and
-  # checkbashisms (configure and cleanup).
-  need_r_package knitr r-cran-knitr
-  need_r_package rmarkdown r-cran-rmarkdown
-  command -v pandoc >/dev/null 2>&1 || need_debian pandoc
+  # Bioconductor's checks of the package (tools/test.sh runs them offline)
+  need_r_package BiocCheck r-bioc-bioccheck
+  # The tools R CMD check --as-cran needs for a complete check: qpdf (size
+  # of PDFs) and checkbashisms (configure and cleanup).
   command -v qpdf >/dev/null 2>&1 || need_debian qpdf
   command -v checkbashisms >/dev/null 2>&1 || need_debian devscripts
   command -v cmake >/dev/null 2>&1 || need_debian cmake

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs every test: the kernel tests (plain and under AddressSanitizer and
-# UndefinedBehaviorSanitizer), the R tests against the installed package and
-# R CMD check.  Ends with one line "N passed, M failed".
+# UndefinedBehaviorSanitizer), the R tests against the installed package,
+# R CMD check and BiocCheck.  Ends with one line "N passed, M failed".
 set -u
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -122,6 +122,28 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
     fi
   else
     tail -n 40 build/check.log
+    count 0 1
+  fi
+  # Bioconductor's checks of the built package, with the checks that look
+  # things up on the network off (whether the package is on CRAN, its
+  # maintainer on the support site, the list of deprecated packages, and
+  # the version number, which is judged against Bioconductor's current
+  # release and devel versions fetched from its site).
+  # Passes with no ERROR and no WARNING; its NOTEs are printed.
+  echo "== BiocCheck"
+  if (cd build && R_LIBS="$lib" Rscript -e '
+        res <- BiocCheck::BiocCheck(list.files(pattern = "^norvelIO_.*[.]tar[.]gz$")[1],
+                                    `no-check-CRAN` = TRUE, `no-check-bioc-help` = TRUE,
+                                    `no-check-deprecated` = TRUE, `no-check-version-num` = TRUE)
+        cat(sprintf("BiocCheck: %d ERROR, %d WARNING, %d NOTE\n", length(res$error),
+                    length(res$warning), length(res$note)))
+        quit(status = if (length(res$error) + length(res$warning) > 0) 1 else 0)
+      ') >build/bioccheck.log 2>&1; then
+    grep "^BiocCheck:" build/bioccheck.log
+    count 1 0
+  else
+    grep -E "^BiocCheck:|ERROR|WARNING" build/bioccheck.log | head -n 20
+    tail -n 20 build/bioccheck.log
     count 0 1
   fi
 else

@@ -1,6 +1,8 @@
 #include "input.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "arguments.h"
 #include "boundary.h"
@@ -11,28 +13,45 @@ namespace norvelio {
 
 namespace {
 
-// Anything but the list of bytes and name is taken as a file name, and
-// refused as one.
-bool isBytes(SEXP file) {
-  return TYPEOF(file) == VECSXP && XLENGTH(file) == 2 && TYPEOF(VECTOR_ELT(file, 0)) == RAWSXP &&
+// A raw vector, or a list of raw vectors (a content read in blocks).
+bool isBytes(SEXP x) {
+  if (TYPEOF(x) == RAWSXP) return true;
+  if (TYPEOF(x) != VECSXP) return false;
+  for (R_xlen_t i = 0; i < XLENGTH(x); i++)
+    if (TYPEOF(VECTOR_ELT(x, i)) != RAWSXP) return false;
+  return true;
+}
+
+// The list of bytes and name that R/input.R makes of anything but a file.
+bool isSource(SEXP file) {
+  return TYPEOF(file) == VECSXP && XLENGTH(file) == 2 && isBytes(VECTOR_ELT(file, 0)) &&
          TYPEOF(VECTOR_ELT(file, 1)) == STRSXP && XLENGTH(VECTOR_ELT(file, 1)) == 1;
 }
 
 }  // namespace
 
 std::string inputName(SEXP file, const char *argumentName) {
-  if (isBytes(file)) return R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
+  if (isSource(file)) return R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
   TextCopy fileName(copyFirstString(file, argumentName));
   return fileName.get();
 }
 
 LineStream *openInput(SEXP file, const char *argumentName) {
-  if (isBytes(file)) {
+  // Anything but the list of bytes and name is taken as a file name, and
+  // refused as one.
+  if (isSource(file)) {
     SEXP bytes = VECTOR_ELT(file, 0);
+    bool one = TYPEOF(bytes) == RAWSXP;
+    std::vector<ByteSpan> spans(one ? 1 : static_cast<size_t>(XLENGTH(bytes)));
     // RAW() may have to make the bytes of a vector R keeps otherwise.
-    const char *data = rcall([&] { return reinterpret_cast<const char *>(RAW(bytes)); });
+    rcall([&] {
+      for (size_t i = 0; i < spans.size(); i++) {
+        SEXP block = one ? bytes : VECTOR_ELT(bytes, static_cast<R_xlen_t>(i));
+        spans[i] = {reinterpret_cast<const char *>(RAW(block)), static_cast<size_t>(XLENGTH(block))};
+      }
+    });
     std::string name = R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
-    return lsOpenBytes(data, static_cast<size_t>(XLENGTH(bytes)), name.c_str());
+    return lsOpenBytes(std::move(spans), name.c_str());
   }
   TextCopy fileName(copyFirstString(file, argumentName));
   return lsOpenInput(fileName.get());

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -277,10 +278,20 @@ TEST_F(LineSourceTest, BytesInMemoryReadAsTheFile) {
   const std::string inputs[] = {gzip, std::string("a\0b\r\n\nc\r", 8), "a\nb\r", std::string(70000, 'x')};
   for (const std::string &bytes : inputs) {
     TempFile file(bytes);
-    for (Road road : kRoads)
-      EXPECT_EQ(trace(norvelio::lsOpenBytes(bytes.data(), bytes.size(), "in memory"), 5, road),
-                trace(file.path(), 5, road, true))
+    for (Road road : kRoads) {
+      std::string expected = trace(file.path(), 5, road, true);
+      EXPECT_EQ(trace(norvelio::lsOpenBytes(bytes.data(), bytes.size(), "in memory"), 5, road), expected)
           << testing::PrintToString(bytes.substr(0, 20));
+      // The same bytes in pieces (as a connection gives them, in blocks),
+      // empty pieces included, cut at every few bytes.
+      for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(4096)}) {
+        std::vector<norvelio::ByteSpan> spans{{bytes.data(), 0}};
+        for (size_t at = 0; at < bytes.size(); at += piece)
+          spans.push_back({bytes.data() + at, std::min(piece, bytes.size() - at)});
+        EXPECT_EQ(trace(norvelio::lsOpenBytes(spans, "in pieces"), 5, road), expected)
+            << testing::PrintToString(bytes.substr(0, 20)) << ", pieces of " << piece;
+      }
+    }
   }
   LineStream *ls = norvelio::lsOpenBytes(gzip.data(), gzip.size(), "x.gz");
   EXPECT_EQ(norvelio::lsInputSize(ls), static_cast<long long>(gzip.size()));

@@ -21,7 +21,9 @@
 #define NORVELIO_KERNEL_IO_LINESOURCE_H
 
 #include <cstddef>
+#include <vector>
 
+#include "memorysource.h"
 #include "norvelIO/linestream.h"
 
 namespace norvelio {
@@ -41,6 +43,10 @@ LineStream *lsOpenInput(const char *fileName);
 // in the decoders' messages.  The bytes stay the caller's, unchanged, and
 // must outlive the stream.
 LineStream *lsOpenBytes(const char *data, size_t size, const char *name);
+
+// The same over the bytes of the spans, one after the other (a content
+// read into memory in blocks).
+LineStream *lsOpenBytes(std::vector<ByteSpan> spans, const char *name);
 
 // A text in memory (length bytes at text), its lines found as in a file
 // and not decoded; a last line without a newline loses a final carriage

@@ -24,6 +24,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bytesource.h"
 #include "decode.h"
@@ -628,18 +630,22 @@ void lsClose(LineStream *ls) {
 
 namespace {
 
-// A readers' stream over the size bytes at data, taken as they are.
-LineStream *memoryStream(const char *data, size_t size) {
-  if (data == nullptr && size > 0) die("lsOpenBytes: no bytes given");
+// A readers' stream over the bytes of the spans, taken as they are.
+LineStream *memoryStream(std::vector<ByteSpan> spans) {
+  long long size = 0;
+  for (const ByteSpan &s : spans) {
+    if (s.data == nullptr && s.size > 0) die("lsOpenBytes: no bytes given");
+    size += static_cast<long long>(s.size);
+  }
   LineStream *ls = newRecord();
   Record *r = recordOf(ls);
   ls->nextLine = nextLineMemory;
   r->dropMark = true;
   r->dropNuls = true;
   r->lineEnds = LineEnds::kUndecided;
-  r->inputSize = static_cast<long long>(size);
+  r->inputSize = size;
   try {
-    r->source.reset(new MemoryBytes(data, size));
+    r->source.reset(new MemoryBytes(std::move(spans)));
   } catch (...) {
     freeRecord(ls);
     throw;
@@ -650,7 +656,11 @@ LineStream *memoryStream(const char *data, size_t size) {
 }  // namespace
 
 LineStream *lsOpenBytes(const char *data, size_t size, const char *name) {
-  LineStream *ls = memoryStream(data, size);
+  return lsOpenBytes(std::vector<ByteSpan>{{data, size}}, name);
+}
+
+LineStream *lsOpenBytes(std::vector<ByteSpan> spans, const char *name) {
+  LineStream *ls = memoryStream(std::move(spans));
   Record *r = recordOf(ls);
   try {
     r->name = name;
@@ -664,7 +674,7 @@ LineStream *lsOpenBytes(const char *data, size_t size, const char *name) {
 
 LineStream *lsOpenText(const char *text, size_t length) {
   if (text == nullptr) die("ls_createFromBuffer: NULL buffer");
-  LineStream *ls = memoryStream(text, length);
+  LineStream *ls = memoryStream(std::vector<ByteSpan>{{text, length}});
   recordOf(ls)->cutLastCr = true;
   recordOf(ls)->name = "text";
   return ls;
