@@ -62,11 +62,3 @@ if (requireNamespace("rhdf5", quietly = TRUE)) {
   read_gctx_meta(f, "row")
 }
 }
-\examples{
-if (requireNamespace("rhdf5", quietly = TRUE)) {
-  gct <- system.file("extdata", "example.gct", package = "norvelIO")
-  gctx <- tempfile(fileext = ".gctx")
-  gct_to_gctx(gct, gctx, chunk_rows = 2)
-  read_gctx(gctx, cols = c("treat_1", "ctrl_1"))
-}
-}

@@ -77,11 +77,3 @@ if (requireNamespace("rhdf5", quietly = TRUE)) {
   read_gctx(f)
 }
 }
-\examples{
-if (requireNamespace("rhdf5", quietly = TRUE)) {
-  m <- matrix(c(1.5, 2, NA, 4), 2, 2, dimnames = list(c("g1", "g2"), c("s1", "s2")))
-  f <- tempfile(fileext = ".gctx")
-  write_gctx(m, f)
-  identical(read_gctx(f, meta = FALSE), m)
-}
-}

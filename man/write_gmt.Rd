@@ -7,11 +7,16 @@
 write_gmt(gmt, file)
 }
 \arguments{
-\item{gmt}{A list of gene sets. Each element is a list whose first three
-components are the name, the description (each a single value, converted
-to text as R prints it) and a character vector of genes (\code{NULL} or an
-empty vector for a set without genes). Further components and component
-names are ignored. The result of \code{\link[=read_gmt]{read_gmt()}} has this shape.}
+\item{gmt}{Gene sets in any shape of \code{\link[=as_gene_sets]{as_gene_sets()}}: a list of sets,
+each a list whose first three components are the name, the description
+(each a single value, converted to text as R prints it) and a character
+vector of genes (\code{NULL} or an empty vector for a set without genes),
+further components and component names being ignored (the result of
+\code{\link[=read_gmt]{read_gmt()}} has this shape); a named list of character vectors; a data
+frame with the columns \code{set} and \code{gene} (and \code{description}); or a
+GSEABase \code{GeneSetCollection}. A shape without descriptions is written
+with empty ones. Whatever the shape, reading the file back with
+\code{\link[=read_gmt]{read_gmt()}} in that shape gives the same object.}
 
 \item{file}{Path of the file to create or replace; \code{~} is expanded. A name
 ending in \code{.gz}, \code{.bz2}, \code{.xz} or \code{.zst} writes a file compressed with
@@ -59,5 +64,11 @@ readLines(out)
 shipped <- read_gmt(system.file("extdata", "example.gmt", package = "norvelIO"))
 write_gmt(shipped, out)
 identical(read_gmt(out), shipped)
+
+# A named list of genes (no descriptions), or a (set, gene) table.
+write_gmt(list(UP = c("TP53", "MYC"), DOWN = "EGFR"), out)
+read_gmt(out, as = "list")
+write_gmt(data.frame(set = c("A", "A", "B"), gene = c("x", "y", "z")), out)
+read_gmt(out, as = "long")
 unlink(out)
 }
