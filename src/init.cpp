@@ -25,6 +25,10 @@ const R_CallMethodDef callMethods[] = {
     {"c_gmt_check", dlFunc(&c_gmt_check), 1},
     {"c_meta_column", dlFunc(&c_meta_column), 1},
     {"c_write_gct", dlFunc(&c_write_gct), 6},
+    {"c_read_cls", dlFunc(&c_read_cls), 1},
+    {"c_read_rnk", dlFunc(&c_read_rnk), 3},
+    {"c_collapse_probes", dlFunc(&c_collapse_probes), 5},
+    {"c_format_doubles", dlFunc(&c_format_doubles), 1},
     {nullptr, nullptr, 0},
 };
 

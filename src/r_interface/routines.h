@@ -19,5 +19,10 @@ NORVELIO_ROUTINE SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP r
                                  SEXP meta, SEXP chunkRows, SEXP callback, SEXP info);
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
+NORVELIO_ROUTINE SEXP c_read_cls(SEXP file);
+NORVELIO_ROUTINE SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates);
+NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSymbols,
+                                        SEXP mode);
+NORVELIO_ROUTINE SEXP c_format_doubles(SEXP x);
 
 #endif
