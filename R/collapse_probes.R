@@ -68,11 +68,9 @@ collapse_probes <- function(x, chip, mode = c("max", "median", "mean", "sum", "a
   }
   ids <- as.character(chip[, "ProbeSetID"])
   symbols <- as.character(chip[, "GeneSymbol"])
-  values <- x
-  attributes(values) <- list(dim = dim(x), dimnames = dimnames(x))
-  storage.mode(values) <- "double"
+  if (!is.double(x)) storage.mode(x) <- "double"
   probes <- if (is.null(rownames(x))) character() else rownames(x)
-  res <- call_routine(.Call(c_collapse_probes, values, probes, ids, symbols,
+  res <- call_routine(.Call(c_collapse_probes, x, probes, ids, symbols,
                             match(mode, modes) - 1L))
   warn_report(res[[3L]], "collapse_probes")
   out <- res[[1L]]

@@ -1,8 +1,12 @@
 #include "collapse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 #include "summary.h"
 
@@ -94,68 +98,133 @@ std::string collapseReport(const ProbeMap &map, const Grouping &grouping) {
   return out;
 }
 
-void collapse(const double *x, int64_t rows, int64_t columns, const std::vector<int32_t> &rowGroup,
-              int32_t groups, CollapseMode mode, double missing, double *out, int32_t *source) {
-  // The rows of each group side by side, in row order: members[start[g]..
-  // start[g + 1]).
-  std::vector<int32_t> start(static_cast<size_t>(groups) + 1, 0);
-  for (int64_t i = 0; i < rows; i++)
-    if (rowGroup[i] >= 0) start[rowGroup[i] + 1]++;
-  for (int32_t g = 0; g < groups; g++) start[g + 1] += start[g];
-  std::vector<int32_t> members(static_cast<size_t>(start[groups]));
-  {
-    std::vector<int32_t> at(start.begin(), start.end() - 1);
-    for (int64_t i = 0; i < rows; i++)
-      if (rowGroup[i] >= 0) members[at[rowGroup[i]]++] = static_cast<int32_t>(i);
-  }
-  size_t largest = 0;
-  for (int32_t g = 0; g < groups; g++)
-    if (static_cast<size_t>(start[g + 1] - start[g]) > largest) largest = static_cast<size_t>(start[g + 1] - start[g]);
-  std::vector<double> kept(largest);
+namespace {
 
-  for (int64_t j = 0; j < columns; j++) {
+// The median of a few values, n >= 1 (x is reordered): small groups, the
+// most of a CHIP's, are sorted in place.
+inline double smallMedian(double *x, size_t n) {
+  if (n == 1) return x[0];
+  if (n == 3) return std::max(std::min(x[0], x[1]), std::min(std::max(x[0], x[1]), x[2]));
+  if (n == 2 || n == 4) {
+    // Without branches: the two middle values of four (of two, the two).
+    double pair[2] = {x[0], x[1]};
+    if (n == 4) {
+      double a = std::min(x[0], x[1]), b = std::max(x[0], x[1]);
+      double c = std::min(x[2], x[3]), d = std::max(x[2], x[3]);
+      double inner = std::max(a, c), outer = std::min(b, d);
+      pair[0] = std::min(inner, outer);
+      pair[1] = std::max(inner, outer);
+    }
+    return meanOf(pair, 2);
+  }
+  if (n > 16) return medianOf(x, n);
+  for (size_t i = 1; i < n; i++) {
+    double v = x[i];
+    size_t k = i;
+    for (; k > 0 && x[k - 1] > v; k--) x[k] = x[k - 1];
+    x[k] = v;
+  }
+  if (n % 2 == 1) return x[n / 2];
+  double pair[2] = {x[n / 2 - 1], x[n / 2]};
+  return meanOf(pair, 2);
+}
+
+struct Layout {
+  std::vector<int32_t> start;    // group g's rows: members[start[g]..start[g + 1])
+  std::vector<int32_t> members;  // rows, group after group, in row order
+  std::vector<int32_t> place;    // per row: its place in members, or -1
+};
+
+// Collapses columns [first, last), with buffer (room for every member)
+// its own.
+void collapseColumns(const double *x, int64_t rows, int64_t first, int64_t last, const Layout &l,
+                     int32_t groups, CollapseMode mode, double missing, double *out, int32_t *source,
+                     double *buffer) {
+  const int32_t *place = l.place.data();
+  for (int64_t j = first; j < last; j++) {
+    // The column's values side by side by group: read in order, written
+    // to their places.
     const double *column = x + j * rows;
+    for (int64_t i = 0; i < rows; i++)
+      if (place[i] >= 0) buffer[place[i]] = column[i];
     double *to = out + j * static_cast<int64_t>(groups);
     int32_t *from = source != nullptr ? source + j * static_cast<int64_t>(groups) : nullptr;
     for (int32_t g = 0; g < groups; g++) {
-      const int32_t *m = members.data() + start[g];
-      const int32_t count = start[g + 1] - start[g];
+      const int32_t begin = l.start[g], end = l.start[g + 1];
       if (mode == CollapseMode::kMax || mode == CollapseMode::kAbsMax) {
         // The first row of the largest value (or absolute value) wins.
         int32_t best = -1;
         double bestKey = 0;
-        for (int32_t k = 0; k < count; k++) {
-          double v = column[m[k]];
+        for (int32_t k = begin; k < end; k++) {
+          double v = buffer[k];
           if (std::isnan(v)) continue;
           double key = mode == CollapseMode::kMax ? v : std::fabs(v);
-          if (best < 0 || key > bestKey) best = m[k], bestKey = key;
+          if (best < 0 || key > bestKey) best = k, bestKey = key;
         }
-        to[g] = best < 0 ? missing : column[best];
-        if (from != nullptr) from[g] = best < 0 ? kNoRow : best + 1;
+        to[g] = best < 0 ? missing : buffer[best];
+        if (from != nullptr) from[g] = best < 0 ? kNoRow : l.members[best] + 1;
         continue;
       }
+      // The values that are numbers, moved to the front of the group's.
+      double *v = buffer + begin;
       size_t n = 0;
-      for (int32_t k = 0; k < count; k++) {
-        double v = column[m[k]];
-        if (!std::isnan(v)) kept[n++] = v;
-      }
+      for (int32_t k = 0; k < end - begin; k++)
+        if (!std::isnan(v[k])) v[n++] = v[k];
       if (n == 0) {
         to[g] = missing;
         continue;
       }
       switch (mode) {
         case CollapseMode::kMedian:
-          to[g] = n == 1 ? kept[0] : medianOf(kept.data(), n);
+          to[g] = smallMedian(v, n);
           break;
         case CollapseMode::kMean:
-          to[g] = n == 1 ? kept[0] : meanOf(kept.data(), n);
+          to[g] = n == 1 ? v[0] : meanOf(v, n);
           break;
         default:
-          to[g] = sumOf(kept.data(), n);
+          to[g] = sumOf(v, n);
           break;
       }
     }
   }
+}
+
+}  // namespace
+
+void collapse(const double *x, int64_t rows, int64_t columns, const std::vector<int32_t> &rowGroup,
+              int32_t groups, CollapseMode mode, double missing, double *out, int32_t *source) {
+  Layout l;
+  l.start.assign(static_cast<size_t>(groups) + 1, 0);
+  for (int64_t i = 0; i < rows; i++)
+    if (rowGroup[i] >= 0) l.start[rowGroup[i] + 1]++;
+  for (int32_t g = 0; g < groups; g++) l.start[g + 1] += l.start[g];
+  l.members.resize(static_cast<size_t>(l.start[groups]));
+  l.place.assign(static_cast<size_t>(rows), -1);
+  {
+    std::vector<int32_t> at(l.start.begin(), l.start.end() - 1);
+    for (int64_t i = 0; i < rows; i++) {
+      if (rowGroup[i] < 0) continue;
+      l.place[i] = at[rowGroup[i]]++;
+      l.members[l.place[i]] = static_cast<int32_t>(i);
+    }
+  }
+  // A large matrix is shared with a second thread, half the columns each;
+  // the two write to separate columns of out and source.  Nothing the
+  // thread runs allocates or throws.
+  const int64_t half = rows * columns >= (int64_t(1) << 20) && columns >= 2 ? columns / 2 : 0;
+  std::vector<double> buffers(2 * l.members.size() + 2);
+  double *mine = buffers.data(), *theirs = buffers.data() + l.members.size() + 1;
+  std::thread second;
+  if (half > 0) {
+    try {
+      second = std::thread(collapseColumns, x, rows, int64_t(0), half, std::cref(l), groups, mode,
+                           missing, out, source, theirs);
+    } catch (const std::system_error &) {
+      collapseColumns(x, rows, 0, half, l, groups, mode, missing, out, source, mine);
+    }
+  }
+  collapseColumns(x, rows, half, columns, l, groups, mode, missing, out, source, mine);
+  if (second.joinable()) second.join();
 }
 
 }  // namespace norvelio

@@ -1,9 +1,11 @@
 #include "fields.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "text/numconv.h"
 
@@ -50,6 +52,12 @@ FieldValue numberField(const char *p, size_t n, double *value) {
   // any other spelling is the runtime's, which reads the same digits to the
   // same double.
   if (parseDecimalPrefix(s.text, value, &stop)) return stop == end ? FieldValue::kNumber : FieldValue::kNotNumber;
+  // A plain decimal the fast path leaves (a long mantissa, a far
+  // exponent) is converted exactly by from_chars, as numconv converts it;
+  // what it cannot take ("+2", "0x1p4", a value beyond the range of a
+  // double) goes to the runtime, which reads it as atof would.
+  std::from_chars_result r = std::from_chars(s.text, end, *value);
+  if (r.ec == std::errc() && r.ptr == end) return FieldValue::kNumber;
   // strtod skips leading white space of its own (a line feed, say), which
   // the trim above has not allowed.
   if (static_cast<unsigned char>(s.text[0]) <= ' ') return FieldValue::kNotNumber;

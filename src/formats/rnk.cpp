@@ -63,6 +63,51 @@ void RnkReader::line(const char *text, size_t length) {
   lines_.push_back(lineNumber_);
 }
 
+namespace {
+
+// Orders the entries by decreasing value, equal values in their order:
+// a least-significant-digit radix sort (stable by its nature) of keys
+// whose unsigned order is the values' decreasing order.
+void sortDecreasing(const double *values, std::vector<int32_t> *order) {
+  const size_t n = order->size();
+  if (n < 2) return;
+  std::vector<uint64_t> key(n), keyTmp(n);
+  std::vector<int32_t> tmp(n);
+  for (size_t i = 0; i < n; i++) {
+    double v = values[(*order)[i]];
+    if (v == 0) v = 0;  // -0 ranks with 0
+    uint64_t u;
+    memcpy(&u, &v, sizeof u);
+    u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);  // increasing order
+    key[i] = ~u;
+  }
+  // Digits of 11 bits: their counts stay in the processor's first cache.
+  constexpr int kBits = 11;
+  constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
+  std::vector<size_t> count(size_t(1) << kBits);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (size_t i = 0; i < n; i++) count[(key[i] >> shift) & kMask]++;
+    // A digit all keys share moves nothing.
+    if (count[(key[0] >> shift) & kMask] == n) continue;
+    size_t at = 0;
+    for (size_t &c : count) {
+      size_t k = c;
+      c = at;
+      at += k;
+    }
+    for (size_t i = 0; i < n; i++) {
+      size_t to = count[(key[i] >> shift) & kMask]++;
+      keyTmp[to] = key[i];
+      tmp[to] = (*order)[i];
+    }
+    key.swap(keyTmp);
+    order->swap(tmp);
+  }
+}
+
+}  // namespace
+
 void RnkReader::finish() {
   const int32_t n = static_cast<int32_t>(values_.size());
   auto textOf = [&](int32_t k) { return Span{names_.data() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]}; };
@@ -99,8 +144,9 @@ void RnkReader::finish() {
   order_.reserve(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; k++)
     if (first[k] == k) order_.push_back(k);
-  const double *v = values_.data();
-  std::stable_sort(order_.begin(), order_.end(), [v](int32_t a, int32_t b) { return v[a] > v[b]; });
+  sortDecreasing(values_.data(), &order_);
+  place_.assign(static_cast<size_t>(n), -1);
+  for (size_t i = 0; i < order_.size(); i++) place_[order_[i]] = static_cast<int64_t>(i);
 }
 
 namespace {

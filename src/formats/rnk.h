@@ -47,12 +47,19 @@ class RnkReader {
   // kError).  The entries below are valid after it.
   void finish();
 
+  // The result: size() genes in decreasing order, the i-th being the
+  // kept line entry(i).
   size_t size() const { return order_.size(); }
-  Span name(size_t i) const {
-    int32_t k = order_[i];
+  int32_t entry(size_t i) const { return order_[i]; }
+  Span name(size_t i) const { return entryName(order_[i]); }
+  double value(size_t i) const { return values_[order_[i]]; }
+  // The kept lines, in file order (merged lines included), and the place
+  // of each in the result (-1 for a line merged into an earlier one).
+  size_t entries() const { return values_.size(); }
+  int64_t placeOf(size_t k) const { return place_[k]; }
+  Span entryName(int32_t k) const {
     return {names_.data() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]};
   }
-  double value(size_t i) const { return values_[order_[i]]; }
 
   // The header line's two fields, when the file had one.
   bool hasHeader() const { return hasHeader_; }
@@ -79,6 +86,7 @@ class RnkReader {
   std::vector<double> values_;
   std::vector<int64_t> lines_;
   std::vector<int32_t> order_;
+  std::vector<int64_t> place_;
 };
 
 }  // namespace norvelio

@@ -27,10 +27,15 @@ extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
       SEXP values = Rf_protect(Rf_allocVector(REALSXP, n));
       SEXP names = Rf_protect(Rf_allocVector(STRSXP, n));
       double *v = REAL(values);
-      for (R_xlen_t i = 0; i < n; i++) {
-        Span name = rnk.name(static_cast<size_t>(i));
-        SET_STRING_ELT(names, i, charsxp(name.text, name.length));
-        v[i] = rnk.value(static_cast<size_t>(i));
+      for (R_xlen_t i = 0; i < n; i++) v[i] = rnk.value(static_cast<size_t>(i));
+      // The names are made in the order of the file, where R's table of
+      // strings meets them in the order it made them (a file read again),
+      // each put straight in its place in the result.
+      for (size_t k = 0; k < rnk.entries(); k++) {
+        R_xlen_t at = rnk.placeOf(k);
+        if (at < 0) continue;
+        Span name = rnk.entryName(static_cast<int32_t>(k));
+        SET_STRING_ELT(names, at, charsxp(name.text, name.length));
       }
       Rf_setAttrib(values, R_NamesSymbol, names);
       SEXP result = Rf_protect(Rf_allocVector(VECSXP, 3));
