@@ -38,10 +38,10 @@ TABs: the numbers of samples and classes and \code{1} (\verb{48 2 1}); \verb{#} 
 class names (\verb{# ALL AML}, \verb{#ALL AML} alike); one label per sample. The
 result is a factor whose levels are the class names in the order of the
 names line, since that order says which class is compared against which
-(the first level is the first class). Labels are class names, or, when
-they are not all class names, numbers counting the classes of the names
-line from 0 (\code{0} is the first name, whatever order the labels come in).
-The counts are checked against the lines.
+(the first level is the first class). The labels are all class names,
+or all numbers counting the classes of the names line from 0 (\code{0} is the
+first name, whatever order the labels come in); the first label says
+which. The counts are checked against the lines.
 
 A continuous file begins with the line \verb{#numeric}; then each profile is a
 line \verb{#} and its name followed by a line of its values, one per sample.

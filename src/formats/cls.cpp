@@ -126,23 +126,22 @@ void ClsReader::labelLine() {
   for (int32_t k = 0; k < static_cast<int32_t>(classes.size()); k++)
     index.findOrHold(classes[k].data(), classes[k].size(), k, textOf);
   labels.assign(fields_.size(), -1);
-  bool byName = true;
-  for (size_t i = 0; i < fields_.size() && byName; i++) {
-    labels[i] = index.find(fields_[i].text, fields_[i].length, textOf);
-    byName = labels[i] >= 0;
-  }
-  if (!byName) {
-    // Not all labels are class names: each is a class's number.
-    for (size_t i = 0; i < fields_.size(); i++) {
-      int64_t number = -1;
-      if (!countField(fields_[i], &number) || number >= declaredClasses_)
-        formatError(lineNumber_,
-                    "label '%.*s' of sample %zu is neither a class name of line %lld nor a class "
-                    "number from 0 to %lld",
-                    shown(fields_[i].length), fields_[i].text, i + 1, static_cast<long long>(namesLine_),
-                    static_cast<long long>(declaredClasses_ - 1));
+  // The first label says how they all are written: as class names, or as
+  // class numbers.
+  const bool byName = !fields_.empty() && index.find(fields_[0].text, fields_[0].length, textOf) >= 0;
+  for (size_t i = 0; i < fields_.size(); i++) {
+    const Span &f = fields_[i];
+    int64_t number = -1;
+    if (byName)
+      labels[i] = index.find(f.text, f.length, textOf);
+    else if (countField(f, &number) && number < declaredClasses_)
       labels[i] = static_cast<int32_t>(number);
-    }
+    if (labels[i] < 0)
+      formatError(lineNumber_,
+                  "label '%.*s' of sample %zu is neither a class name of line %lld nor a class "
+                  "number from 0 to %lld",
+                  shown(f.length), f.text, i + 1, static_cast<long long>(namesLine_),
+                  static_cast<long long>(declaredClasses_ - 1));
   }
   state_ = State::kDone;
 }

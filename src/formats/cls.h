@@ -5,9 +5,9 @@
 //   n k 1          the numbers of samples and classes, and 1
 //   # A B ...      the k class names ("#A B" alike), in the order that
 //                  says which class is compared against which
-//   a b a ...      n labels: each a class name, or, when they are not all
-//                  class names, each the number of a class counted from 0
-//                  in the order of the names line
+//   a b a ...      n labels: all class names, or all numbers of classes
+//                  counted from 0 in the order of the names line (the
+//                  first label says which)
 // Continuous: a first line "#numeric", then for each profile a line
 // "#name" and a line of its values, one per sample; every profile has the
 // length of the first.  Values follow the number rule of fields.h.
