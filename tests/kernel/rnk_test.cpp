@@ -172,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-0", FieldValue::kNumber, -0.0},
                       NumberCase{"0.66726400000000010000001", FieldValue::kNumber, 0.6672640000000001},
                       NumberCase{"53.284003129474735", FieldValue::kNumber, 53.284003129474735},
+                      // A metric of a real file that fread and R both read one unit off.
+                      NumberCase{"-0.168489643906771", FieldValue::kNumber, -0.16848964390677099},
                       NumberCase{"1e400", FieldValue::kNumber, INFINITY},
                       NumberCase{"4.9e-324", FieldValue::kNumber, 4.9e-324},
                       NumberCase{"inf", FieldValue::kNumber, INFINITY},
