@@ -26,11 +26,20 @@ check_input <- function(x, arg = deparse(substitute(x))) {
 }
 
 # A file to create or replace: not a directory, in a directory that exists.
-check_output <- function(x, arg = deparse(substitute(x))) {
+# A file that is also an input of the same call (the same file by another
+# name, through a link or a relative path included) is refused: replacing
+# it would take the input away while it is read.
+check_output <- function(x, arg = deparse(substitute(x)), inputs = character()) {
   path <- check_path(x, arg)
   why <- if (dir.exists(path)) "Is a directory"
          else if (!dir.exists(dirname(path))) "No such file or directory"
   if (!is.null(why)) stop_write("cannot create file '%s': %s", path, why, file = path)
+  same <- inputs[file.exists(inputs) & normalizePath(inputs, mustWork = FALSE) ==
+                   normalizePath(path, mustWork = FALSE)]
+  if (length(same) > 0L) {
+    stop_argument("'%s' is the file '%s' read by the same call: write to another file",
+                  arg, same[1L])
+  }
   path
 }
 

@@ -76,6 +76,6 @@ write_gmx <- function(x, file) {
     body <- if (rows > 0L) do.call(paste, c(cells, sep = "\t")) else character()
     lines <- c(paste(cols$name, collapse = "\t"), paste(cols$description, collapse = "\t"), body)
   }
-  gs_write_lines(lines, path, "GMX")
+  write_lines(lines, path, "GMX")
   invisible(file)
 }

@@ -76,7 +76,7 @@ write_grp <- function(x, file) {
     stop(sprintf("gene %d of %s ('%s') begins with '#' or has spaces around it; a GRP file cannot hold it",
                  bad, label, gs_shown(genes[bad])), call. = FALSE)
   }
-  gs_write_lines(genes, path, "GRP")
+  write_lines(genes, path, "GRP")
   invisible(file)
 }
 
@@ -98,26 +98,3 @@ gs_check_cells <- function(genes, label, kind) {
   invisible()
 }
 
-# Writes lines to path, replacing it only once every line is written: the
-# text goes to a new file beside it, renamed over it at the end; on any
-# failure the new file goes and path is left as it was.  Texts are written
-# as the bytes R holds.
-gs_write_lines <- function(lines, path, kind) {
-  dir <- dirname(path)
-  temp <- tempfile(pattern = paste0(".", basename(path), "."), tmpdir = dir)
-  done <- FALSE
-  on.exit(if (!done) unlink(temp), add = TRUE)
-  con <- tryCatch(file(temp, open = "wb"), error = function(e) NULL, warning = function(w) NULL)
-  if (is.null(con)) {
-    stop(sprintf("%s file '%s' cannot be created for writing", kind, path), call. = FALSE)
-  }
-  written <- tryCatch({
-    writeLines(lines, con, sep = "\n", useBytes = TRUE)
-    TRUE
-  }, error = function(e) FALSE, finally = close(con))
-  if (!written || !file.rename(temp, path)) {
-    stop(sprintf("Error writing %s file '%s'", kind, path), call. = FALSE)
-  }
-  done <- TRUE
-  invisible()
-}

@@ -30,6 +30,11 @@ const R_CallMethodDef callMethods[] = {
     {"c_gene_sets_build", dlFunc(&c_gene_sets_build), 4},
     {"c_gene_set_repeats", dlFunc(&c_gene_set_repeats), 1},
     {"c_read_gmt_columns", dlFunc(&c_read_gmt_columns), 2},
+    {"c_read_cls", dlFunc(&c_read_cls), 1},
+    {"c_read_rnk", dlFunc(&c_read_rnk), 3},
+    {"c_collapse_probes", dlFunc(&c_collapse_probes), 5},
+    {"c_format_doubles", dlFunc(&c_format_doubles), 1},
+    {"c_write_lines", dlFunc(&c_write_lines), 3},
     {nullptr, nullptr, 0},
 };
 

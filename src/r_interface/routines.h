@@ -24,5 +24,11 @@ NORVELIO_ROUTINE SEXP c_read_gmx(SEXP file);
 NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP genes, SEXP files);
 NORVELIO_ROUTINE SEXP c_gene_set_repeats(SEXP x);
 NORVELIO_ROUTINE SEXP c_read_gmt_columns(SEXP file, SEXP longShape);
+NORVELIO_ROUTINE SEXP c_read_cls(SEXP file);
+NORVELIO_ROUTINE SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates);
+NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSymbols,
+                                        SEXP mode);
+NORVELIO_ROUTINE SEXP c_format_doubles(SEXP x);
+NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
 
 #endif

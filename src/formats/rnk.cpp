@@ -1,0 +1,185 @@
+#include "rnk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "summary.h"
+#include "text/numconv.h"
+#include "text_index.h"
+
+namespace norvelio {
+
+void RnkReader::line(const char *text, size_t length) {
+  lineNumber_++;
+  if (length > 0 && text[0] == '#') return;
+  Span whole = trimmed(text, length);
+  if (whole.length == 0) return;
+  const char *tab = static_cast<const char *>(memchr(text, '\t', length));
+  if (tab == nullptr)
+    formatError(lineNumber_, "no TAB between a gene and its metric: '%.*s'",
+                static_cast<int>(std::min<size_t>(length, 80)), text);
+  const char *end = text + length;
+  const char *metricEnd = static_cast<const char *>(memchr(tab + 1, '\t', static_cast<size_t>(end - tab - 1)));
+  if (metricEnd == nullptr) {
+    metricEnd = end;
+  } else if (trimmed(metricEnd, static_cast<size_t>(end - metricEnd)).length > 0) {
+    formatError(lineNumber_, "more than a gene and its metric: '%.*s'",
+                static_cast<int>(std::min<size_t>(length, 80)), text);
+  }
+  Span name = trimmed(text, static_cast<size_t>(tab - text));
+  Span metric{tab + 1, static_cast<size_t>(metricEnd - tab - 1)};
+  double value = 0;
+  FieldValue kind = readDoubleField(metric.text, metric.length, &value);
+
+  if (!seenData_) {
+    seenData_ = true;
+    if (header_ == Header::kYes || (header_ == Header::kAuto && kind == FieldValue::kNotNumber)) {
+      hasHeader_ = true;
+      headerName_.assign(name.text, name.length);
+      Span m = trimmed(metric.text, metric.length);
+      headerMetric_.assign(m.text, m.length);
+      return;
+    }
+  }
+  if (name.length == 0) {
+    Span m = trimmed(metric.text, metric.length);
+    emptyNames.add(lineNumber_, m.text, m.length);
+    return;
+  }
+  if (kind == FieldValue::kNotNumber) {
+    Span m = trimmed(metric.text, metric.length);
+    notNumbers.add(lineNumber_, m.text, m.length);
+    return;
+  }
+  if (kind == FieldValue::kMissing || std::isnan(value)) {
+    missing.add(lineNumber_, name.text, name.length);
+    return;
+  }
+  if (std::isinf(value)) infinite.add(lineNumber_, name.text, name.length);
+  names_.append(name.text, name.length);
+  nameStart_.push_back(names_.size());
+  values_.push_back(value);
+  lines_.push_back(lineNumber_);
+}
+
+namespace {
+
+// Orders the entries by decreasing value, equal values in their order:
+// a least-significant-digit radix sort (stable by its nature) of keys
+// whose unsigned order is the values' decreasing order.
+void sortDecreasing(const double *values, std::vector<int32_t> *order) {
+  const size_t n = order->size();
+  if (n < 2) return;
+  std::vector<uint64_t> key(n), keyTmp(n);
+  std::vector<int32_t> tmp(n);
+  for (size_t i = 0; i < n; i++) {
+    double v = values[(*order)[i]];
+    if (v == 0) v = 0;  // -0 ranks with 0
+    uint64_t u;
+    memcpy(&u, &v, sizeof u);
+    u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);  // increasing order
+    key[i] = ~u;
+  }
+  // Digits of 11 bits: their counts stay in the processor's first cache.
+  constexpr int kBits = 11;
+  constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
+  std::vector<size_t> count(size_t(1) << kBits);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (size_t i = 0; i < n; i++) count[(key[i] >> shift) & kMask]++;
+    // A digit all keys share moves nothing.
+    if (count[(key[0] >> shift) & kMask] == n) continue;
+    size_t at = 0;
+    for (size_t &c : count) {
+      size_t k = c;
+      c = at;
+      at += k;
+    }
+    for (size_t i = 0; i < n; i++) {
+      size_t to = count[(key[i] >> shift) & kMask]++;
+      keyTmp[to] = key[i];
+      tmp[to] = (*order)[i];
+    }
+    key.swap(keyTmp);
+    order->swap(tmp);
+  }
+}
+
+}  // namespace
+
+void RnkReader::finish() {
+  const int32_t n = static_cast<int32_t>(values_.size());
+  auto textOf = [&](int32_t k) { return Span{names_.data() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]}; };
+  // first[k]: the entry k's name was first met in (k itself when new).
+  std::vector<int32_t> first(static_cast<size_t>(n));
+  TextIndex index(static_cast<size_t>(n));
+  bool merged = false;
+  for (int32_t k = 0; k < n; k++) {
+    Span t = textOf(k);
+    int32_t f = index.findOrHold(t.text, t.length, k, textOf);
+    first[k] = f < 0 ? k : f;
+    if (f < 0) continue;
+    merged = true;
+    duplicates.add(lines_[k], t.text, t.length);
+    if (duplicates_ == Duplicates::kError)
+      formatError(lines_[k], "gene '%.*s' is ranked again (first on line %lld)",
+                  static_cast<int>(std::min<size_t>(t.length, 80)), t.text,
+                  static_cast<long long>(lines_[f]));
+    if (duplicates_ == Duplicates::kMax && values_[k] > values_[f]) values_[f] = values_[k];
+    if (duplicates_ == Duplicates::kMin && values_[k] < values_[f]) values_[f] = values_[k];
+  }
+  if (merged && duplicates_ == Duplicates::kMean) {
+    // Each name's metrics in line order, then their mean.
+    std::vector<int32_t> count(static_cast<size_t>(n), 0), start(static_cast<size_t>(n) + 1, 0);
+    for (int32_t k = 0; k < n; k++) count[first[k]]++;
+    for (int32_t k = 0; k < n; k++) start[k + 1] = start[k] + count[k];
+    std::vector<double> grouped(static_cast<size_t>(n));
+    std::vector<int32_t> at(start.begin(), start.end() - 1);
+    for (int32_t k = 0; k < n; k++) grouped[at[first[k]]++] = values_[k];
+    for (int32_t k = 0; k < n; k++)
+      if (count[k] > 1) values_[k] = meanOf(grouped.data() + start[k], static_cast<size_t>(count[k]));
+  }
+  order_.clear();
+  order_.reserve(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; k++)
+    if (first[k] == k) order_.push_back(k);
+  sortDecreasing(values_.data(), &order_);
+  place_.assign(static_cast<size_t>(n), -1);
+  for (size_t i = 0; i < order_.size(); i++) place_[order_[i]] = static_cast<int64_t>(i);
+}
+
+namespace {
+void sentence(std::string *out, const Tally &t, const char *one, const char *many, const char *what) {
+  if (t.count == 0) return;
+  if (!out->empty()) out->append("; ");
+  char head[160];
+  snprintf(head, sizeof head, "%lld %s", static_cast<long long>(t.count), t.count == 1 ? one : many);
+  out->append(head);
+  snprintf(head, sizeof head, " (first: line %lld, %s '", static_cast<long long>(t.line), what);
+  out->append(head);
+  out->append(t.text, 0, 80);
+  out->append("')");
+}
+}  // namespace
+
+std::string RnkReader::report() const {
+  std::string out;
+  sentence(&out, emptyNames, "line without a gene name dropped", "lines without a gene name dropped",
+           "metric");
+  sentence(&out, missing, "missing metric dropped", "missing metrics dropped", "gene");
+  sentence(&out, notNumbers, "metric not a number, read as NA and dropped",
+           "metrics not numbers, read as NA and dropped", "text");
+  const char *rule = duplicates_ == Duplicates::kFirst  ? "the first kept"
+                     : duplicates_ == Duplicates::kMean ? "their mean kept"
+                     : duplicates_ == Duplicates::kMax  ? "the largest kept"
+                                                        : "the smallest kept";
+  std::string one = std::string("line repeats a gene, ") + rule;
+  std::string many = std::string("lines repeat a gene, ") + rule;
+  sentence(&out, duplicates, one.c_str(), many.c_str(), "gene");
+  sentence(&out, infinite, "infinite metric kept", "infinite metrics kept", "gene");
+  return out;
+}
+
+}  // namespace norvelio

@@ -1,0 +1,94 @@
+// RNK: a ranked gene list, one gene and its metric per line.
+//
+// The text rules, as read here:
+// - a line is split at its first TAB: the gene's name before it, the
+//   metric after it; further TAB-separated fields must be empty (the
+//   padding spreadsheets add), and a line without a TAB is an error;
+// - lines that begin with '#' are comments; blank lines (spaces and TABs
+//   only) are passed over;
+// - the first other line is a header when its metric field is neither a
+//   number nor missing (Header::kAuto), always (kYes) or never (kNo);
+// - names lose the spaces around them; the metric follows the number rule
+//   of text/numconv.h.
+//
+// The policy applied at finish(), each case counted in the report with its
+// first line:
+// - a line with an empty name is dropped;
+// - a missing metric ("", "NA", NaN) is dropped, and so is a metric that is
+//   not a number (counted apart);
+// - an infinite metric is kept;
+// - a name met again is an error (Duplicates::kError), or its lines make
+//   one entry at the place of the first: the first line's metric, or the
+//   mean, largest or smallest of their metrics;
+// - the entries are ordered by decreasing metric, equal metrics in the
+//   order of their lines.
+#ifndef NORVELIO_FORMATS_RNK_H
+#define NORVELIO_FORMATS_RNK_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rules.h"
+
+namespace norvelio {
+
+class RnkReader {
+ public:
+  enum class Header { kAuto, kYes, kNo };
+  enum class Duplicates { kError, kFirst, kMean, kMax, kMin };
+
+  RnkReader(Header header, Duplicates duplicates) : header_(header), duplicates_(duplicates) {}
+
+  // Takes the next line of the file (its text, without its line end); may
+  // throw FormatError.
+  void line(const char *text, size_t length);
+  // Applies the policy; may throw FormatError (a duplicated name under
+  // kError).  The entries below are valid after it.
+  void finish();
+
+  // The result: size() genes in decreasing order, the i-th being the
+  // kept line entry(i).
+  size_t size() const { return order_.size(); }
+  int32_t entry(size_t i) const { return order_[i]; }
+  Span name(size_t i) const { return entryName(order_[i]); }
+  double value(size_t i) const { return values_[order_[i]]; }
+  // The kept lines, in file order (merged lines included), and the place
+  // of each in the result (-1 for a line merged into an earlier one).
+  size_t entries() const { return values_.size(); }
+  int64_t placeOf(size_t k) const { return place_[k]; }
+  Span entryName(int32_t k) const {
+    return {names_.data() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]};
+  }
+
+  // The header line's two fields, when the file had one.
+  bool hasHeader() const { return hasHeader_; }
+  const std::string &headerName() const { return headerName_; }
+  const std::string &headerMetric() const { return headerMetric_; }
+
+  // What the policy met.  duplicates counts the lines merged into an
+  // earlier line of the same name; its text is that name.
+  Tally emptyNames, missing, notNumbers, infinite, duplicates;
+  // One sentence per kind met, for the caller's warning; empty when none.
+  std::string report() const;
+
+ private:
+  Header header_;
+  Duplicates duplicates_;
+  int64_t lineNumber_ = 0;
+  bool seenData_ = false;  // past the place of the header
+  bool hasHeader_ = false;
+  std::string headerName_, headerMetric_;
+  // The kept lines: their names one after another, where each begins
+  // (with the end after the last), metric and line number.
+  std::string names_;
+  std::vector<size_t> nameStart_{0};
+  std::vector<double> values_;
+  std::vector<int64_t> lines_;
+  std::vector<int32_t> order_;
+  std::vector<int64_t> place_;
+};
+
+}  // namespace norvelio
+
+#endif

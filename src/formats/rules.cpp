@@ -1,0 +1,43 @@
+#include "rules.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+
+namespace norvelio {
+
+void formatError(int64_t line, const char *format, ...) {
+  char text[2048];
+  int at = snprintf(text, sizeof text, "line %lld: ", static_cast<long long>(line));
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text + at, sizeof text - static_cast<size_t>(at), format, args);
+  va_end(args);
+  throw FormatError(text);
+}
+
+namespace {
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+Span trimmed(const char *p, size_t n) {
+  while (n > 0 && isBlank(*p)) p++, n--;
+  while (n > 0 && isBlank(p[n - 1])) n--;
+  return {p, n};
+}
+
+void splitBlanks(const char *p, size_t n, std::vector<Span> *fields) {
+  fields->clear();
+  const char *end = p + n;
+  while (p < end) {
+    while (p < end && isBlank(*p)) p++;
+    if (p == end) break;
+    const char *start = p;
+    while (p < end && !isBlank(*p)) p++;
+    fields->push_back({start, static_cast<size_t>(p - start)});
+  }
+}
+
+}  // namespace norvelio

@@ -1,0 +1,65 @@
+// What the GSEA text formats share: a format error that names its line,
+// the first case of a kind of fault kept for a report, and blank-separated
+// fields.  A value field follows the readers' number rule (readDoubleField,
+// text/numconv.h).
+//
+// Internal to the module; no R header.  The readers here learn their input
+// one line at a time and keep what they need in plain containers, so that
+// the R interface, the kernel tests and the fuzzers drive them alike.
+#ifndef NORVELIO_FORMATS_RULES_H
+#define NORVELIO_FORMATS_RULES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace norvelio {
+
+// A fault of the input, said in the file's terms ("line 3: ..."); the
+// caller adds the file's name.
+class FormatError : public std::exception {
+ public:
+  explicit FormatError(std::string text) : text_(std::move(text)) {}
+  const char *what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
+
+// Throws FormatError with "line N: " and the formatted text.
+[[noreturn]] void formatError(int64_t line, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// How many times a kind of fault was met, and the first time: its line and
+// the text it concerns.
+struct Tally {
+  int64_t count = 0;
+  int64_t line = 0;
+  std::string text;
+  void add(int64_t atLine, const char *p, size_t n) {
+    if (count++ == 0) {
+      line = atLine;
+      text.assign(p, n);
+    }
+  }
+};
+
+// A text inside a line.
+struct Span {
+  const char *text;
+  size_t length;
+};
+
+// Spaces and TABs at either end of a span dropped.
+Span trimmed(const char *p, size_t n);
+
+// The fields of a line separated by runs of spaces and TABs (none at the
+// ends), appended to *fields after clearing it.
+void splitBlanks(const char *p, size_t n, std::vector<Span> *fields);
+
+
+}  // namespace norvelio
+
+#endif

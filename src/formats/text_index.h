@@ -1,0 +1,113 @@
+// An exact index of texts: each distinct text with the number of the item
+// it was first met in.  The texts stay where the caller keeps them; the
+// index holds only a hash tag and the item's number per slot, and asks the
+// caller for an item's text when a tag matches (and when it grows).
+//
+// Unlike the readers' cache of repeated texts, it never stops holding: a
+// text not found was never met.  Memory comes from std::vector (it may
+// throw std::bad_alloc).
+#ifndef NORVELIO_FORMATS_TEXT_INDEX_H
+#define NORVELIO_FORMATS_TEXT_INDEX_H
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "rules.h"
+
+namespace norvelio {
+
+inline uint64_t hashText(const char *p, size_t n) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdULL;
+    h ^= h >> 32;
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    memcpy(&w, p, n);
+    h = (h ^ w) * 0xc4ceb9fe1a85ec53ULL;
+  }
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  return h ^ (h >> 32);
+}
+
+class TextIndex {
+ public:
+  // Room for `expected` texts without growing.
+  explicit TextIndex(size_t expected = 0) { resize(capacityFor(expected)); }
+
+  // The item first met with this text; when there is none, item is held
+  // for it and -1 returned.  textOf(k) gives item k's text (a Span).
+  template <typename TextOf>
+  int32_t findOrHold(const char *p, size_t n, int32_t item, TextOf &&textOf) {
+    uint64_t h = hashText(p, n);
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(h) & mask;
+    for (;; i = (i + 1) & mask) {
+      Slot &s = slots_[i];
+      if (s.item < 0) break;
+      if (s.tag == tag) {
+        Span t = textOf(s.item);
+        if (t.length == n && (n == 0 || memcmp(t.text, p, n) == 0)) return s.item;
+      }
+    }
+    slots_[i] = {tag, item};
+    if (++used_ * 10 > slots_.size() * 7) grow(textOf);
+    return -1;
+  }
+
+  // The item first met with this text, or -1.
+  template <typename TextOf>
+  int32_t find(const char *p, size_t n, TextOf &&textOf) const {
+    uint64_t h = hashText(p, n);
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+      const Slot &s = slots_[i];
+      if (s.item < 0) return -1;
+      if (s.tag == tag) {
+        Span t = textOf(s.item);
+        if (t.length == n && (n == 0 || memcmp(t.text, p, n) == 0)) return s.item;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t tag;
+    int32_t item;  // -1: free
+  };
+
+  static size_t capacityFor(size_t texts) {
+    size_t c = 16;
+    while (texts * 10 > c * 7) c *= 2;
+    return c;
+  }
+  void resize(size_t capacity) { slots_.assign(capacity, Slot{0, -1}); }
+
+  template <typename TextOf>
+  void grow(TextOf &&textOf) {
+    std::vector<Slot> old(slots_.size() * 2, Slot{0, -1});
+    old.swap(slots_);
+    size_t mask = slots_.size() - 1;
+    for (const Slot &s : old) {
+      if (s.item < 0) continue;
+      Span t = textOf(s.item);
+      size_t i = static_cast<size_t>(hashText(t.text, t.length)) & mask;
+      while (slots_[i].item >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
+}  // namespace norvelio
+
+#endif

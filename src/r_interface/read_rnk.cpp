@@ -1,0 +1,53 @@
+// c_read_rnk: an RNK ranked list into a named numeric vector in decreasing
+// order, with the report of what the policy dropped, merged or kept and
+// the header line's fields.
+
+#include "../formats/rnk.h"
+#include "arguments.h"
+#include "format_reader.h"
+#include "routines.h"
+
+extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
+  using namespace norvelio;
+  return routine([&]() -> SEXP {
+    // Checked by the R function: header is NA, TRUE or FALSE, duplicates
+    // the number of a rule counted from 0.
+    int headerFlag = Rf_asLogical(header);
+    int rule = Rf_asInteger(duplicates);
+    if (rule < 0 || rule > 4) fail("'duplicates' must be the number of a rule from 0 to 4");
+    RnkReader rnk(headerFlag == NA_LOGICAL ? RnkReader::Header::kAuto
+                  : headerFlag            ? RnkReader::Header::kYes
+                                          : RnkReader::Header::kNo,
+                  static_cast<RnkReader::Duplicates>(rule));
+    readFormat("RNK", file, rnk);
+    std::string report = rnk.report();
+    return rcall([&] {
+      R_xlen_t n = static_cast<R_xlen_t>(rnk.size());
+      SEXP values = Rf_protect(Rf_allocVector(REALSXP, n));
+      SEXP names = Rf_protect(Rf_allocVector(STRSXP, n));
+      double *v = REAL(values);
+      for (R_xlen_t i = 0; i < n; i++) v[i] = rnk.value(static_cast<size_t>(i));
+      // The names are made in the order of the file, where R's table of
+      // strings meets them in the order it made them (a file read again),
+      // each put straight in its place in the result.
+      for (size_t k = 0; k < rnk.entries(); k++) {
+        R_xlen_t at = rnk.placeOf(k);
+        if (at < 0) continue;
+        Span name = rnk.entryName(static_cast<int32_t>(k));
+        SET_STRING_ELT(names, at, charsxp(name.text, name.length));
+      }
+      Rf_setAttrib(values, R_NamesSymbol, names);
+      SEXP result = Rf_protect(Rf_allocVector(VECSXP, 3));
+      SET_VECTOR_ELT(result, 0, values);
+      SET_VECTOR_ELT(result, 1, reportString(report));
+      if (rnk.hasHeader()) {
+        SEXP fields = Rf_allocVector(STRSXP, 2);
+        SET_VECTOR_ELT(result, 2, fields);
+        SET_STRING_ELT(fields, 0, charsxp(rnk.headerName().data(), rnk.headerName().size()));
+        SET_STRING_ELT(fields, 1, charsxp(rnk.headerMetric().data(), rnk.headerMetric().size()));
+      }
+      Rf_unprotect(3);
+      return result;
+    });
+  });
+}

@@ -1,0 +1,196 @@
+// RNK: the lines and the policy of RnkReader (header, comments, empty
+// names, missing and infinite metrics, duplicates by each rule, order),
+// and the number rule of a field.
+
+#include "formats/rnk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats_support.h"
+#include "text/numconv.h"
+
+namespace {
+
+using norvelio::FieldValue;
+using norvelio::RnkReader;
+using Ranked = std::vector<std::pair<std::string, double>>;
+
+Ranked ranked(const RnkReader &r) {
+  Ranked out;
+  for (size_t i = 0; i < r.size(); i++) out.emplace_back(std::string(r.name(i).text, r.name(i).length), r.value(i));
+  return out;
+}
+
+RnkReader reader(RnkReader::Duplicates d = RnkReader::Duplicates::kFirst,
+                 RnkReader::Header h = RnkReader::Header::kAuto) {
+  return RnkReader(h, d);
+}
+
+TEST(Rnk, HeaderCommentsAndOrder) {
+  RnkReader r = reader();
+  ASSERT_EQ(feed(r, "# a comment\nGeneName\trank\n\nB\t1\nA\t3.5\n#C\t9\nC\t-2\t\t\n  D \t 1 \n"), "");
+  EXPECT_TRUE(r.hasHeader());
+  EXPECT_EQ(r.headerName(), "GeneName");
+  EXPECT_EQ(r.headerMetric(), "rank");
+  // Equal metrics keep the order of their lines; names lose their spaces.
+  EXPECT_EQ(ranked(r), (Ranked{{"A", 3.5}, {"B", 1}, {"D", 1}, {"C", -2}}));
+  EXPECT_EQ(r.report(), "");
+}
+
+TEST(Rnk, HeaderByArgument) {
+  // A first line with a number is data unless told otherwise.
+  RnkReader yes = reader(RnkReader::Duplicates::kFirst, RnkReader::Header::kYes);
+  ASSERT_EQ(feed(yes, "X\t1\nY\t2\n"), "");
+  EXPECT_EQ(ranked(yes), (Ranked{{"Y", 2}}));
+  RnkReader no = reader(RnkReader::Duplicates::kFirst, RnkReader::Header::kNo);
+  ASSERT_EQ(feed(no, "Name\tScore\nY\t2\n"), "");
+  EXPECT_FALSE(no.hasHeader());
+  EXPECT_EQ(ranked(no), (Ranked{{"Y", 2}}));
+  EXPECT_EQ(no.notNumbers.count, 1);
+  // A first line whose metric is missing is data, not a header.
+  RnkReader autoMissing = reader();
+  ASSERT_EQ(feed(autoMissing, "X\t\nY\t2\n"), "");
+  EXPECT_FALSE(autoMissing.hasHeader());
+  EXPECT_EQ(autoMissing.missing.count, 1);
+}
+
+TEST(Rnk, PolicyCountsEachCaseWithItsFirstLine) {
+  RnkReader r = reader();
+  ASSERT_EQ(feed(r, "a\t1\n\t5\nb\tNA\nc\t\nd\tnan\ne\t1,5\nf\tinf\ng\t-Infinity\na\t7\nh\t0x10\n"), "");
+  EXPECT_EQ(ranked(r), (Ranked{{"f", INFINITY}, {"h", 16}, {"a", 1}, {"g", -INFINITY}}));
+  EXPECT_EQ(r.emptyNames.count, 1);
+  EXPECT_EQ(r.emptyNames.line, 2);
+  EXPECT_EQ(r.missing.count, 3);
+  EXPECT_EQ(r.missing.line, 3);
+  EXPECT_EQ(r.missing.text, "b");
+  EXPECT_EQ(r.notNumbers.count, 1);
+  EXPECT_EQ(r.notNumbers.text, "1,5");
+  EXPECT_EQ(r.infinite.count, 2);
+  EXPECT_EQ(r.duplicates.count, 1);
+  EXPECT_EQ(r.duplicates.line, 9);
+  EXPECT_EQ(r.report(),
+            "1 line without a gene name dropped (first: line 2, metric '5'); "
+            "3 missing metrics dropped (first: line 3, gene 'b'); "
+            "1 metric not a number, read as NA and dropped (first: line 6, text '1,5'); "
+            "1 line repeats a gene, the first kept (first: line 9, gene 'a'); "
+            "2 infinite metrics kept (first: line 7, gene 'f')");
+}
+
+struct DuplicateCase {
+  RnkReader::Duplicates rule;
+  Ranked expected;
+};
+
+class RnkDuplicates : public ::testing::TestWithParam<DuplicateCase> {};
+
+TEST_P(RnkDuplicates, MergeAtThePlaceOfTheFirstLine) {
+  RnkReader r = reader(GetParam().rule);
+  // x and z tie at 2 when x keeps its first value: x's first line is first.
+  ASSERT_EQ(feed(r, "x\t2\nz\t2\nx\t0.1\ny\t0.7\nx\t0.2\n"), "");
+  EXPECT_EQ(ranked(r), GetParam().expected);
+  EXPECT_EQ(r.duplicates.count, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RnkDuplicates,
+    ::testing::Values(
+        DuplicateCase{RnkReader::Duplicates::kFirst, {{"x", 2}, {"z", 2}, {"y", 0.7}}},
+        DuplicateCase{RnkReader::Duplicates::kMax, {{"x", 2}, {"z", 2}, {"y", 0.7}}},
+        DuplicateCase{RnkReader::Duplicates::kMin, {{"z", 2}, {"y", 0.7}, {"x", 0.1}}},
+        // The mean as R's mean() gives it for c(2, 0.1, 0.2).
+        DuplicateCase{RnkReader::Duplicates::kMean, {{"z", 2}, {"x", 0.76666666666666672}, {"y", 0.7}}}));
+
+TEST(Rnk, DuplicateIsAnErrorUnderTheErrorRule) {
+  RnkReader r = reader(RnkReader::Duplicates::kError);
+  EXPECT_EQ(feed(r, "a\t1\nb\t2\n\na\t3\n"), "line 4: gene 'a' is ranked again (first on line 1)");
+}
+
+TEST(Rnk, MalformedLines) {
+  RnkReader noTab = reader();
+  EXPECT_EQ(feed(noTab, "a\t1\nb 2\n"), "line 2: no TAB between a gene and its metric: 'b 2'");
+  RnkReader third = reader();
+  EXPECT_EQ(feed(third, "a\t1\t\nb\t2\tx\n"), "line 2: more than a gene and its metric: 'b\t2\tx'");
+}
+
+TEST(Rnk, SortIsStableAndDecreasingOverAnyDoubles) {
+  // Many ties, both zeros, infinities, subnormals and large magnitudes:
+  // the order must be that of a stable sort by decreasing value.
+  std::mt19937_64 draw(23);
+  const double pool[] = {0.0, -0.0, 1.0, -1.0, INFINITY, -INFINITY, 4.9e-324, -4.9e-324,
+                         1e308, -1e308, 0.5, 2.5e-10};
+  std::string text;
+  std::vector<double> values;
+  for (int i = 0; i < 5000; i++) {
+    double v = draw() % 3 == 0 ? pool[draw() % 12] : std::ldexp(static_cast<double>(draw() % 2001) - 1000.0, static_cast<int>(draw() % 40) - 20);
+    values.push_back(v);
+    char line[64];
+    snprintf(line, sizeof line, "g%d\t%.17g\n", i, v);
+    text += line;
+  }
+  RnkReader r = reader();
+  ASSERT_EQ(feed(r, text), "");
+  std::vector<int> order(values.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return values[a] > values[b]; });
+  ASSERT_EQ(r.size(), values.size());
+  for (size_t i = 0; i < order.size(); i++) {
+    ASSERT_EQ(std::string(r.name(i).text, r.name(i).length), "g" + std::to_string(order[i])) << "at " << i;
+    ASSERT_EQ(r.value(i), values[order[i]]);
+  }
+}
+
+struct NumberCase {
+  const char *text;
+  FieldValue kind;
+  double value;
+};
+
+class NumberRule : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberRule, WholeFieldOrNothing) {
+  std::string field = GetParam().text;  // NUL-terminated, as in a line
+  double v = -999;
+  ASSERT_EQ(norvelio::readDoubleField(field.c_str(), field.size(), &v), GetParam().kind) << field;
+  if (GetParam().kind == FieldValue::kNumber && !std::isnan(GetParam().value)) {
+    double expected = GetParam().value;
+    EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << field << " read as " << v;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NumberRule,
+    ::testing::Values(NumberCase{"1.5", FieldValue::kNumber, 1.5},
+                      NumberCase{"  -2e3 ", FieldValue::kNumber, -2000},
+                      NumberCase{"+7", FieldValue::kNumber, 7},
+                      NumberCase{"-0", FieldValue::kNumber, -0.0},
+                      NumberCase{"0.66726400000000010000001", FieldValue::kNumber, 0.6672640000000001},
+                      NumberCase{"53.284003129474735", FieldValue::kNumber, 53.284003129474735},
+                      // A metric of a real file that fread and R both read one unit off.
+                      NumberCase{"-0.168489643906771", FieldValue::kNumber, -0.16848964390677099},
+                      NumberCase{"1e400", FieldValue::kNumber, INFINITY},
+                      NumberCase{"4.9e-324", FieldValue::kNumber, 4.9e-324},
+                      NumberCase{"inf", FieldValue::kNumber, INFINITY},
+                      NumberCase{"-Infinity", FieldValue::kNumber, -INFINITY},
+                      NumberCase{"0x1p4", FieldValue::kNotNumber, 0},
+                      NumberCase{"NaN", FieldValue::kNumber, NAN},
+                      NumberCase{"", FieldValue::kMissing, 0},
+                      NumberCase{"   ", FieldValue::kMissing, 0},
+                      NumberCase{"NA", FieldValue::kMissing, 0},
+                      NumberCase{"12abc", FieldValue::kNotNumber, 0},
+                      NumberCase{"1,5", FieldValue::kNotNumber, 0},
+                      NumberCase{"1.5.2", FieldValue::kNotNumber, 0},
+                      NumberCase{"--1", FieldValue::kNotNumber, 0},
+                      NumberCase{"1 2", FieldValue::kNotNumber, 0},
+                      NumberCase{"\n1", FieldValue::kNotNumber, 0},
+                      NumberCase{"na", FieldValue::kMissing, 0},
+                      NumberCase{"e5", FieldValue::kNotNumber, 0}));
+
+}  // namespace
