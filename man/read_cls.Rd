@@ -10,7 +10,9 @@ read_cls(file, progress = default_progress())
 write_cls(x, file, labels = c("names", "numbers"))
 }
 \arguments{
-\item{file}{Path of the file; \code{~} is expanded.}
+\item{file}{The file: its path (\code{~} is expanded and \code{"-"} reads the
+standard input), a URL, a connection, a raw vector or text in memory
+(see \link{reading-inputs}); for the writer, the path of the file to write.}
 
 \item{progress}{Show a progress bar on long reads in interactive
 sessions.}
