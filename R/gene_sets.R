@@ -7,7 +7,6 @@
 # turns what it read into columns, every shape comes from columns, and every
 # shape can be turned back into them.
 
-gs_shapes <- c("sets", "list", "long", "collection")
 gs_duplicate_policies <- c("keep", "first", "merge", "error")
 
 #' Convert gene sets from one shape to another
@@ -90,24 +89,9 @@ as_gene_sets <- function(x, as = "sets", duplicates = "keep", unique_genes = FAL
 
 # --- arguments --------------------------------------------------------------
 
-gs_choice <- function(x, choices, arg) {
-  if (!is.character(x) || length(x) != 1L || is.na(x) || !(x %in% choices)) {
-    stop(sprintf("'%s' must be one of %s", arg, paste0('"', choices, '"', collapse = ", ")),
-         call. = FALSE)
-  }
-  x
-}
-
-gs_flag <- function(x, arg) {
-  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
-    stop(sprintf("'%s' must be TRUE or FALSE", arg), call. = FALSE)
-  }
-  x
-}
-
 gs_size <- function(x, arg) {
   if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 0) {
-    stop(sprintf("'%s' must be a single number, 0 or more", arg), call. = FALSE)
+    stop_argument("'%s' must be a single number, 0 or more", arg)
   }
   x
 }
@@ -115,18 +99,18 @@ gs_size <- function(x, arg) {
 # The shape and policy arguments of every reader and of as_gene_sets(),
 # checked once.
 gs_options <- function(as, duplicates, unique_genes, min_size, max_size, universe, description) {
-  opts <- list(as = gs_choice(as, gs_shapes, "as"),
-               duplicates = gs_choice(duplicates, gs_duplicate_policies, "duplicates"),
-               unique_genes = gs_flag(unique_genes, "unique_genes"),
+  opts <- list(as = check_shape(as),
+               duplicates = check_choice(duplicates, gs_duplicate_policies, "duplicates"),
+               unique_genes = check_flag(unique_genes, "unique_genes"),
                min_size = gs_size(min_size, "min_size"),
                max_size = gs_size(max_size, "max_size"),
                universe = universe,
-               description = gs_flag(description, "description"))
+               description = check_flag(description, "description"))
   if (opts$min_size > opts$max_size) {
-    stop("'min_size' must not be larger than 'max_size'", call. = FALSE)
+    stop_argument("'min_size' must not be larger than 'max_size'")
   }
   if (!is.null(universe) && (!is.character(universe) || anyNA(universe))) {
-    stop("'universe' must be NULL or a character vector of genes without NA", call. = FALSE)
+    stop_argument("'universe' must be NULL or a character vector of genes without NA")
   }
   if (opts$as == "collection") need_package("GSEABase", 'as = "collection"', "r-bioc-gseabase")
   opts

@@ -74,7 +74,7 @@ read_cls <- function(file, progress = default_progress()) {
 #'   or as class `"numbers"` counted from 0.
 #' @export
 write_cls <- function(x, file, labels = c("names", "numbers")) {
-  path <- check_path(file)
+  path <- check_output(file)
   labels <- check_choice(labels, c("names", "numbers"))
   if (is.factor(x)) {
     if (anyNA(x)) {

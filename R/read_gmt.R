@@ -85,8 +85,8 @@ read_gmt <- function(file, as = "sets", duplicates = "keep", unique_genes = FALS
   }
   if (opts$as != "sets") {
     # The other shapes come from the sets as columns, read as such.
-    cols <- read_columns(paths)
-    return(gs_shape(gs_apply_policies(cols, opts, gs_source("GMT", paths)), opts))
+    cols <- read_columns(paths[[1L]])
+    return(gs_shape(gs_apply_policies(cols, opts, gs_source("GMT", names(paths))), opts))
   }
   x <- read(paths[[1L]])
   cols <- gs_columns_read(x)

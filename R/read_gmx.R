@@ -53,7 +53,7 @@ read_gmx <- function(file, as = "sets", duplicates = "keep", unique_genes = FALS
 #'   written beside its place and moved there when complete.
 #' @export
 write_gmx <- function(x, file) {
-  path <- check_path(file)
+  path <- check_output(file)
   cols <- gs_columns(x, "x")
   n <- length(cols$name)
   for (what in c("name", "description")) {

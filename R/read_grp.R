@@ -58,7 +58,7 @@ read_grp <- function(file, as = "sets", name = NULL, duplicates = "keep", unique
 #'   when complete.
 #' @export
 write_grp <- function(x, file) {
-  path <- check_path(file)
+  path <- check_output(file)
   if (is.character(x) || is.factor(x)) {
     genes <- as.character(x)
     label <- "set 1"

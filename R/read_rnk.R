@@ -87,7 +87,7 @@ write_rnk <- function(x, file) {
   if (!is.numeric(x) || is.object(x) && !is.null(dim(x))) {
     stop("'x' must be a named numeric vector", call. = FALSE)
   }
-  path <- check_path(file)
+  path <- check_output(file)
   genes <- names(x)
   if (is.null(genes) && length(x) > 0L) {
     stop("'x' has no names: every metric needs its gene (set names(x))", call. = FALSE)

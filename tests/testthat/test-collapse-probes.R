@@ -59,7 +59,7 @@ test_that("what the CHIP does not map is counted in one classed warning", {
   expect_identical(got, matrix(c(4, 14), 1, dimnames = list("G1", c("s1", "s2"))))
   expect_error(collapse_probes(x[c("b", "zz"), ], chip), "none of the 2 probes of the matrix has a gene symbol",
                fixed = TRUE)
-  expect_error(collapse_probes(x, chip, "first"), "'mode' must be one of", fixed = TRUE)
+  expect_error(collapse_probes(x, chip, "first"), "'mode' must be \"max\", \"median\"", fixed = TRUE)
   expect_error(collapse_probes(unname(x), chip), "'x' has no row names", fixed = TRUE)
   expect_error(collapse_probes(x, data.frame(id = "a")), "'chip' must be a CHIP file name", fixed = TRUE)
 })

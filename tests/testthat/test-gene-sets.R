@@ -121,9 +121,9 @@ test_that("size filters count distinct genes, in the universe when given, and sa
 
 test_that("the shape and policy arguments are checked", {
   f <- write_bytes("A\ta\tx\n")
-  expect_error(read_gmt(f, as = "table"), "'as' must be one of \"sets\", \"list\", \"long\", \"collection\"",
+  expect_error(read_gmt(f, as = "table"), "'as' must be \"sets\", \"list\", \"long\" or \"collection\"",
                fixed = TRUE)
-  expect_error(read_gmt(f, duplicates = NA), "'duplicates' must be one of")
+  expect_error(read_gmt(f, duplicates = NA), "'duplicates' must be \"keep\"")
   expect_error(read_gmt(f, unique_genes = NA), "'unique_genes' must be TRUE or FALSE")
   expect_error(read_gmt(f, min_size = -1), "'min_size' must be a single number, 0 or more")
   expect_error(read_gmt(f, min_size = 5, max_size = 2), "'min_size' must not be larger than 'max_size'")

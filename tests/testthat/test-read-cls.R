@@ -85,6 +85,7 @@ test_that("write_cls refuses what cannot be read back, and leaves the target as 
                fixed = TRUE)
   expect_error(write_cls(1:3, f), "'x' must be a factor", fixed = TRUE)
   expect_identical(readLines(f), "old")
-  expect_error(write_cls(factor("a"), file.path(tempfile(), "x.cls")), "No such directory", fixed = TRUE)
+  expect_error(write_cls(factor("a"), file.path(tempfile(), "x.cls")), "No such file or directory",
+               class = "norvelIO_write_error")
   expect_identical(list.files(dirname(f), pattern = paste0("^\\.", basename(f))), character())
 })

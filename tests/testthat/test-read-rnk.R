@@ -37,7 +37,7 @@ test_that("duplicated genes follow the named rule, as R computes it", {
   expect_error(read_rnk(f, duplicates = "error"),
                sprintf("RNK file '%s', line 3: gene 'x' is ranked again (first on line 1)", f), fixed = TRUE)
   expect_error(read_rnk(f, duplicates = "sum"),
-               "'duplicates' must be one of \"first\", \"error\", \"mean\", \"max\", \"min\"", fixed = TRUE)
+               "'duplicates' must be \"first\", \"error\", \"mean\", \"max\" or \"min\"", fixed = TRUE)
   expect_error(read_rnk(f, header = "yes"), "'header' must be NA, TRUE or FALSE", fixed = TRUE)
 })
 

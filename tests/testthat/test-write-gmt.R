@@ -120,8 +120,8 @@ test_that("write errors and unopenable files are reported, not success", {
                                "Error writing GMT file '/dev/full': No space left on device", fixed = TRUE))
   bad <- file.path(tempfile(), "missing", "x.gmt")
   expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), bad),
-                               sprintf("File '%s' cannot be created for writing: No such file or directory", bad),
-                               fixed = TRUE))
+                               sprintf("cannot create file '%s': No such file or directory", bad),
+                               fixed = TRUE, class = "norvelIO_write_error"))
 })
 
 test_that("R's own element access refuses wrong types in the routine and the file is closed", {
