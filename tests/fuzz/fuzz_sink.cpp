@@ -67,14 +67,20 @@ int entries(const std::string &dir) {
   return n;
 }
 
-const std::string &folder() {
-  static std::string dir = [] {
+// A folder of its own for each input, removed at its end.
+class Folder {
+ public:
+  Folder() {
     char name[] = "/tmp/norvelio-fuzz-sink-XXXXXX";
     if (mkdtemp(name) == nullptr) abort();
-    return std::string(name);
-  }();
-  return dir;
-}
+    path_ = name;
+  }
+  ~Folder() { rmdir(path_.c_str()); }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
@@ -87,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 #ifndef NORVELIO_HAVE_ZSTD
   if (strcmp(ending, ".zst") == 0) ending = ".gz";
 #endif
-  std::string target = folder() + "/target" + ending;
+  Folder folder;
+  std::string target = folder.path() + "/target" + ending;
   {
     std::ofstream(target, std::ios::binary) << "old content";
   }
@@ -119,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(decoded(target) == whole);
   else
     FUZZ_CHECK(readFile(target) == "old content");
-  FUZZ_CHECK(entries(folder()) == 1);
+  FUZZ_CHECK(entries(folder.path()) == 1);
   unlink(target.c_str());
   return 0;
 }

@@ -194,8 +194,8 @@ TEST_P(SinkForm, EachFailingCallLeavesTheOldFileAndNothingElse) {
     ASSERT_EQ(readFile(target), "old content\n") << "call " << n;
     ASSERT_EQ(dir.entries(), std::vector<std::string>{name}) << "call " << n;
   }
-  // The creation, at least two writes, the flush, the close and the rename.
-  EXPECT_GE(failures, 6);
+  // The creation, at least two writes, the close and the rename.
+  EXPECT_GE(failures, 5);
   EXPECT_EQ(decoded(target), text);
 }
 

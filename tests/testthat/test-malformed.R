@@ -231,9 +231,10 @@ test_that("a directory and an unwritable output are clean R errors", {
       expect_identical(err, sprintf("cannot open file '%s': Is a directory", dir), label = reader)
     }
     expect_error(write_gmt(sets, file.path(dir, "missing", "out.gmt")), sprintf(
-      "File '%s' cannot be created for writing.", file.path(dir, "missing", "out.gmt")),
-      fixed = TRUE)
-    expect_error(write_gmt(sets, dir), sprintf("File '%s' cannot be created for writing.", dir),
+      "File '%s' cannot be created for writing: No such file or directory",
+      file.path(dir, "missing", "out.gmt")), fixed = TRUE)
+    expect_error(write_gmt(sets, dir),
+                 sprintf("File '%s' cannot be created for writing: Is a directory", dir),
                  fixed = TRUE)
   })
 })

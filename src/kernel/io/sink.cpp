@@ -60,12 +60,6 @@ ssize_t writeSome(int fd, const char *p, size_t n) {
   return write(fd, p, n);
 }
 
-int syncFile(int fd) {
-  if (callFails()) return -1;
-  // A file system that cannot sync (EINVAL) has nothing to lose by it.
-  return fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : -1;
-}
-
 int closeFile(int fd) {
   // The descriptor is gone whatever close answers: never closed twice.
   if (callFails()) {
@@ -485,7 +479,11 @@ void Sink::commit() {
   else
     writeOut(begin_, n);
   encoder_.reset();
-  if (!inPlace_ && syncFile(fd_) != 0) failWrite(strerror(errno));
+  // No fsync before the rename: the sink guards against a failure of the
+  // call or of the process, and the old file is replaced only by a file
+  // whose every write and close succeeded.  Waiting for the disk as well
+  // (a guard against a crash of the machine) costs a large write a tenth
+  // of its time and more on a busy disk.
   int fd = fd_;
   fd_ = -1;
   if (closeFile(fd) != 0) failWrite(strerror(errno));

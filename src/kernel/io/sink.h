@@ -4,8 +4,7 @@
 //
 // A Sink writes beside its target: a new file in the target's folder,
 // named after it, takes every byte; commit() checks that everything reached
-// it (every write, the flush to the disk, the close) and only then renames
-// it over the target.  On any other road (a failed write, a full disk, an
+// it (every write, and the close) and only then renames it over the target.  On any other road (a failed write, a full disk, an
 // exception thrown by the writer or by the block hook, such as an R error
 // or an interrupt) the destructor removes the new file and the target
 // stays exactly as it was; a new file still standing when the process
@@ -92,8 +91,8 @@ class Sink {
     hookContext_ = context;
   }
 
-  // Ends the stream, flushes and closes the new file and renames it over
-  // the target.  After a failure the sink holds nothing.
+  // Ends the stream, writes what is left, closes the new file and renames
+  // it over the target.  After a failure the sink holds nothing.
   void commit();
 
   // The file the bytes go to now (for tests and messages): the new file's
@@ -129,7 +128,7 @@ class Sink {
 
 #ifdef NORVELIO_TESTING
 // Test controls of the sink's system calls (the creation of its file, each
-// write, the flush to the disk, the close and the rename).  failSinkCall(n):
+// write, the close and the rename).  failSinkCall(n):
 // of the calls from now on, the n-th fails with ENOSPC (1: the next one),
 // every other succeeds; 0: none fails.  Either call restarts the count that
 // sinkCallsSeen() reports.
