@@ -123,22 +123,36 @@ connection_name <- function(con) {
 
 # Every byte a connection gives, in blocks; a connection open in text mode
 # (a textConnection, a file the caller opened with "rt") gives its lines
-# instead, joined by newlines.
+# instead, joined by newlines.  A pipe opened here whose command fails
+# gave only part of its output, if any: an error, like any other failure.
 read_connection <- function(con, name) {
   fail <- function(e) {
-    stop(sprintf("cannot read connection '%s': %s", name, conditionMessage(e)), call. = FALSE)
+    stop(sprintf("cannot read connection '%s': %s", name,
+                 if (is.character(e)) e else conditionMessage(e)), call. = FALSE)
   }
-  if (!isOpen(con)) {
+  opened_here <- !isOpen(con)
+  if (opened_here) {
     tryCatch(open(con, "rb"), error = fail, warning = fail)
-    on.exit(close(con))
+    on.exit(if (opened_here) close(con))
   }
-  tryCatch({
+  bytes <- tryCatch({
     if (identical(summary(con)$text, "text")) {
       charToRaw(paste(c(readLines(con, warn = FALSE), ""), collapse = "\n"))
     } else {
       read_all_bytes(con)
     }
   }, error = fail)
+  if (opened_here) {
+    opened_here <- FALSE
+    status <- close(con)
+    # a wait status: the exit status is its second byte
+    if (inherits(con, "pipe") && is.numeric(status) && length(status) == 1L &&
+        !is.na(status) && status != 0) {
+      fail(sprintf("its command failed (exit status %d)",
+                   if (status > 255) status %/% 256 else status))
+    }
+  }
+  bytes
 }
 
 # The blocks are handed on as they are: the routine reads them one after

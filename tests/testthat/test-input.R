@@ -96,6 +96,11 @@ test_that("bytes that are not text, or compressed and cut, are errors naming the
   close(con)
   # text in memory that is not a GCT is the GCT reader's error, as a file
   expect_error(read_gct("1\t1\nName\tDescription\ta\tb\n"), "Sample number differs", fixed = TRUE)
+  # a pipe whose command fails is not a short file
+  skip_on_os("windows")
+  expect_error(read_gmt(pipe("printf 'S\\td\\tg\\n'; exit 3")),
+               "cannot read connection 'printf 'S\\td\\tg\\n'; exit 3': its command failed (exit status 3)",
+               fixed = TRUE)
 })
 
 test_that("URLs are read through a local web server; failures name the URL and leave nothing behind", {
