@@ -126,13 +126,14 @@ connection_name <- function(con) {
 # instead, joined by newlines.  A pipe opened here whose command fails
 # gave only part of its output, if any: an error, like any other failure.
 read_connection <- function(con, name) {
+  seen <- new.env()
   fail <- function(e) {
-    stop(sprintf("cannot read connection '%s': %s", name,
-                 if (is.character(e)) e else conditionMessage(e)), call. = FALSE)
+    why <- if (is.character(e)) e else if (is.null(seen$warning)) conditionMessage(e) else seen$warning
+    stop(sprintf("cannot read connection '%s': %s", name, why), call. = FALSE)
   }
   opened_here <- !isOpen(con)
   if (opened_here) {
-    tryCatch(open(con, "rb"), error = fail, warning = fail)
+    noting_warnings(tryCatch(open(con, "rb"), error = fail), seen)
     on.exit(if (opened_here) close(con))
   }
   bytes <- tryCatch({
@@ -168,14 +169,29 @@ read_all_bytes <- function(con, block = 8388608L) {
 }
 
 # A URL's content, through R's own download machinery.  A download that
-# fails or warns (R says why in a warning, then fails to open) is an error
-# that names the URL and says why.
+# fails or warns (R says why in a warning, then fails to open; a transfer
+# cut short warns) is an error that names the URL and says why.
 read_url <- function(url) {
+  seen <- new.env()
   fail <- function(e) {
-    why <- sub("^(cannot open )?URL '[^']*': ", "", conditionMessage(e))
-    stop(sprintf("cannot read URL '%s': %s", url, why), call. = FALSE)
+    why <- if (is.null(seen$warning)) conditionMessage(e) else seen$warning
+    stop(sprintf("cannot read URL '%s': %s", url, sub("^(cannot open )?URL '[^']*': ", "", why)),
+         call. = FALSE)
   }
-  con <- tryCatch(url(url, "rb"), error = fail, warning = fail)
+  con <- noting_warnings(tryCatch(url(url, "rb"), error = fail), seen)
   on.exit(close(con))
-  tryCatch(read_all_bytes(con), error = fail, warning = fail)
+  bytes <- noting_warnings(tryCatch(read_all_bytes(con), error = fail), seen)
+  if (!is.null(seen$warning)) fail(simpleError(seen$warning))
+  bytes
+}
+
+# Runs expr with its last warning kept in the environment seen instead of
+# shown.  The warning must not end the call that gives it: R's url() and
+# open() warn before they fail, and cut short there they would leave their
+# connection's descriptors open.
+noting_warnings <- function(expr, seen) {
+  withCallingHandlers(expr, warning = function(w) {
+    seen$warning <- conditionMessage(w)
+    invokeRestart("muffleWarning")
+  })
 }

@@ -113,6 +113,7 @@ test_that("URLs are read through a local web server; failures name the URL and l
   file.copy(example_file("example.gct"), file.path(dir, "example.gct"))
   server <- local_http_server(dir)
   expected <- read_gmt(file.path(dir, "big.gmt"))
+  kernel_counters()  # the probe is built in the temporary folder first
   files_before <- list.files(tempdir(), all.files = TRUE, recursive = TRUE)
   connections_before <- open_connections()
 
@@ -120,14 +121,15 @@ test_that("URLs are read through a local web server; failures name the URL and l
   expect_identical(read_gmt(paste0(server$url, "/big.gmt.gz")), expected)
   expect_identical(read_gmt(gzcon(url(paste0(server$url, "/big.gmt.gz")))), expected)
   expect_identical(read_gct(paste0(server$url, "/example.gct")), read_gct(example_file("example.gct")))
-  expect_error(read_gmt(paste0(server$url, "/absent.gmt")),
-               sprintf("cannot read URL '%s/absent.gmt': .*404", server$url))
-  expect_error(read_gmt(paste0(server$url, "/cut/big.gmt")),
-               sprintf("cannot read URL '%s/cut/big.gmt': ", server$url), fixed = TRUE)
+  # no descriptor, block or Array is left by a failed download
+  expect_balanced(expect_error(read_gmt(paste0(server$url, "/absent.gmt")),
+                               sprintf("cannot read URL '%s/absent.gmt': .*404", server$url)))
+  expect_balanced(expect_error(read_gmt(paste0(server$url, "/cut/big.gmt")),
+                               sprintf("cannot read URL '%s/cut/big.gmt': ", server$url), fixed = TRUE))
   server$stop()
   Sys.sleep(0.2)
-  expect_error(read_gmt(paste0(server$url, "/big.gmt")),
-               sprintf("cannot read URL '%s/big.gmt': ", server$url), fixed = TRUE)
+  expect_balanced(expect_error(read_gmt(paste0(server$url, "/big.gmt")),
+                               sprintf("cannot read URL '%s/big.gmt': ", server$url), fixed = TRUE))
 
   # gzcon() opened its connection: it is the caller's; nothing else stays
   for (n in setdiff(open_connections(), connections_before)) close(getConnection(as.integer(n)))
