@@ -123,22 +123,37 @@ connection_name <- function(con) {
 
 # Every byte a connection gives, in blocks; a connection open in text mode
 # (a textConnection, a file the caller opened with "rt") gives its lines
-# instead, joined by newlines.
+# instead, joined by newlines.  A pipe opened here whose command fails
+# gave only part of its output, if any: an error, like any other failure.
 read_connection <- function(con, name) {
+  seen <- new.env()
   fail <- function(e) {
-    stop(sprintf("cannot read connection '%s': %s", name, conditionMessage(e)), call. = FALSE)
+    why <- if (is.character(e)) e else if (is.null(seen$warning)) conditionMessage(e) else seen$warning
+    stop(sprintf("cannot read connection '%s': %s", name, why), call. = FALSE)
   }
-  if (!isOpen(con)) {
-    tryCatch(open(con, "rb"), error = fail, warning = fail)
-    on.exit(close(con))
+  opened_here <- !isOpen(con)
+  if (opened_here) {
+    noting_warnings(tryCatch(open(con, "rb"), error = fail), seen)
+    on.exit(if (opened_here) close(con))
   }
-  tryCatch({
+  bytes <- tryCatch({
     if (identical(summary(con)$text, "text")) {
       charToRaw(paste(c(readLines(con, warn = FALSE), ""), collapse = "\n"))
     } else {
       read_all_bytes(con)
     }
   }, error = fail)
+  if (opened_here) {
+    opened_here <- FALSE
+    status <- close(con)
+    # a wait status: the exit status is its second byte
+    if (inherits(con, "pipe") && is.numeric(status) && length(status) == 1L &&
+        !is.na(status) && status != 0) {
+      fail(sprintf("its command failed (exit status %d)",
+                   if (status > 255) status %/% 256 else status))
+    }
+  }
+  bytes
 }
 
 # The blocks are handed on as they are: the routine reads them one after
@@ -154,16 +169,31 @@ read_all_bytes <- function(con, block = 8388608L) {
 }
 
 # A URL's content, through R's own download machinery.  A download that
-# fails or warns (R says why in a warning, then fails to open) is an error
-# that names the URL and says why.
+# fails or warns (R says why in a warning, then fails to open; a transfer
+# cut short warns) is an error that names the URL and says why.
 read_url <- function(url) {
+  seen <- new.env()
   fail <- function(e) {
-    why <- sub("^(cannot open )?URL '[^']*': ", "", conditionMessage(e))
-    stop(sprintf("cannot read URL '%s': %s", url, why), call. = FALSE)
+    why <- if (is.null(seen$warning)) conditionMessage(e) else seen$warning
+    stop(sprintf("cannot read URL '%s': %s", url, sub("^(cannot open )?URL '[^']*': ", "", why)),
+         call. = FALSE)
   }
-  con <- tryCatch(url(url, "rb"), error = fail, warning = fail)
+  con <- noting_warnings(tryCatch(url(url, "rb"), error = fail), seen)
   on.exit(close(con))
-  tryCatch(read_all_bytes(con), error = fail, warning = fail)
+  bytes <- noting_warnings(tryCatch(read_all_bytes(con), error = fail), seen)
+  if (!is.null(seen$warning)) fail(simpleError(seen$warning))
+  bytes
+}
+
+# Runs expr with its last warning kept in the environment seen instead of
+# shown.  The warning must not end the call that gives it: R's url() and
+# open() warn before they fail, and cut short there they would leave their
+# connection's descriptors open.
+noting_warnings <- function(expr, seen) {
+  withCallingHandlers(expr, warning = function(w) {
+    seen$warning <- conditionMessage(w)
+    invokeRestart("muffleWarning")
+  })
 }
 
 # The name the messages give a source made by input_source().

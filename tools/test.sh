@@ -139,7 +139,7 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
                     length(res$warning), length(res$note)))
         quit(status = if (length(res$error) + length(res$warning) > 0) 1 else 0)
       ') >build/bioccheck.log 2>&1; then
-    grep "^BiocCheck:" build/bioccheck.log
+    grep -E "^BiocCheck:|\* NOTE" build/bioccheck.log
     count 1 0
   else
     grep -E "^BiocCheck:|ERROR|WARNING" build/bioccheck.log | head -n 20

@@ -96,6 +96,11 @@ test_that("bytes that are not text, or compressed and cut, are errors naming the
   close(con)
   # text in memory that is not a GCT is the GCT reader's error, as a file
   expect_error(read_gct("1\t1\nName\tDescription\ta\tb\n"), "Sample number differs", fixed = TRUE)
+  # a pipe whose command fails is not a short file
+  skip_on_os("windows")
+  expect_error(read_gmt(pipe("printf 'S\\td\\tg\\n'; exit 3")),
+               "cannot read connection 'printf 'S\\td\\tg\\n'; exit 3': its command failed (exit status 3)",
+               fixed = TRUE)
 })
 
 test_that("URLs are read through a local web server; failures name the URL and leave nothing behind", {
@@ -108,6 +113,7 @@ test_that("URLs are read through a local web server; failures name the URL and l
   file.copy(example_file("example.gct"), file.path(dir, "example.gct"))
   server <- local_http_server(dir)
   expected <- read_gmt(file.path(dir, "big.gmt"))
+  kernel_counters()  # the probe is built in the temporary folder first
   files_before <- list.files(tempdir(), all.files = TRUE, recursive = TRUE)
   connections_before <- open_connections()
 
@@ -115,14 +121,15 @@ test_that("URLs are read through a local web server; failures name the URL and l
   expect_identical(read_gmt(paste0(server$url, "/big.gmt.gz")), expected)
   expect_identical(read_gmt(gzcon(url(paste0(server$url, "/big.gmt.gz")))), expected)
   expect_identical(read_gct(paste0(server$url, "/example.gct")), read_gct(example_file("example.gct")))
-  expect_error(read_gmt(paste0(server$url, "/absent.gmt")),
-               sprintf("cannot read URL '%s/absent.gmt': .*404", server$url))
-  expect_error(read_gmt(paste0(server$url, "/cut/big.gmt")),
-               sprintf("cannot read URL '%s/cut/big.gmt': ", server$url), fixed = TRUE)
+  # no descriptor, block or Array is left by a failed download
+  expect_balanced(expect_error(read_gmt(paste0(server$url, "/absent.gmt")),
+                               sprintf("cannot read URL '%s/absent.gmt': .*404", server$url)))
+  expect_balanced(expect_error(read_gmt(paste0(server$url, "/cut/big.gmt")),
+                               sprintf("cannot read URL '%s/cut/big.gmt': ", server$url), fixed = TRUE))
   server$stop()
   Sys.sleep(0.2)
-  expect_error(read_gmt(paste0(server$url, "/big.gmt")),
-               sprintf("cannot read URL '%s/big.gmt': ", server$url), fixed = TRUE)
+  expect_balanced(expect_error(read_gmt(paste0(server$url, "/big.gmt")),
+                               sprintf("cannot read URL '%s/big.gmt': ", server$url), fixed = TRUE))
 
   # gzcon() opened its connection: it is the caller's; nothing else stays
   for (n in setdiff(open_connections(), connections_before)) close(getConnection(as.integer(n)))
