@@ -186,12 +186,7 @@ gct_to_gctx <- function(gct_file, gctx_file, chunk_rows = NULL, chunk = NULL,
   level <- check_level(compression_level)
   check_path(gct_file, "gct_file")
   dims <- gct_declared_dims(gct_file)
-  if (is.null(chunk_rows)) {
-    chunk_rows <- gct_block_rows(dims)
-  } else if (!is.numeric(chunk_rows) || length(chunk_rows) != 1L || is.na(chunk_rows) ||
-             chunk_rows < 1 || chunk_rows != trunc(chunk_rows)) {
-    stop("'chunk_rows' must be a whole number >= 1", call. = FALSE)
-  }
+  chunk_rows <- if (is.null(chunk_rows)) gct_block_rows(dims) else check_chunk_rows(chunk_rows, "chunk_rows")
   if (!is.null(chunk)) chunk <- check_chunk(chunk, Inf, Inf)
   reader <- function(callback) read_gct_chunked(gct_file, callback, chunk_rows = chunk_rows)
   gctx_from_blocks(reader, gctx_file, chunk_rows, chunk, type, level, dims[1])

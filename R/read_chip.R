@@ -30,5 +30,5 @@
 #' @export
 read_chip <- function(file, progress = default_progress()) {
   path <- check_input(file)
-  with_progress(progress, call_routine(.Call(c_read_chip, path)))
+  with_progress(progress, call_routine(.Call(c_read_chip, path), path))
 }

@@ -35,5 +35,5 @@
 #' @export
 read_gmt <- function(file, progress = default_progress()) {
   path <- check_input(file)
-  with_progress(progress, call_routine(.Call(c_read_gmt, path)))
+  with_progress(progress, call_routine(.Call(c_read_gmt, path), path))
 }

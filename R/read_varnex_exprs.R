@@ -37,5 +37,5 @@
 #' @export
 read_varnex_exprs <- function(file, progress = default_progress()) {
   path <- check_input(file)
-  with_progress(progress, call_routine(.Call(c_read_varnex_exprs, path)))
+  with_progress(progress, call_routine(.Call(c_read_varnex_exprs, path), path))
 }

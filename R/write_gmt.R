@@ -35,11 +35,11 @@
 #' @export
 write_gmt <- function(gmt, file) {
   if (!is.null(gmt) && !is.list(gmt)) {
-    stop("'gmt' must be a list of gene sets", call. = FALSE)
+    stop_argument("'gmt' must be a list of gene sets")
   }
   path <- check_path(file)
   problem <- .Call(c_gmt_check, gmt)
-  if (!is.null(problem)) stop(problem, call. = FALSE)
-  call_routine(.Call(c_write_gmt, gmt, path))
+  if (!is.null(problem)) stop_argument(problem)
+  call_routine(.Call(c_write_gmt, gmt, path), path, writing = TRUE)
   invisible(file)
 }

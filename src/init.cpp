@@ -25,6 +25,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_gmt_check", dlFunc(&c_gmt_check), 1},
     {"c_meta_column", dlFunc(&c_meta_column), 1},
     {"c_write_gct", dlFunc(&c_write_gct), 6},
+    {"c_console_quiet", dlFunc(&c_console_quiet), 1},
     {nullptr, nullptr, 0},
 };
 

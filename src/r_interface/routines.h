@@ -19,5 +19,6 @@ NORVELIO_ROUTINE SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP r
                                  SEXP meta, SEXP chunkRows, SEXP callback, SEXP info);
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
+NORVELIO_ROUTINE SEXP c_console_quiet(SEXP on);
 
 #endif

@@ -76,3 +76,72 @@ test_that("failures are classed by kind, and the GCTX functions name a missing p
     "read_gctx() needs the package 'notInstalled.pkg';",
     "install it (on Debian: apt-get install r-bioc-notinstalled.pkg)"))
 })
+
+test_that("a selection the file lacks reads the same from the GCT and the GCTX reader", {
+  skip_if_not_installed("rhdf5")
+  m <- matrix(1:8 + 0.5, 2, 4, dimnames = list(c("g1", "g2"), paste0("s", 1:4)))
+  gct <- withr_tempfile(".gct")
+  gctx <- withr_tempfile(".gctx")
+  write_gct(m, gct)
+  write_gctx(m, gctx)
+  cases <- list(
+    list(list(cols = 99), "1 column position in 'cols' is out of range: 99 (the file has 4 columns)"),
+    list(list(rows = c(3, 1, 7, 3)), "2 row positions in 'rows' are out of range: 3, 7 (the file has 2 rows)"),
+    list(list(rows = c("g9", "g1", "g8")), "2 row ids in 'rows' are not in the file: 'g9', 'g8'"),
+    list(list(cols = paste0("x", 1:7)),
+         "7 column ids in 'cols' are not in the file: 'x1', 'x2', 'x3', 'x4', 'x5', ..."),
+    list(list(rows = 1.5), "'rows' must be ids (a character vector) or positions (whole numbers >= 1)"))
+  for (case in cases) {
+    for (reader in list(read_gct, read_gctx)) {
+      err <- tryCatch(do.call(reader, c(list(if (identical(reader, read_gct)) gct else gctx), case[[1]])),
+                      error = identity)
+      expect_identical(conditionMessage(err), case[[2]])
+      expect_s3_class(err, "norvelIO_argument_error")
+    }
+  }
+})
+
+test_that("a damaged bzip2 block is reported as such, not as the text it garbles", {
+  set.seed(11)
+  values <- matrix(round(runif(3000 * 5), 4), 3000, 5)
+  lines <- c("#1.2", "3000\t5", paste(c("Name", "Description", paste0("s", 1:5)), collapse = "\t"),
+             paste(paste0("g", 1:3000), "d", apply(values, 1, paste, collapse = "\t"), sep = "\t"))
+  packed <- memCompress(charToRaw(paste0(paste(lines, collapse = "\n"), "\n")), "bzip2")
+  f <- withr_tempfile(".gct.bz2")
+  for (at in seq(800, length(packed) - 200, length.out = 12)) {
+    damaged <- packed
+    damaged[at] <- xor(damaged[at], as.raw(0x55))
+    writeBin(damaged, f)
+    # The garbled text may also hold NULs, which are warned about.
+    err <- tryCatch(withCallingHandlers(read_gct(f), warning = function(w) invokeRestart("muffleWarning")),
+                    error = identity)
+    expect_s3_class(err, "norvelIO_input_error")
+    expect_match(conditionMessage(err), sprintf("'%s' is (corrupt|truncated)", f), fixed = FALSE)
+  }
+})
+
+test_that("the exported functions print nothing: reports travel in conditions", {
+  gz <- withr_tempfile(".gct.gz")
+  con <- gzfile(gz, "wb")
+  writeLines(c("#1.2", "5000\t1", "Name\tDescription\ts", rep("G\td\t1", 5000)), con)
+  close(con)
+  cut <- withr_tempfile(".gct.gz")
+  writeBin(head(readBin(gz, "raw", file.size(gz)), -10), cut)
+  nul <- write_bytes(c(charToRaw("S\td\ta"), as.raw(0), charToRaw("b\n")), ".gmt")
+  printed <- capture.output(type = "message", {
+    err <- tryCatch(read_gct(cut), error = identity)
+    expect_s3_class(err, "norvelIO_input_error")
+    expect_match(conditionMessage(err), sprintf("'%s' is truncated", cut), fixed = TRUE)
+    expect_identical(err$file, cut)
+    # A kernel warning is a classed R warning naming the file, which
+    # suppressWarnings() silences.
+    w <- tryCatch(read_gmt(nul), warning = identity)
+    expect_s3_class(w, "norvelIO_warning")
+    expect_identical(conditionMessage(w), sprintf("reading '%s': getLine: read a NULL character", nul))
+    expect_silent(suppressWarnings(read_gmt(nul)))
+  })
+  expect_identical(printed, character())
+  # The routine called directly keeps the kernel's console report.
+  printed <- capture.output(try(.Call(norvelIO:::c_read_gmt, cut), silent = TRUE), type = "message")
+  expect_match(printed[1], "^PROBLEM: .* is truncated")
+})

@@ -76,9 +76,10 @@ test_that("an error anywhere in the file is the error of that line", {
       lines[depth] <- sub("\t[^\t]*$", "", lines[depth])
       lines
     }
-    err <- tryCatch(read_chip(chip_file(9000, short)), error = conditionMessage)
-    expect_identical(err, sprintf("Line %d has 2 columns, while the first line has 3. Exist", depth + 1),
-                     label = paste("CHIP, line", depth))
+    f <- chip_file(9000, short)
+    err <- tryCatch(read_chip(f), error = conditionMessage)
+    expect_identical(err, sprintf("reading '%s': Line %d has 2 columns, while the first line has 3. Exist",
+                                  f, depth + 1), label = paste("CHIP, line", depth))
     cut <- function(lines) {
       lines[depth] <- "ENSG1\t1\t2"
       lines
@@ -95,8 +96,10 @@ test_that("NUL bytes deep in the file are warned about once each, in order, as t
   # The last byte of lines 3 and 6000 (after the header) becomes a NUL.
   bytes[ends[c(4, 6001)] - 1L] <- as.raw(0)
   writeBin(bytes, f)
-  msg <- capture.output(expect_balanced(got <- read_varnex_exprs(f)), type = "message")
-  expect_identical(msg, rep("WARNING: getLine: read a NULL character", 2))
+  # One warning, counting both.
+  expect_warning(msg <- capture.output(expect_balanced(got <- read_varnex_exprs(f)), type = "message"),
+                 "getLine: read a NULL character (2 times)", fixed = TRUE)
+  expect_identical(msg, character())
   expect_identical(got$Annotation2[c(3, 6000, 6001)], c("kind", "kind", "kind1"))
 })
 
@@ -111,5 +114,6 @@ test_that("a truncated compressed file stops where its data ends, reported once"
   printed <- capture.output(err <- tryCatch(expect_balanced(read_chip(cut)), error = conditionMessage),
                             type = "message")
   expect_identical(err, sprintf("'%s' is truncated: the gzip data ends before the end of its stream", cut))
-  expect_identical(sum(grepl("truncated", printed, fixed = TRUE)), 1L)
+  # Once, in the error: nothing is printed.
+  expect_identical(printed, character())
 })

@@ -60,17 +60,21 @@ test_that("format errors have their exact texts and leave nothing behind", {
     f <- write_bytes(case[[1]])
     expect_balanced(expect_error(read_chip(f), case[[2]], fixed = TRUE))
   }
-  # The message is the whole error text.
-  err <- tryCatch(read_chip(write_bytes("a\tb\n")), error = identity)
-  expect_identical(conditionMessage(err), few)
+  # The message is the whole error text after the file's name, and the
+  # error is a format error.
+  f <- write_bytes("a\tb\n")
+  err <- tryCatch(read_chip(f), error = identity)
+  expect_identical(conditionMessage(err), sprintf("reading '%s': %s", f, few))
+  expect_s3_class(err, "norvelIO_format_error")
 })
 
 test_that("a NUL byte is warned about and ends the line as text", {
   f <- write_bytes(c(charToRaw("a\tb\tc\np1\tS"), as.raw(0), charToRaw("\tT1\n")))
-  msg <- capture.output(
+  # The kernel's warning is an R warning; nothing is printed.
+  expect_warning(msg <- capture.output(
     expect_balanced(expect_error(read_chip(f), column_error(2, 2, 3), fixed = TRUE)),
-    type = "message")
-  expect_identical(msg, "WARNING: getLine: read a NULL character")
+    type = "message"), "getLine: read a NULL character", class = "norvelIO_warning")
+  expect_identical(msg, character())
 })
 
 test_that("the counters balance after reading", {

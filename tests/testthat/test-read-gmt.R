@@ -60,8 +60,10 @@ test_that("what write_gmt writes reads back", {
 test_that("bytes are returned as stored, a NUL byte is warned about", {
   f <- write_bytes(c(charToRaw("S\td\ta"), as.raw(0), charToRaw("b\tc\nT\t"),
                      as.raw(c(0xe9, 0x09, 0xff)), charToRaw("\n")))
-  msg <- capture.output(x <- read_gmt(f), type = "message")
-  expect_identical(msg, "WARNING: getLine: read a NULL character")
+  # The kernel's warning is an R warning; nothing is printed.
+  expect_warning(msg <- capture.output(x <- read_gmt(f), type = "message"),
+                 "getLine: read a NULL character", class = "norvelIO_warning")
+  expect_identical(msg, character())
   # As text the line ends at the NUL; the next line is whole.
   expect_identical(x$S$genes, "a")
   expect_identical(charToRaw(x$T$description), as.raw(0xe9))

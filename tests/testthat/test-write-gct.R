@@ -281,7 +281,7 @@ test_that("write and close errors are reported with the file's name", {
   skip_if_not(file.exists("/dev/full"))
   m <- matrix(1, 1, 1, dimnames = list("g", "s"))
   big <- random_gct_matrix(20000, 10)  # beyond the first block
-  msg <- "Error writing GCT file '%s': No space left on device\n"
+  msg <- "Error writing GCT file '%s': No space left on device"
   expect_balanced(expect_error(write_gct(m, "/dev/full"), sprintf(msg, "/dev/full"),
                                fixed = TRUE))
   expect_balanced(expect_error(write_gct(big, "/dev/full", "1.3"), sprintf(msg, "/dev/full"),
@@ -295,7 +295,7 @@ test_that("write and close errors are reported with the file's name", {
 
   for (bad in c(file.path(tempfile(), "missing", "x.gct"), file.path(tempfile(), "x.gct.gz"))) {
     expect_balanced(expect_error(write_gct(m, bad),
-                                 sprintf("File '%s' cannot be created for writing.\n", bad),
+                                 sprintf("File '%s' cannot be created for writing.", bad),
                                  fixed = TRUE))
   }
 })
