@@ -145,3 +145,33 @@ test_that("the exported functions print nothing: reports travel in conditions", 
   printed <- capture.output(try(.Call(norvelIO:::c_read_gmt, cut), silent = TRUE), type = "message")
   expect_match(printed[1], "^PROBLEM: .* is truncated")
 })
+
+test_that("memory refused while reading is said in the file's terms", {
+  skip_if_not(file.exists("/proc/self/status"), "needs /proc")
+  skip_if(nzchar(Sys.getenv("NORVELIO_SANITIZED")), "the sanitizers reserve address space")
+  skip_if(Sys.which("sh") == "", "no shell")
+  f <- withr_tempfile(".gct")
+  con <- file(f, "w")
+  writeLines(c("#1.2", "50000\t100", paste(c("Name", "Description", paste0("s", 1:100)), collapse = "\t")),
+             con)
+  writeLines(rep(paste(c("g", "d", rep("1.5", 100)), collapse = "\t"), 50000), con)
+  close(con)
+  rscript <- shQuote(file.path(R.home("bin"), "Rscript"))
+  run <- function(limit_kb, code) {
+    script <- withr_tempfile(".R", envir = parent.frame())
+    writeLines(code, script)
+    limit <- if (is.null(limit_kb)) "" else sprintf("ulimit -v %d; ", limit_kb)
+    suppressWarnings(system2("sh", c("-c", shQuote(paste0(limit, rscript, " ", shQuote(script)))),
+                             env = child_r_env(), stdout = TRUE, stderr = TRUE))
+  }
+  # The address space of an R that has loaded the package, and 20 MB more:
+  # less than the 40 MB matrix needs.
+  status <- run(NULL, c("library(norvelIO)", "cat(grep('^VmSize', readLines('/proc/self/status'), value = TRUE))"))
+  base <- as.integer(sub("\\D*(\\d+).*", "\\1", grep("VmSize", status, value = TRUE)))
+  skip_if(length(base) != 1L || is.na(base), "cannot measure the child's memory")
+  out <- run(base + 20000L, c(
+    "library(norvelIO)",
+    sprintf("err <- tryCatch(read_gct('%s'), error = identity)", f),
+    "cat(class(err)[1], conditionMessage(err), sep = '\\n')"))
+  expect_identical(tail(out, 2), c("norvelIO_memory_error", sprintf("not enough memory to read '%s'", f)))
+})
