@@ -175,3 +175,12 @@ test_that("memory refused while reading is said in the file's terms", {
     "cat(class(err)[1], conditionMessage(err), sep = '\\n')"))
   expect_identical(tail(out, 2), c("norvelIO_memory_error", sprintf("not enough memory to read '%s'", f)))
 })
+
+test_that("a real export whose dimension line is commented out is said so", {
+  f <- file.path(Sys.getenv("NORVELIO_REALDATA", "/work/shared/realdata"), "gct", "testSet_rand1200.gct")
+  skip_if_not(file.exists(f), "no real files here")
+  expect_error(read_gct(f), paste0(
+    "reading '", f, "': GCT format error: line 3 should declare the numbers of rows and columns; ",
+    "its fields are 'NAME' and 'Description'; line 2, which looks like them, begins with '#' and ",
+    "is a comment line"), fixed = TRUE, class = "norvelIO_format_error")
+})
