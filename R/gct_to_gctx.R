@@ -182,7 +182,7 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
 gct_to_gctx <- function(gct_file, gctx_file, chunk_rows = NULL, chunk = NULL,
                         type = c("double", "float"), compression_level = 0L) {
   need_package("rhdf5", "gct_to_gctx()")
-  type <- match.arg(type)
+  type <- check_choice(type, c("double", "float"), "type")
   level <- check_level(compression_level)
   check_path(gct_file, "gct_file")
   dims <- gct_declared_dims(gct_file)

@@ -324,6 +324,8 @@ gctx_read_into <- function(fid, rows, cols, batch, nrow) {
 read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE) {
   check_flag(meta, "meta")
   check_flag(lazy, "lazy")
+  rows <- check_selection(rows, "rows")
+  cols <- check_selection(cols, "cols")
   fid <- gctx_open(file)
   on.exit(rhdf5::H5Fclose(fid))
   lay <- gctx_layout(fid, file)
@@ -372,7 +374,7 @@ gctx_lazy <- function(file, lay, ri, ci) {
 #'   [read_gctx()]; the same as its `"rdesc"` (`"cdesc"`) attribute.
 #' @export
 read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL) {
-  dimension <- match.arg(dimension)
+  dimension <- check_choice(dimension, c("row", "col"), "dimension")
   fid <- gctx_open(file)
   on.exit(rhdf5::H5Fclose(fid))
   lay <- gctx_layout(fid, file)

@@ -240,7 +240,7 @@ gctx_value_type <- function(type) {
 write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
                        compression_level = 0L) {
   need_package("rhdf5", "write_gctx()")
-  type <- match.arg(type)
+  type <- check_choice(type, c("double", "float"), "type")
   level <- check_level(compression_level)
   if (!is.matrix(x) || !(is.double(x) || is.integer(x))) {
     stop("'x' must be a numeric matrix", call. = FALSE)

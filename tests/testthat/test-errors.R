@@ -184,3 +184,32 @@ test_that("a real export whose dimension line is commented out is said so", {
     "its fields are 'NAME' and 'Description'; line 2, which looks like them, begins with '#' and ",
     "is a comment line"), fixed = TRUE, class = "norvelIO_format_error")
 })
+
+test_that("the same fault of an argument reads the same in every function", {
+  gct <- write_bytes("#1.2\n1\t1\nName\tDescription\ts\ng\td\t1\n", ".gct")
+  m <- matrix(1, 1, 1, dimnames = list("g", "s"))
+  cb <- function(block) NULL
+  cases <- list(
+    list("'meta' must be TRUE or FALSE",
+         quote(read_gct(gct, meta = NA)), quote(read_gct_chunked(gct, cb, meta = 1)),
+         quote(read_gctx(gct, meta = "yes"))),
+    list("'file' must be a single file name (a character string)",
+         quote(read_gct(c(gct, gct))), quote(read_gmt(NA_character_)), quote(read_chip(1)),
+         quote(read_gctx(NULL)), quote(write_gct(m, 5)), quote(write_gmt(list(), c("a", "b")))),
+    list(sprintf("'chunk_rows' must be a whole number from 1 to %d", .Machine$integer.max),
+         quote(read_gct_chunked(gct, cb, chunk_rows = 0)), quote(read_gct_chunked(gct, cb, chunk_rows = 2.5)),
+         quote(gct_to_gctx(gct, tempfile(), chunk_rows = -1))),
+    list("'type' must be \"double\" or \"float\"",
+         quote(write_gctx(m, tempfile(), type = "int")), quote(gct_to_gctx(gct, tempfile(), type = 1))),
+    list("'cols' must be ids (a character vector) or positions (whole numbers >= 1)",
+         quote(read_gct(gct, cols = list(1))), quote(read_gct_chunked(gct, cb, cols = -2)),
+         quote(read_gctx(gct, cols = TRUE))))
+  for (case in cases) {
+    for (call in case[-1]) {
+      if (grepl("gctx", deparse(call)[1]) && !requireNamespace("rhdf5", quietly = TRUE)) next
+      err <- tryCatch(eval(call), error = identity)
+      expect_identical(conditionMessage(err), case[[1]], label = deparse(call)[1])
+      expect_s3_class(err, "norvelIO_argument_error")
+    }
+  }
+})
