@@ -9,7 +9,12 @@
 # pass untouched.
 call_routine <- function(expr, file = NULL, writing = FALSE) {
   old <- .Call(c_console_quiet, TRUE)
-  on.exit(.Call(c_console_quiet, old))
+  # Handlers run while a condition is signalled, before any frame is left:
+  # the mark of the caller's last condition is not needed after the call.
+  on.exit({
+    .Call(c_console_quiet, old)
+    user_conditions$last <- NULL
+  })
   withCallingHandlers(
     expr,
     error = function(e) {
