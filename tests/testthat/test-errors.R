@@ -4,6 +4,7 @@
 
 readers <- list(read_gmt = read_gmt, read_gct = function(f) read_gct(f), read_chip = read_chip,
                 read_varnex_exprs = read_varnex_exprs)
+if (requireNamespace("rhdf5", quietly = TRUE)) readers$read_gctx <- read_gctx
 routines <- list(read_gmt = function(f) .Call(norvelIO:::c_read_gmt, f),
                  read_gct = function(f) .Call(norvelIO:::c_read_gct, f, NULL, FALSE),
                  read_chip = function(f) .Call(norvelIO:::c_read_chip, f),
