@@ -119,7 +119,12 @@ selection_missing <- function(missing, arg, noun, count) {
                   if (n == 1L) "" else "s", arg, if (n == 1L) "is" else "are",
                   paste0("'", shown, "'", collapse = ", "), more)
   }
-  stop_argument("%d %s position%s in '%s' %s out of range: %s%s (the file has %d %ss)",
+  stop_argument("%d %s position%s in '%s' %s out of range: %s%s (the file has %d %s%s)",
                 n, noun, if (n == 1L) "" else "s", arg, if (n == 1L) "is" else "are",
-                paste(shown, collapse = ", "), more, count, noun)
+                paste(shown, collapse = ", "), more, count, noun, if (count == 1L) "" else "s")
+}
+
+check_function <- function(x, arg = deparse(substitute(x))) {
+  if (!is.function(x)) stop_argument("'%s' must be a function", arg)
+  x
 }

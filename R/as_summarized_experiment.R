@@ -35,18 +35,18 @@ as_summarized_experiment <- function(x, assay_name = "exprs") {
   need_package("SummarizedExperiment", "as_summarized_experiment()",
                "r-bioc-summarizedexperiment")
   if (!is.character(assay_name) || length(assay_name) != 1L || is.na(assay_name)) {
-    stop("'assay_name' must be a single name", call. = FALSE)
+    stop_argument("'assay_name' must be a single name")
   }
   if (inherits(x, "DelayedMatrix")) return(se_from_delayed(x, assay_name))
   if (!is.matrix(x) || !is.double(x) && !is.integer(x)) {
-    stop("'x' must be a numeric (double or integer) matrix", call. = FALSE)
+    stop_argument("'x' must be a numeric (double or integer) matrix")
   }
   row_data <- attr(x, "rdesc", exact = TRUE)
   desc <- attr(x, "desc", exact = TRUE)
   if (is.null(row_data) && !is.null(desc)) {
     if (length(desc) != nrow(x)) {
-      stop(sprintf("the attribute 'desc' of 'x' must have one description per row (%d), not %d",
-                   nrow(x), length(desc)), call. = FALSE)
+      stop_argument(sprintf("the attribute 'desc' of 'x' must have one description per row (%d), not %d",
+                   nrow(x), length(desc)))
     }
     row_data <- data.frame(desc = desc, stringsAsFactors = FALSE)
   }
@@ -137,8 +137,8 @@ se_metadata <- function(df, ids, arg, side) {
   if (is.null(df)) return(NULL)
   n <- length(ids)
   if (!is.data.frame(df) || nrow(df) != n) {
-    stop(sprintf("the attribute '%s' of 'x' must be a data frame with one row per %s (%d)",
-                 arg, side, n), call. = FALSE)
+    stop_argument(sprintf("the attribute '%s' of 'x' must be a data frame with one row per %s (%d)",
+                 arg, side, n))
   }
   check_metadata_row_names(df, ids, arg, side)
   rownames(df) <- NULL

@@ -19,13 +19,13 @@ meta_column <- function(v) .Call(c_meta_column, v)
 gct_meta_frame <- function(fields, ids) {
   n <- length(ids)
   if (!is.list(fields) || (length(fields) && is.null(names(fields)))) {
-    stop("'fields' must be a named list of character vectors", call. = FALSE)
+    stop_argument("'fields' must be a named list of character vectors")
   }
   lens <- lengths(fields)
   if (any(lens != n)) {
     bad <- which(lens != n)[1L]
-    stop(sprintf("metadata field '%s' has %d values for %d ids",
-                 names(fields)[bad], lens[bad], n), call. = FALSE)
+    stop_argument(sprintf("metadata field '%s' has %d values for %d ids",
+                 names(fields)[bad], lens[bad], n))
   }
   cols <- lapply(fields, function(v) meta_column(as.character(v)))
   meta_frame(cols, names(fields), as.character(ids))

@@ -194,18 +194,13 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
 gct_to_gctx <- function(gct_file, gctx_file, chunk_rows = NULL, chunk = NULL,
                         type = c("double", "float"), compression_level = 0L,
                         meta_types = NULL) {
-  need_package("rhdf5", "gct_to_gctx()", "r-bioc-rhdf5")
-  type <- match.arg(type)
+  need_package("rhdf5", "gct_to_gctx()")
+  type <- check_choice(type, c("double", "float"), "type")
   level <- check_level(compression_level)
   meta_types <- check_meta_types(meta_types)
   refuse_same_file(gct_file, gctx_file)
   dims <- gct_declared_dims(gct_file)
-  if (is.null(chunk_rows)) {
-    chunk_rows <- gct_block_rows(dims)
-  } else if (!is.numeric(chunk_rows) || length(chunk_rows) != 1L || is.na(chunk_rows) ||
-             chunk_rows < 1 || chunk_rows != trunc(chunk_rows)) {
-    stop("'chunk_rows' must be a whole number >= 1", call. = FALSE)
-  }
+  chunk_rows <- if (is.null(chunk_rows)) gct_block_rows(dims) else check_chunk_rows(chunk_rows, "chunk_rows")
   if (!is.null(chunk)) chunk <- check_chunk(chunk, Inf, Inf)
   # The metadata come as text, to be typed once over all rows.
   reader <- function(callback) {
@@ -222,8 +217,8 @@ refuse_same_file <- function(input, output) {
   out <- write_target(check_path(output, "gctx_file"))
   if (!file.exists(inp) || !file.exists(out)) return(invisible())
   if (identical(normalizePath(inp), normalizePath(out))) {
-    stop(sprintf("cannot convert '%s' to '%s': it is the same file, which the conversion would replace",
-                 input, output), call. = FALSE)
+    stop_argument("cannot convert '%s' to '%s': it is the same file, which the conversion would replace",
+                  input, output)
   }
   invisible()
 }

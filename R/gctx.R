@@ -29,11 +29,8 @@ describe_file_start <- function(path) {
 
 # Opens a GCTX file for reading; errors name the file and say what it holds.
 gctx_open <- function(file, what = "reading GCTX") {
-  need_package("rhdf5", what, "r-bioc-rhdf5")
-  path <- check_path(file, "file")
-  if (!file.exists(path) || dir.exists(path)) {
-    stop(sprintf("cannot open '%s': no such file", file), call. = FALSE)
-  }
+  need_package("rhdf5", what)
+  path <- check_input(file, "file")
   if (!isTRUE(rhdf5::H5Fis_hdf5(path, showWarnings = FALSE))) {
     stop(sprintf("'%s' is not a GCTX file: expected an HDF5 file, found %s",
                  file, describe_file_start(path)), call. = FALSE)
@@ -300,35 +297,15 @@ gctx_read_meta <- function(fid, lay, dimension, meta_types = NULL) {
 # NULL back), a character vector selects by id (the first of repeated ids),
 # a numeric vector by position.  Repeats and any order are kept.
 select_positions <- function(sel, ids, dimension) {
-  if (is.null(sel)) return(NULL)
   what <- if (dimension == "row") "rows" else "cols"
-  noun <- if (dimension == "row") "row" else "column"
-  if (is.factor(sel)) sel <- as.character(sel)
-  if (is.character(sel)) {
-    pos <- match(sel, ids)
-    if (anyNA(pos)) {
-      unknown <- unique(sel[is.na(pos)])
-      shown <- unknown[seq_len(min(5L, length(unknown)))]
-      stop(sprintf("%d unknown %s id%s in '%s': %s%s", length(unknown), noun,
-                   if (length(unknown) == 1L) "" else "s", what,
-                   paste0("'", shown, "'", collapse = ", "),
-                   if (length(unknown) > length(shown))
-                     sprintf(" and %d more", length(unknown) - length(shown)) else ""),
-           call. = FALSE)
-    }
-    return(pos)
+  sel <- check_selection(sel, what)
+  if (is.null(sel)) return(NULL)
+  pos <- if (is.character(sel)) match(sel, ids) else sel
+  bad <- is.na(pos) | pos > length(ids)
+  if (any(bad)) {
+    selection_missing(sel[bad], what, if (dimension == "row") "row" else "column", length(ids))
   }
-  if (is.numeric(sel)) {
-    bad <- is.na(sel) | sel < 1 | sel > length(ids) | sel != trunc(sel)
-    if (any(bad)) {
-      stop(sprintf("%s positions out of range in '%s': %s (the file has %d %ss)",
-                   noun, what, paste(sel[bad][seq_len(min(5L, sum(bad)))], collapse = ", "),
-                   length(ids), noun), call. = FALSE)
-    }
-    return(as.integer(sel))
-  }
-  stop(sprintf("'%s' must be ids (a character vector) or positions (a numeric vector)",
-               what), call. = FALSE)
+  pos
 }
 
 # Reads the values at the selected rows and columns (NULL: all) as a double
@@ -481,6 +458,8 @@ read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE,
   check_flag(meta, "meta")
   check_flag(lazy, "lazy")
   meta_types <- check_meta_types(meta_types)
+  rows <- check_selection(rows, "rows")
+  cols <- check_selection(cols, "cols")
   fid <- gctx_open(file)
   on.exit(gctx_close(fid))
   lay <- gctx_layout(fid, file)
@@ -540,7 +519,7 @@ gctx_lazy <- function(file, lay, ri, ci) {
 #' }
 #' @export
 read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL, meta_types = NULL) {
-  dimension <- match.arg(dimension)
+  dimension <- check_choice(dimension, c("row", "col"), "dimension")
   meta_types <- check_meta_types(meta_types)
   fid <- gctx_open(file)
   on.exit(gctx_close(fid))

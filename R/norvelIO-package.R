@@ -17,6 +17,27 @@
 #' problem (and the line, where there is one); nothing is left open or
 #' allocated after an error or an interrupt.
 #'
+#' @section Errors and warnings:
+#' Every failure is an R error whose message names the file and whose class
+#' says what kind of failure it is, so that `tryCatch()` can tell them
+#' apart:
+#' * `norvelIO_input_error`: the file cannot be read (it does not exist, is
+#'   a directory, cannot be opened, or its compressed data are cut short or
+#'   corrupt);
+#' * `norvelIO_format_error`: the file breaks the rules of its format;
+#' * `norvelIO_argument_error`: an argument is not what the function takes
+#'   (including rows or columns the file does not have);
+#' * `norvelIO_write_error`: the file cannot be written;
+#' * `norvelIO_memory_error`: the file needs more memory than there is;
+#' * `norvelIO_package_error`: an optional package the function needs is
+#'   not installed.
+#'
+#' Each of these also has the classes `norvelIO_error`, `error` and
+#' `condition`, and carries the file's name as its element `file`. Warnings
+#' have the class `norvelIO_warning`; a warning that comes many times in one
+#' read is given once, with its count. Nothing is printed on the console
+#' that `suppressWarnings()` or `tryCatch()` cannot catch.
+#'
 #' Small example files of each format are shipped in the package's
 #' `extdata` folder: `system.file("extdata", package = "norvelIO")`. The
 #' vignette `vignette("getting-started", package = "norvelIO")` walks
@@ -29,6 +50,11 @@
 #' `Imports: norvelIO`, by including `norvelIO/norvelIO_api.h`, which finds
 #' every kernel function through R's registration (`R_GetCCallable`) with
 #' no link step; the package README shows the recipe.
+#'
+#' @examples
+#' err <- tryCatch(read_gmt(file.path(tempdir(), "absent.gmt")), error = identity)
+#' class(err)
+#' conditionMessage(err)
 #'
 #' @useDynLib norvelIO, .registration = TRUE
 "_PACKAGE"

@@ -31,5 +31,5 @@
 #' @export
 read_chip <- function(file, progress = default_progress()) {
   source <- input_source(file)
-  with_progress(progress, call_routine(.Call(c_read_chip, source)))
+  with_progress(progress, call_routine(.Call(c_read_chip, source), input_name(source)))
 }

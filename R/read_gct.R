@@ -84,9 +84,10 @@ read_gct <- function(file, text = NULL, keep.desc = FALSE, rows = NULL, cols = N
   rows <- check_selection(rows, "rows")
   cols <- check_selection(cols, "cols")
   info <- new.env(parent = emptyenv())
-  m <- with_progress(progress, call_routine(
+  m <- with_progress(progress, gct_call(
     .Call(c_gct_read, source$file, source$text, keep.desc, rows, cols, meta_request(meta, meta_types),
-          NULL, NULL, info)))
+          NULL, NULL, info),
+    input_name(source$file), info))
   if (!is.null(meta_types)) m <- type_meta_attributes(m, meta_types)
   if (is.null(rows) && is.null(cols)) m else in_order(m, info, rows, cols)
 }
@@ -113,35 +114,42 @@ read_gct <- function(file, text = NULL, keep.desc = FALSE, rows = NULL, cols = N
 read_gct_chunked <- function(file, callback, chunk_rows = 10000L, keep.desc = FALSE,
                              cols = NULL, meta = TRUE, progress = default_progress(),
                              meta_types = NULL) {
-  if (!is.function(callback)) stop("'callback' must be a function", call. = FALSE)
-  if (!is.numeric(chunk_rows) || length(chunk_rows) != 1L || is.na(chunk_rows) ||
-      chunk_rows < 1 || chunk_rows > .Machine$integer.max) {
-    stop("'chunk_rows' must be a positive number", call. = FALSE)
-  }
+  check_function(callback, "callback")
+  chunk_rows <- check_chunk_rows(chunk_rows, "chunk_rows")
   source <- gct_source(file, NULL)
   check_flag(keep.desc, "keep.desc")
   check_flag(meta, "meta")
   meta_types <- check_meta_types(meta_types)
   cols <- check_selection(cols, "cols")
   info <- new.env(parent = emptyenv())
-  typed <- if (is.null(meta_types)) callback else function(block) callback(type_meta_attributes(block, meta_types))
-  each <- if (is.null(cols)) typed else function(block) typed(in_order(block, info, NULL, cols))
-  with_progress(progress, call_routine(
+  typed <- if (is.null(meta_types)) callback
+           else function(block) callback(type_meta_attributes(block, meta_types))
+  each <- if (is.null(cols)) user_code(typed)
+          else user_code(function(block) typed(in_order(block, info, NULL, cols)))
+  with_progress(progress, gct_call(
     .Call(c_gct_read, source$file, NULL, keep.desc, NULL, cols, meta_request(meta, meta_types),
-          as.integer(chunk_rows), each, info)))
+          as.integer(chunk_rows), each, info),
+    input_name(source$file), info))
   invisible(NULL)
+}
+
+# Runs the reader's routine; rows or columns asked for that the file does
+# not have (which the routine leaves in `info`) are said as every reader
+# says them.
+gct_call <- function(expr, file, info) {
+  withCallingHandlers(call_routine(expr, file), norvelIO_argument_error = function(e) {
+    if (!is.null(info$missing)) {
+      selection_missing(info$missing, info$missing_arg,
+                        if (info$missing_arg == "rows") "row" else "column", info$file_count)
+    }
+  })
 }
 
 gct_source <- function(file, text) {
   has_file <- !is.null(file)
-  if (has_file == !is.null(text)) {
-    stop("give exactly one of 'file' and 'text'", call. = FALSE)
-  }
+  if (has_file == !is.null(text)) stop_argument("give exactly one of 'file' and 'text'")
   if (has_file) return(list(file = input_source(file, "file"), text = NULL))
-  if (!is.character(text) || anyNA(text)) {
-    stop("'text' must be a character vector without NA", call. = FALSE)
-  }
-  list(file = NULL, text = paste(text, collapse = "\n"))
+  list(file = NULL, text = check_text(text, "text"))
 }
 
 # The selected rows and columns, which the routine keeps once each in file

@@ -74,9 +74,10 @@ read_gmt <- function(file, as = "sets", duplicates = "keep", unique_genes = FALS
                      progress = default_progress()) {
   opts <- gs_options(as, duplicates, unique_genes, min_size, max_size, universe, description)
   paths <- gs_inputs(file)
-  read <- function(path) with_progress(progress, call_routine(.Call(c_read_gmt, path)))
+  read <- function(path) with_progress(progress, call_routine(.Call(c_read_gmt, path), input_name(path)))
   read_columns <- function(path) {
-    cols <- with_progress(progress, call_routine(.Call(c_read_gmt_columns, path, opts$as == "long")))
+    cols <- with_progress(progress, call_routine(.Call(c_read_gmt_columns, path, opts$as == "long"),
+                                                 input_name(path)))
     cols["file"] <- list(NULL)
     cols
   }

@@ -42,5 +42,5 @@
 #' @export
 read_varnex_exprs <- function(file, progress = default_progress()) {
   source <- input_source(file)
-  with_progress(progress, call_routine(.Call(c_read_varnex_exprs, source)))
+  with_progress(progress, call_routine(.Call(c_read_varnex_exprs, source), input_name(source)))
 }

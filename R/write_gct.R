@@ -75,18 +75,17 @@
 #' @export
 write_gct <- function(x, file, version = c("1.2", "1.3")) {
   if (inherits(x, "SummarizedExperiment")) x <- se_to_matrix(x)
-  if (!is.matrix(x)) stop("'x' must be a matrix", call. = FALSE)
+  if (!is.matrix(x)) stop_argument("'x' must be a matrix")
   if (!is.double(x) && !is.integer(x) || is.factor(x)) {
-    stop(sprintf("'x' must be a numeric (double or integer) matrix, not of type '%s'",
-                 typeof(x)), call. = FALSE)
+    stop_argument(sprintf("'x' must be a numeric (double or integer) matrix, not of type '%s'",
+                 typeof(x)))
   }
-  version <- check_version(version)
+  version <- check_choice(version, c("1.2", "1.3"), "version")
   if (is.null(rownames(x)) && nrow(x) > 0L) {
-    stop("'x' has no row names: every row needs an id (set rownames(x))", call. = FALSE)
+    stop_argument("'x' has no row names: every row needs an id (set rownames(x))")
   }
   if (is.null(colnames(x)) && ncol(x) > 0L) {
-    stop("'x' has no column names: every column needs an id (set colnames(x))",
-         call. = FALSE)
+    stop_argument("'x' has no column names: every column needs an id (set colnames(x))")
   }
   path <- check_output(file)
   desc <- NULL
@@ -97,9 +96,9 @@ write_gct <- function(x, file, version = c("1.2", "1.3")) {
     if (!is.null(desc)) {
       if (is.factor(desc)) desc <- as.character(desc)
       if (!is.character(desc) || length(desc) != nrow(x)) {
-        stop(sprintf(paste("the attribute 'desc' of 'x' must be a character vector of one",
+        stop_argument(sprintf(paste("the attribute 'desc' of 'x' must be a character vector of one",
                            "description per row (%d), not %s of length %d"),
-                     nrow(x), typeof(desc), length(desc)), call. = FALSE)
+                     nrow(x), typeof(desc), length(desc)))
       }
       desc <- as.vector(desc)
     }
@@ -107,17 +106,8 @@ write_gct <- function(x, file, version = c("1.2", "1.3")) {
     rdesc <- metadata_fields(attr(x, "rdesc", exact = TRUE), rownames(x), "rdesc", "row")
     cdesc <- metadata_fields(attr(x, "cdesc", exact = TRUE), colnames(x), "cdesc", "column")
   }
-  .Call(c_write_gct, x, path, version, desc, rdesc, cdesc)
+  call_routine(.Call(c_write_gct, x, path, version, desc, rdesc, cdesc), path, writing = TRUE)
   invisible(file)
-}
-
-check_version <- function(version) {
-  if (identical(version, c("1.2", "1.3"))) return("1.2")
-  if (!is.character(version) || length(version) != 1L || is.na(version) ||
-      !version %in% c("1.2", "1.3")) {
-    stop("'version' must be \"1.2\" or \"1.3\"", call. = FALSE)
-  }
-  version
 }
 
 # Metadata rows are matched to the matrix by position.  When a data frame
@@ -129,9 +119,9 @@ check_metadata_row_names <- function(df, ids, arg, side) {
   differ <- which(rownames(df) != ids)
   if (length(differ) > 0L) {
     k <- differ[1L]
-    stop(sprintf(paste("the row names of '%s' are not the %s ids of 'x', in order",
+    stop_argument(sprintf(paste("the row names of '%s' are not the %s ids of 'x', in order",
                        "(%s %d: '%s' in '%s', '%s' in 'x')"),
-                 arg, side, side, k, rownames(df)[k], arg, ids[k]), call. = FALSE)
+                 arg, side, side, k, rownames(df)[k], arg, ids[k]))
   }
   invisible()
 }
@@ -142,17 +132,16 @@ metadata_fields <- function(df, ids, arg, side) {
   if (is.null(df)) return(NULL)
   n <- length(ids)
   if (!is.data.frame(df) || nrow(df) != n) {
-    stop(sprintf("the attribute '%s' of 'x' must be a data frame with one row per %s (%d)%s",
+    stop_argument(sprintf("the attribute '%s' of 'x' must be a data frame with one row per %s (%d)%s",
                  arg, side, n,
-                 if (is.data.frame(df)) sprintf(", not %d", nrow(df)) else ""),
-         call. = FALSE)
+                 if (is.data.frame(df)) sprintf(", not %d", nrow(df)) else ""))
   }
   check_metadata_row_names(df, ids, arg, side)
   fields <- lapply(seq_along(df), function(k) {
     v <- df[[k]]
     if (!is.atomic(v) || !is.null(dim(v))) {
-      stop(sprintf("field %d ('%s') of '%s' must be a vector, not %s", k, names(df)[k], arg,
-                   class(v)[1L]), call. = FALSE)
+      stop_argument(sprintf("field %d ('%s') of '%s' must be a vector, not %s", k, names(df)[k], arg,
+                   class(v)[1L]))
     }
     if ((is.double(v) || is.integer(v) || is.character(v)) && is.null(oldClass(v))) {
       if (is.double(v) && reads_as_integer(v)) whole_doubles_text(v) else as.vector(v)

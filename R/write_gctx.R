@@ -320,8 +320,8 @@ gctx_value_type <- function(type) {
 #' @export
 write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
                        compression_level = 0L) {
-  need_package("rhdf5", "write_gctx()", "r-bioc-rhdf5")
-  type <- match.arg(type)
+  need_package("rhdf5", "write_gctx()")
+  type <- check_choice(type, c("double", "float"), "type")
   level <- check_level(compression_level)
   rdesc <- attr(x, "rdesc", exact = TRUE)
   cdesc <- attr(x, "cdesc", exact = TRUE)
@@ -334,10 +334,10 @@ write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
   delayed <- inherits(x, "DelayedMatrix")
   if (delayed) {
     if (!DelayedArray::type(x) %in% c("double", "integer")) {
-      stop("'x' must be a numeric matrix", call. = FALSE)
+      stop_argument("'x' must be a numeric matrix")
     }
   } else if (!is.matrix(x) || !(is.double(x) || is.integer(x))) {
-    stop("'x' must be a numeric matrix", call. = FALSE)
+    stop_argument("'x' must be a numeric matrix")
   }
   nr <- nrow(x)
   nc <- ncol(x)

@@ -61,11 +61,11 @@
 write_gmt <- function(gmt, file) {
   gmt <- gs_for_writing(gmt, "gmt")
   if (!is.null(gmt) && !is.list(gmt)) {
-    stop("'gmt' must be a list of gene sets", call. = FALSE)
+    stop_argument("'gmt' must be a list of gene sets")
   }
   path <- check_output(file)
   problem <- .Call(c_gmt_check, gmt)
-  if (!is.null(problem)) stop(problem, call. = FALSE)
-  call_routine(.Call(c_write_gmt, gmt, path))
+  if (!is.null(problem)) stop_argument(problem)
+  call_routine(.Call(c_write_gmt, gmt, path), path, writing = TRUE)
   invisible(file)
 }

@@ -25,6 +25,31 @@ frame.
 Every reader reports a malformed file with an R error that names the
 problem (and the line, where there is one); nothing is left open or
 allocated after an error or an interrupt.
+}
+
+\section{Errors and warnings}{
+
+Every failure is an R error whose message names the file and whose class
+says what kind of failure it is, so that \code{tryCatch()} can tell them
+apart:
+\itemize{
+\item \code{norvelIO_input_error}: the file cannot be read (it does not exist, is
+a directory, cannot be opened, or its compressed data are cut short or
+corrupt);
+\item \code{norvelIO_format_error}: the file breaks the rules of its format;
+\item \code{norvelIO_argument_error}: an argument is not what the function takes
+(including rows or columns the file does not have);
+\item \code{norvelIO_write_error}: the file cannot be written;
+\item \code{norvelIO_memory_error}: the file needs more memory than there is;
+\item \code{norvelIO_package_error}: an optional package the function needs is
+not installed.
+}
+
+Each of these also has the classes \code{norvelIO_error}, \code{error} and
+\code{condition}, and carries the file's name as its element \code{file}. Warnings
+have the class \code{norvelIO_warning}; a warning that comes many times in one
+read is given once, with its count. Nothing is printed on the console
+that \code{suppressWarnings()} or \code{tryCatch()} cannot catch.
 
 Small example files of each format are shipped in the package's
 \code{extdata} folder: \code{system.file("extdata", package = "norvelIO")}. The
@@ -42,6 +67,12 @@ every kernel function through R's registration (\code{R_GetCCallable}) with
 no link step; the package README shows the recipe.
 }
 
+\examples{
+err <- tryCatch(read_gmt(file.path(tempdir(), "absent.gmt")), error = identity)
+class(err)
+conditionMessage(err)
+
+}
 \author{
 \strong{Maintainer}: norvelIO developers \email{norvelio@example.org}
 

@@ -35,6 +35,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_collapse_probes", dlFunc(&c_collapse_probes), 5},
     {"c_format_doubles", dlFunc(&c_format_doubles), 1},
     {"c_write_lines", dlFunc(&c_write_lines), 3},
+    {"c_console_quiet", dlFunc(&c_console_quiet), 1},
     {nullptr, nullptr, 0},
 };
 

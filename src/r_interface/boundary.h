@@ -1,47 +1,110 @@
 // The boundary between R and the module.
 //
 // Every routine body runs inside routine(): kernel objects live in holders
-// (holders.h) declared inside the body; die and the routines' own format
-// errors arrive as C++ exceptions; R API calls that can raise an R error run
-// inside rcall(), which turns R's longjmp into cpp11::unwind_exception.
-// Only once the body's scope has closed, and every holder has released its
-// object, does routine() raise the R error or continue R's unwind.
+// (holders.h) declared inside the body; die and the routines' own errors
+// arrive as C++ exceptions; R API calls that can raise an R error run
+// inside rcall(), which turns R's longjmp into RUnwind.  Only once the
+// body's scope has closed, and every holder has released its object, does
+// routine() raise the R error or continue R's unwind.
+//
+// Routines nest: R code that a routine runs (a callback) may call a
+// routine again.  Each rcall() therefore protects with a continuation token
+// of its own nesting depth, never one shared with a call that is still
+// open, and keeps no flag that a nested call could leave set.
 #ifndef NORVELIO_R_BOUNDARY_H
 #define NORVELIO_R_BOUNDARY_H
 
-// unwind_protect comes from cpp11/protect.hpp, which defines a static
-// object (preserved) in every file that includes it; sexp.hpp, which brings
-// protect.hpp in, also uses that object, so -Wall finds nothing unused.
-#include <cpp11/sexp.hpp>
+#include <cpp11/R.hpp>
 
-#include <cstdarg>
+#include <csetjmp>
 #include <exception>
-#include <utility>
+#include <new>
+#include <type_traits>
 
 #include "../kernel/diagnostics/abandon.h"
 
 namespace norvelio {
 
-// A format or argument error found by a routine; the text is the R error
-// message, copied so that it survives the release of every buffer.
+// What a failure is, as the R functions classify it: the input cannot be
+// read, the input breaks its format, an argument is wrong, the output
+// cannot be written, memory ran out.
+enum class Failure { kInput, kFormat, kArgument, kWrite, kMemory };
+
+// An error found by a routine; the text is the R error message, copied so
+// that it survives the release of every buffer.
 class RoutineError : public std::exception {
  public:
-  explicit RoutineError(const char *text);
+  RoutineError(Failure kind, const char *text);
   const char *what() const noexcept override { return text_; }
+  Failure kind() const noexcept { return kind_; }
 
  private:
+  Failure kind_;
   char text_[8192];
 };
 
-// Formats the message (never from user data as the format) and throws.
+// Formats the message (never from user data as the format) and throws: a
+// format error, or a failure of the kind given.
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void failAs(Failure kind, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// An R error, interrupt or other jump that left R code run by rcall(): its
+// continuation token, for R_ContinueUnwind once every destructor has run.
+class RUnwind : public std::exception {
+ public:
+  explicit RUnwind(SEXP token) : token(token) {}
+  const char *what() const noexcept override { return "R unwind"; }
+  SEXP token;
+};
+
+namespace detail {
+// The continuation token of the next nesting depth (made once per depth and
+// kept for the life of the process), and that depth entered; leaveRcall()
+// leaves it.  A token is used again only once the rcall() that held it has
+// ended and its unwind, if any, has been continued: no destructor calls R,
+// so nothing runs rcall() between the throw of an RUnwind and the
+// R_ContinueUnwind of its routine.
+SEXP enterRcall();
+void leaveRcall(bool jumped) noexcept;
+}  // namespace detail
 
 // Runs R API code that may raise an R error.  Only plain data code belongs
-// inside: no kernel call (die would throw through R's frames) and no object
-// with a destructor.
+// inside: no kernel call (die would throw through R's frames), no C++
+// exception, and no object with a destructor.
 template <typename F>
 auto rcall(F &&code) -> decltype(code()) {
-  return cpp11::unwind_protect(std::forward<F>(code));
+  using Result = decltype(code());
+  using Slot = typename std::conditional<std::is_void<Result>::value, char, Result>::type;
+  struct Frame {
+    typename std::remove_reference<F>::type *code;
+    Slot result;
+    std::jmp_buf jump;
+  };
+  Frame frame{&code, Slot(), {}};
+  SEXP const token = detail::enterRcall();
+  if (setjmp(frame.jump)) {
+    detail::leaveRcall(true);
+    throw RUnwind(token);
+  }
+  R_UnwindProtect(
+      [](void *data) -> SEXP {
+        Frame *f = static_cast<Frame *>(data);
+        if constexpr (std::is_void<Result>::value)
+          (*f->code)();
+        else
+          f->result = (*f->code)();
+        return R_NilValue;
+      },
+      &frame,
+      [](void *data, Rboolean jump) {
+        // Back onto this function's frame before anything is thrown: an
+        // exception must not pass through R's C frames.
+        if (jump) std::longjmp(static_cast<Frame *>(data)->jump, 1);
+      },
+      &frame, token);
+  detail::leaveRcall(false);
+  if constexpr (!std::is_void<Result>::value) return frame.result;
 }
 
 // Keeps an R object from the garbage collector across rcall()s until the
@@ -70,31 +133,63 @@ class Preserved {
   SEXP x_ = nullptr;
 };
 
-// Raises the R error with the saved text; never returns.
+// The failure a routine ended in, saved as plain data until the body's
+// scope has closed; then raised as an R error.  While the R functions call
+// (quiet mode) the error is the R condition of its kind, else a plain R
+// error with the text alone.
+void saveError(Failure kind, const char *text) noexcept;
 [[noreturn]] void raiseSavedError();
-void saveError(const char *text) noexcept;
+
+// The kernel warnings held back in quiet mode since `mark`, given as R
+// warnings; runs outside every scope, since a warning may end the call.
+// When an unwind is under way they are dropped: R code run before it is
+// continued could take its token's depth.
+size_t heldWarningsMark() noexcept;
+void giveHeldWarnings(size_t mark);
+void dropHeldWarnings(size_t mark) noexcept;
+
+// The failure a die means: exhausted memory where the allocation helpers
+// report, the input otherwise (a file that cannot be opened, read or
+// decoded).
+Failure abandonedFailure(const char *text) noexcept;
 
 template <typename Body>
 SEXP routine(Body &&body) {
   SEXP result = R_NilValue;
   SEXP unwindToken = nullptr;
   bool failed = false;
+  const size_t warningsMark = heldWarningsMark();
   {
     AbandonScope scope;
     try {
       result = body();
-    } catch (const cpp11::unwind_exception &e) {
+    } catch (const RUnwind &e) {
       unwindToken = e.token;
+    } catch (const RoutineError &e) {
+      saveError(e.kind(), e.what());
+      failed = true;
+    } catch (const Abandoned &e) {
+      saveError(abandonedFailure(e.what()), e.what());
+      failed = true;
+    } catch (const std::bad_alloc &) {
+      saveError(Failure::kMemory, "not enough memory");
+      failed = true;
     } catch (const std::exception &e) {
-      saveError(e.what());
+      saveError(Failure::kFormat, e.what());
       failed = true;
     } catch (...) {
-      saveError("norvelIO: unexpected failure in native code");
+      saveError(Failure::kFormat, "norvelIO: unexpected failure in native code");
       failed = true;
     }
   }
-  if (unwindToken != nullptr) R_ContinueUnwind(unwindToken);
+  if (unwindToken != nullptr) {
+    dropHeldWarnings(warningsMark);
+    R_ContinueUnwind(unwindToken);
+  }
+  if (result != R_NilValue) Rf_protect(result);
+  giveHeldWarnings(warningsMark);
   if (failed) raiseSavedError();
+  if (result != R_NilValue) Rf_unprotect(1);
   return result;
 }
 

@@ -170,6 +170,14 @@ int dimension(const char *field) {
   return static_cast<int>(value);
 }
 
+// Whether a line (the text of a comment after its '#') begins as a
+// dimension line does: a whole number, a TAB and a digit.
+bool looksLikeDimensions(const char *text, size_t length) {
+  size_t i = 0;
+  while (i < length && isDecimalDigit(text[i])) i++;
+  return i > 0 && i + 1 < length && text[i] == '\t' && isDecimalDigit(text[i + 1]);
+}
+
 // A count of the 1.3 dimension line: digits only.
 int count13(const TextSpan &field, const char *what) {
   bool digits = field.length > 0;
@@ -216,6 +224,7 @@ class GctReader {
 
   int lineNumber() const { return ls_lineCountGet(lines_->stream()); }
   void readDimensions(char *line, size_t length);
+  void checkDimensions(const TextSpan *field);
   void readHeader(char *line, size_t length);
   void readColumnMeta(char *line, size_t length);
   void readDataLine(char *line, size_t length);
@@ -229,6 +238,8 @@ class GctReader {
   void convert(const TextSpan &field, double *cell, int column);
   void emitChunk();
   void warn() const;
+  [[noreturn]] void selectionMissing(const char *argument, SEXP wanted,
+                                     const std::vector<R_xlen_t> &unknown, int fileCount);
   SEXP result(int rows);
 
   const Request &request_;
@@ -243,6 +254,8 @@ class GctReader {
   int headerLines_ = 0;  // the dimension and header lines met (1.2)
   int dataLines_ = 0;    // counted data lines (1.2) or data lines (1.3)
   int columnMetaLines_ = 0;
+  int dimensionLine_ = 0;        // its number in the file
+  int dimensionsInComment_ = 0;  // a comment line before it that looks like one
 
   // Selection: the output column of each file column (-1: not read), the
   // rows wanted by position or by id.
@@ -291,7 +304,13 @@ void GctReader::parse(char *line, size_t length) {
       }
     }
   }
-  if (!v13_ && line[0] == '#') return;
+  if (!v13_ && line[0] == '#') {
+    // A comment where the dimensions belong that reads as them ("#1203<TAB>18",
+    // as some exports write them) is named when the dimensions are missing.
+    if (part_ != Part::kHeader && part_ != Part::kData && looksLikeDimensions(line + 1, length - 1))
+      dimensionsInComment_ = lineNumber();
+    return;
+  }
   switch (part_) {
     case Part::kFirst:
     case Part::kDimensions:
@@ -314,6 +333,34 @@ void GctReader::parse(char *line, size_t length) {
   }
 }
 
+// The dimension line of GCT 1.2 as read_gct() takes it: two numbers, each
+// at least a leading whole number, neither negative.
+void GctReader::checkDimensions(const TextSpan *field) {
+  dimensionLine_ = lineNumber();
+  for (int k = 0; k < 2; k++) {
+    const char *p = field[k].text;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == '+' || *p == '-') p++;
+    if (isDecimalDigit(*p)) continue;
+    std::string comment;
+    if (dimensionsInComment_ > 0)
+      comment = "; line " + std::to_string(dimensionsInComment_) +
+                ", which looks like them, begins with '#' and is a comment line";
+    fail("GCT format error: line %d should declare the numbers of rows and columns; its fields "
+         "are '%.40s' and '%.40s'%s",
+         dimensionLine_, field[0].text, field[1].text, comment.c_str());
+  }
+  for (int k = 0; k < 2; k++) {
+    const char *p = field[k].text;
+    while (*p == ' ' || *p == '\t') p++;
+    // A number beyond int's range is refused as such by dimension().
+    long value = strtol(p, nullptr, 10);
+    if (value < 0 && value >= INT_MIN)
+      fail("GCT format error: line %d declares a negative number of %s: '%.40s'", dimensionLine_,
+           k == 0 ? "rows" : "columns", field[k].text);
+  }
+}
+
 void GctReader::readDimensions(char *line, size_t length) {
   int fieldCount = splitFields(line, length, Tabs::kEach, header_.get());
   const TextSpan *field = values<TextSpan>(header_.get());
@@ -328,6 +375,7 @@ void GctReader::readDimensions(char *line, size_t length) {
     columnMeta_ = count13(field[3], "fourth (column-metadata fields)");
   } else {
     if (fieldCount < 2) fail("The second line of GCT does not have two elements separated by tab");
+    if (request_.extended) checkDimensions(field);
     features_ = dimension(field[0].text);
     samples_ = dimension(field[1].text);
   }
@@ -453,31 +501,25 @@ void GctReader::selectColumns() {
     return;
   }
   std::vector<int> positions;
-  std::string unknown;
-  int unknownCount = 0;
+  std::vector<R_xlen_t> unknown;
+  SEXP wanted = request_.cols;
+  R_xlen_t n = rcall([&] { return Rf_xlength(wanted); });
+  positions.reserve(static_cast<size_t>(n));
+  unknown.reserve(static_cast<size_t>(n));
   rcall([&] {
-    SEXP wanted = request_.cols;
-    R_xlen_t n = Rf_xlength(wanted);
     SEXP at = TYPEOF(wanted) == STRSXP ? Rf_protect(Rf_match(columnNames_, wanted, NA_INTEGER))
                                        : Rf_protect(Rf_coerceVector(wanted, INTSXP));
     for (R_xlen_t i = 0; i < n; i++) {
       int p = INTEGER(at)[i];
       if (p == NA_INTEGER || p < 1 || p > samples_) {
-        if (++unknownCount <= 5) {
-          if (!unknown.empty()) unknown += ", ";
-          unknown += TYPEOF(wanted) == STRSXP ? std::string("'") + R_CHAR(STRING_ELT(wanted, i)) + "'"
-                                              : std::to_string(p);
-        }
+        unknown.push_back(i);
         continue;
       }
       positions.push_back(p - 1);
     }
     Rf_unprotect(1);
   });
-  if (unknownCount > 0)
-    fail(TYPEOF(request_.cols) == STRSXP ? "%d column id%s not in the file: %s%s"
-                                         : "%d column position%s out of range: %s%s",
-         unknownCount, unknownCount == 1 ? " is" : "s are", unknown.c_str(), unknownCount > 5 ? ", ..." : "");
+  if (!unknown.empty()) selectionMissing("cols", wanted, unknown, samples_);
   for (int j = 0; j < samples_; j++) columnOut_[j] = -1;
   for (int p : positions) columnOut_[p] = 0;
   outColumns_ = 0;
@@ -517,18 +559,14 @@ void GctReader::selectRows() {
     });
     rowsWanted_ = static_cast<int>(rowById_.size());
   } else {
-    std::string unknown;
-    int unknownCount = 0;
+    std::vector<R_xlen_t> unknown;
     rcall([&] {
       SEXP at = Rf_protect(Rf_coerceVector(wanted, INTSXP));
       R_xlen_t n = Rf_xlength(at);
       for (R_xlen_t i = 0; i < n; i++) {
         int p = INTEGER(at)[i];
         if (p == NA_INTEGER || p < 1 || p > features_) {
-          if (++unknownCount <= 5) {
-            if (!unknown.empty()) unknown += ", ";
-            unknown += std::to_string(p);
-          }
+          unknown.push_back(i);
           continue;
         }
         positionsWanted_.push_back(p - 1);
@@ -538,9 +576,7 @@ void GctReader::selectRows() {
     std::sort(positionsWanted_.begin(), positionsWanted_.end());
     positionsWanted_.erase(std::unique(positionsWanted_.begin(), positionsWanted_.end()), positionsWanted_.end());
     rowsWanted_ = static_cast<int>(positionsWanted_.size());
-    if (unknownCount > 0)
-      fail("%d row position%s out of range: %s%s", unknownCount, unknownCount == 1 ? " is" : "s are",
-           unknown.c_str(), unknownCount > 5 ? ", ..." : "");
+    if (!unknown.empty()) selectionMissing("rows", wanted, unknown, features_);
   }
   rcall([&] { keptRows_.set(Rf_allocVector(INTSXP, rowsWanted_)); });
 }
@@ -764,6 +800,37 @@ SEXP GctReader::result(int rows) {
   return m;
 }
 
+// Rows or columns asked for that the file does not have: the elements of
+// `wanted` at `unknown`.  The R side, which words every selection error the
+// same way, finds them in the info environment as `missing`, with the
+// argument's name (`missing_arg`) and the file's number of rows or columns
+// (`file_count`).
+void GctReader::selectionMissing(const char *argument, SEXP wanted,
+                                 const std::vector<R_xlen_t> &unknown, int fileCount) {
+  if (request_.info != R_NilValue) {
+    rcall([&] {
+      R_xlen_t n = static_cast<R_xlen_t>(unknown.size());
+      SEXP missing = Rf_protect(Rf_allocVector(TYPEOF(wanted) == STRSXP ? STRSXP : INTSXP, n));
+      for (R_xlen_t k = 0; k < n; k++) {
+        R_xlen_t i = unknown[static_cast<size_t>(k)];
+        if (TYPEOF(wanted) == STRSXP)
+          SET_STRING_ELT(missing, k, STRING_ELT(wanted, i));
+        else
+          INTEGER(missing)[k] = TYPEOF(wanted) == INTSXP ? INTEGER(wanted)[i] : static_cast<int>(REAL(wanted)[i]);
+      }
+      Rf_defineVar(Rf_install("missing"), missing, request_.info);
+      SEXP name = Rf_protect(Rf_mkString(argument));
+      Rf_defineVar(Rf_install("missing_arg"), name, request_.info);
+      SEXP count = Rf_protect(Rf_ScalarInteger(fileCount));
+      Rf_defineVar(Rf_install("file_count"), count, request_.info);
+      Rf_unprotect(3);
+    });
+  }
+  failAs(Failure::kArgument, "%zu of the %s asked for %s not in the file", unknown.size(),
+         argument, unknown.size() == 1 ? "is" : "are");
+}
+}
+
 // One R warning for the values that were not numbers and one for the rows
 // short of values; runs in R.
 void GctReader::warn() const {
@@ -811,20 +878,34 @@ SEXP GctReader::finish() {
          "at line %d)",
          columnMeta_, features_, static_cast<long long>(columnMeta_) + features_,
          static_cast<long long>(columnMetaLines_) + dataLines_, lineNumber());
+  if (request_.extended && !v13_) {
+    if (headerLines_ == 0 && lineNumber() == 0) fail("GCT format error: the file is empty");
+    if (headerLines_ < 2)
+      fail("GCT format error: the file ends at line %d, before its %s", lineNumber(),
+           headerLines_ == 0 ? "dimension line (the numbers of rows and columns)"
+                             : "header line (the sample names)");
+    if (dataLines_ != features_)
+      fail("GCT format error: line %d declares %d rows, but the file has %d data line%s",
+           dimensionLine_, features_, dataLines_, dataLines_ == 1 ? "" : "s");
+  }
   // The lines after the dimension line, counted from the sample names on.
   if (!v13_ && dataLines_ + headerLines_ - 2 != features_)
     fail("GCT format error: feature number differs from the record in the 2nd line (%d) and "
          "rest of the file (%d). Check file consistency.",
          features_, dataLines_ + headerLines_ - 2);
   if (selectsRows_ && rowsFound_ < rowsWanted_) {
-    std::string missing;
-    int count = 0;
-    for (const auto &id : rowById_) {
-      if (id.second) continue;
-      if (++count <= 5) missing += (missing.empty() ? "'" : ", '") + id.first + "'";
+    SEXP wanted = request_.rows;
+    R_xlen_t n = rcall([&] { return Rf_xlength(wanted); });
+    std::vector<R_xlen_t> unknown;
+    unknown.reserve(static_cast<size_t>(n));
+    std::string id;
+    for (R_xlen_t i = 0; i < n; i++) {
+      SEXP text = STRING_ELT(wanted, i);  // a character vector without NA
+      id.assign(R_CHAR(text), static_cast<size_t>(LENGTH(text)));
+      auto found = rowById_.find(id);
+      if (found != rowById_.end() && !found->second) unknown.push_back(i);
     }
-    fail("%d row id%s not in the file: %s%s", count, count == 1 ? " is" : "s are", missing.c_str(),
-         count > 5 ? ", ..." : "");
+    selectionMissing("rows", wanted, unknown, features_);
   }
   if (request_.chunkRows > 0) {
     if (outRow_ > 0) emitChunk();

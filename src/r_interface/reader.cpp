@@ -265,7 +265,14 @@ void InputLines::runAhead(std::function<void(char *, size_t, int)> parse,
       b.full = true;
     }
     for (const std::string &text : b.warnings) warn("%s", text.c_str());
-    if (b.thrown) b.thrown.raise();
+    if (b.thrown) {
+      try {
+        b.thrown.raise();
+      } catch (const RoutineError &) {
+        settle();
+        throw;
+      }
+    }
     lastRead = b.bytesRead;
     sinceCheck_ += b.bytes;
     if (sinceCheck_ >= kInterruptBytes) {
@@ -279,6 +286,14 @@ void InputLines::runAhead(std::function<void(char *, size_t, int)> parse,
     else
       b.full = false;
   }
+}
+
+void InputLines::settle() {
+  LineStream *ls = stream_.get();
+  if (ls == nullptr || lsTextSize(ls) >= 0 || lsInputSize(ls) < 0) return;
+  size_t read = 0;
+  size_t length;
+  while (read < kSettleBytes && lsNext(ls, &length) != nullptr) read += length + 1;
 }
 
 int splitFields(char *line, size_t length, Tabs tabs, Array *spans) {

@@ -104,15 +104,29 @@ class InputLines {
   void batches(Parse &&parse, ToR &&toR) {
     size_t length;
     char *line;
-    while ((line = next(&length)) != nullptr) {
-      int lines = 0;
-      do {
-        parse(line, length);
-        lines++;
-      } while (lines < kBatchLines && (line = nextBuffered(&length)) != nullptr);
-      rcall(toR);
+    try {
+      while ((line = next(&length)) != nullptr) {
+        int lines = 0;
+        do {
+          parse(line, length);
+          lines++;
+        } while (lines < kBatchLines && (line = nextBuffered(&length)) != nullptr);
+        rcall(toR);
+      }
+    } catch (const RoutineError &) {
+      settle();
+      throw;
     }
   }
+
+  // A format error found in decoded text may be the damage of a compressed
+  // block whose check comes at the block's end: the decoder's failure is
+  // then the first failure, and it is the one reported.  Reads on, up to
+  // kSettleBytes of text, for it (through die); returns when the input
+  // ends or holds no such failure that soon, and at once when the input is
+  // not a compressed file (a pipe is never waited on).
+  static constexpr size_t kSettleBytes = size_t(2) << 20;
+  void settle();
 
   // The batches of batches(), read and parsed a batch ahead of R: while
   // toR(slot) takes one batch into R on this thread, a worker thread reads

@@ -20,3 +20,50 @@ test_that("the routines leave the counters as they found them", {
   f <- withr_tempfile()
   expect_balanced(write_gmt(list(list("A", "d", c("x", "y"))), f))
 })
+
+test_that("nested chunked reads whose inner callback fails release everything", {
+  f <- write_bytes("#1.2\n2\t1\nName\tDescription\ts\ng1\td\t1\ng2\td\t2\n", ".gct")
+  inner_fails <- function(block) {
+    read_gct_chunked(f, function(b) stop("inner callback"), chunk_rows = 1, progress = FALSE)
+  }
+  expect_balanced(for (i in 1:50) {
+    err <- tryCatch(read_gct_chunked(f, inner_fails, chunk_rows = 1, progress = FALSE),
+                    error = identity)
+    # The caller's own error arrives as it was raised.
+    expect_identical(class(err), c("simpleError", "error", "condition"))
+    expect_identical(conditionMessage(err), "inner callback")
+  })
+  # An inner failure caught inside the outer callback lets the outer read go on.
+  seen <- 0L
+  read_gct_chunked(f, function(block) {
+    seen <<- seen + 1L
+    expect_error(inner_fails(block), "inner callback")
+  }, chunk_rows = 1, progress = FALSE)
+  expect_identical(seen, 2L)
+})
+
+test_that("after failed nested reads a linked package's die is an R error, not an abort", {
+  skip_if_cannot_build_packages()
+  skip_on_os("windows")
+  lib <- linkpkg_library()
+  script <- withr_tempfile(".R")
+  gct <- write_bytes("#1.2\n2\t1\nName\tDescription\ts\ng1\td\t1\ng2\td\t2\n", ".gct")
+  writeLines(c(
+    "library(norvelIO)",
+    sprintf("f <- '%s'", gct),
+    "fds <- function() length(dir('/proc/self/fd'))",
+    "before <- fds()",
+    "for (i in 1:50) try(silent = TRUE, read_gct_chunked(f, chunk_rows = 1, progress = FALSE,",
+    "  function(b) read_gct_chunked(f, function(b2) stop('x'), chunk_rows = 1, progress = FALSE)))",
+    "cat('fds', before, fds(), '\\n')",
+    sprintf("ns <- loadNamespace('%s', lib.loc = '%s')", linkpkg_name, lib),
+    "err <- tryCatch(get('kernel_die', ns)('after nesting'), error = conditionMessage)",
+    "cat('error:', err, '\\n')"), script)
+  env <- child_r_env()
+  out <- suppressWarnings(system2(file.path(R.home("bin"), "Rscript"), shQuote(script), env = env,
+                                  stdout = TRUE, stderr = TRUE))
+  expect_null(attr(out, "status"))
+  fds <- as.integer(strsplit(grep("^fds ", out, value = TRUE), " ")[[1]][2:3])
+  expect_identical(fds[2], fds[1])
+  expect_true("error: linked package: after nesting " %in% out, label = paste(out, collapse = "\n"))
+})

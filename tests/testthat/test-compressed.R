@@ -93,7 +93,8 @@ test_that("a compressed GCT may declare more rows than the file has bytes", {
   # and a row short is still the count error
   short <- withr_tempfile(".gct")
   compressors$gzip(charToRaw(sub("G\td\t1.5\t2\n$", "", text)), short)
-  expect_error(read_gct(short), "feature number differs .* \\(200000\\) and rest of the file \\(199999\\)")
+  expect_error(read_gct(short), "line 2 declares 200000 rows, but the file has 199999 data lines",
+               fixed = TRUE, class = "norvelIO_format_error")
 })
 
 test_that("truncated, corrupt and trailing-garbage files are errors that name the file", {
@@ -161,9 +162,7 @@ test_that("every real file reads the same compressed, with a byte-order mark and
 test_that("the classic Mac GCT reads as its lines and stops at its real fault", {
   f <- file.path(realdata, "gct", "CTNBB1_transcriptional_reporter.gct")
   skip_if_not(file.exists(f), "no real files here")
-  expect_error(read_gct(f), paste("GCT format error: feature number differs from the record in the",
-                                  "2nd line (2) and rest of the file (4). Check file consistency."),
-               fixed = TRUE)
+  expect_error(read_gct(f), "declares 2 rows, but the file has 4 data lines", fixed = TRUE)
 })
 
 test_that("the Enrichr library keeps every gene, each set with an empty description", {

@@ -258,17 +258,19 @@ test_that("unknown ids and positions out of range are errors that name them", {
   f <- withr_tempfile(".gctx")
   write_gctx(x, f)
   expect_error(read_gctx(f, rows = c("g1", "nope")),
-               "1 unknown row id in 'rows': 'nope'", fixed = TRUE)
+               "1 row id in 'rows' is not in the file: 'nope'", fixed = TRUE)
   expect_error(read_gctx(f, cols = c(paste0("x", 1:7), "s001", "x1")),
-               "7 unknown column ids in 'cols': 'x1', 'x2', 'x3', 'x4', 'x5' and 2 more",
+               "7 column ids in 'cols' are not in the file: 'x1', 'x2', 'x3', 'x4', 'x5', ...",
                fixed = TRUE)
-  expect_error(read_gctx(f, cols = c(1, 11, 0)),
-               "column positions out of range in 'cols': 11, 0 (the file has 10 columns)",
+  expect_error(read_gctx(f, cols = c(1, 11, 12)),
+               "2 column positions in 'cols' are out of range: 11, 12 (the file has 10 columns)",
                fixed = TRUE)
-  expect_error(read_gctx(f, rows = c(1, NA)), "row positions out of range", fixed = TRUE)
-  expect_error(read_gctx(f, rows = 1.5), "row positions out of range", fixed = TRUE)
-  expect_error(read_gctx(f, rows = TRUE), "'rows' must be ids")
-  expect_error(read_gctx_meta(f, "row", ids = "zz"), "1 unknown row id in 'rows': 'zz'",
+  shape <- "'rows' must be ids (a character vector) or positions (whole numbers >= 1)"
+  expect_error(read_gctx(f, rows = c(1, NA)), shape, fixed = TRUE)
+  expect_error(read_gctx(f, rows = 1.5), shape, fixed = TRUE)
+  expect_error(read_gctx(f, rows = 0), shape, fixed = TRUE)
+  expect_error(read_gctx(f, rows = TRUE), shape, fixed = TRUE)
+  expect_error(read_gctx_meta(f, "row", ids = "zz"), "1 row id in 'rows' is not in the file: 'zz'",
                fixed = TRUE)
 })
 
@@ -363,7 +365,8 @@ test_that("files that are not GCTX are refused, saying what was expected and fou
   con <- gzfile(gz, "w"); writeLines("x", con); close(con)
   expect_error(read_gctx(gz), "expected an HDF5 file, found gzip-compressed data", fixed = TRUE)
   expect_error(read_gctx(write_bytes("")), "found an empty file", fixed = TRUE)
-  expect_error(read_gctx(withr_tempfile(".gctx")), "no such file", fixed = TRUE)
+  expect_error(read_gctx(withr_tempfile(".gctx")), "No such file or directory", fixed = TRUE,
+               class = "norvelIO_input_error")
 
   other <- withr_tempfile(".h5")
   rhdf5::h5createFile(other)

@@ -2,7 +2,8 @@
 # exactly the result or the error listed, and leaves no counted block, Array
 # or open descriptor behind.  Outcomes of note:
 # - a NUL byte ends the line's text there: the reader sees the line cut short
-#   and the console shows "WARNING: getLine: read a NULL character";
+#   and the reader warns "getLine: read a NULL character" (an R warning;
+#   nothing is printed on the console);
 # - a UTF-16 file is a run of such lines;
 # - a file whose first line ends with a lone carriage return (classic Mac)
 #   reads as its lines;
@@ -41,26 +42,35 @@ exprs_frame <- function(rows, rpkm = c(1, 1.5), all = c(6L, 6L), annotation = c(
   df
 }
 gct_matrix <- function(values) matrix(values, 2, 1, dimnames = list(c("G1", "G2"), "s1"))
-feature_error <- function(declared, found) {
-  sprintf(paste("GCT format error: feature number differs from the record in the 2nd line (%d)",
-                "and rest of the file (%d). Check file consistency."), declared, found)
-}
 error <- function(text) structure(list(text), class = "expected_error")
+# The error's message without the name of the file read, which every
+# reader puts first.
+caught <- function(e) error(unread(conditionMessage(e)))
+unread <- function(text) sub("^reading '[^']*': ", "", text, useBytes = TRUE)
+rows_error <- function(declared, found) {
+  sprintf("GCT format error: line 2 declares %d rows, but the file has %d data line%s",
+          declared, found, if (found == 1) "" else "s")
+}
 
 expect_outcome <- function(reader, path, expected, console = NULL, warning = NULL) {
   expect_balanced({
     warned <- character()
     printed <- capture.output(
       got <- withCallingHandlers(
-        tryCatch(get(reader)(path), error = function(e) error(conditionMessage(e))),
+        tryCatch(get(reader)(path), error = caught),
         warning = function(w) {
-          warned <<- c(warned, conditionMessage(w))
+          warned <<- c(warned, unread(conditionMessage(w)))
           invokeRestart("muffleWarning")
         }),
       type = "message")
     expect_identical(got, expected, label = reader)
+    # A kernel warning, once however often it came.
+    if (!is.null(console)) {
+      expect_true(any(startsWith(warned, console)), label = reader)
+      warned <- warned[!startsWith(warned, console)]
+    }
     expect_identical(warned, if (is.null(warning)) character() else warning, label = reader)
-    if (!is.null(console)) expect_true(any(grepl(console, printed, fixed = TRUE)), label = reader)
+    expect_identical(printed, character(), label = reader)
   })
 }
 
@@ -77,7 +87,7 @@ cases <- list(
   list(id = "no final newline", make = function(b) b[-length(b)], expected = good),
   list(id = "empty", make = function(b) raw(0), expected = list(
     read_gmt = setNames(list(), character(0)),
-    read_gct = error(feature_error(0, -2)),
+    read_gct = error("GCT format error: the file is empty"),
     read_chip = error("CHIP file must contain at least 3 columns"),
     read_varnex_exprs = exprs_frame(character(0)))),
   list(id = "only the header", make = function(b) {
@@ -85,7 +95,7 @@ cases <- list(
     charToRaw(paste0(paste(lines[seq_len(if (lines[1] == "#1.2") 3 else 1)], collapse = "\n"), "\n"))
   }, expected = list(
     read_gmt = list(A = gene_set("A", "da", c("g1", "g2"))),
-    read_gct = error(feature_error(2, 0)),
+    read_gct = error(rows_error(2, 0)),
     read_chip = chip_matrix(character(0), 0),
     read_varnex_exprs = exprs_frame(character(0)))),
   list(id = "CR-only line ends", make = function(b) charToRaw(gsub("\n", "\r", rawToChar(b))),
@@ -152,14 +162,16 @@ test_that("GCT dimension lines: negative, zero, absurdly large, beyond 32 bits, 
   kernel_counters()
   gct <- function(dims, rest = "Name\tDescription\ta\nG\td\t1\n") {
     tryCatch(read_gct(write_bytes(c("#1.2\n", dims, "\n", rest), envir = parent.frame(2))),
-             error = function(e) error(conditionMessage(e)))
+             error = caught)
   }
   expect_balanced({
-    expect_identical(gct("-1\t1"), error("negative length vectors are not allowed"))
-    expect_identical(gct("1\t-3"), error("negative length vectors are not allowed"))
+    expect_identical(gct("-1\t1"),
+                     error("GCT format error: line 2 declares a negative number of rows: '-1'"))
+    expect_identical(gct("1\t-3"),
+                     error("GCT format error: line 2 declares a negative number of columns: '-3'"))
     expect_identical(gct("0\t0", "Name\tDescription\n"),
                      matrix(numeric(0), 0, 0, dimnames = list(character(0), character(0))))
-    expect_identical(gct("2000000000\t1"), error(feature_error(2000000000, 1)))
+    expect_identical(gct("2000000000\t1"), error(rows_error(2000000000, 1)))
     expect_identical(gct("1\t2000000000"), error(paste(
       "Sample number differs from the specification in the 2nd line (2000000000),",
       "and sample names in the 3rd line (1)")))
@@ -169,8 +181,8 @@ test_that("GCT dimension lines: negative, zero, absurdly large, beyond 32 bits, 
       "The 2nd line of GCT declares a dimension out of range: '-99999999999'"))
     expect_identical(gct("1x\t1 samples"), matrix(1, 1, 1, dimnames = list("G", "a")))
     expect_identical(gct("one\ttwo"), error(paste(
-      "Sample number differs from the specification in the 2nd line (0),",
-      "and sample names in the 3rd line (1)")))
+      "GCT format error: line 2 should declare the numbers of rows and columns;",
+      "its fields are 'one' and 'two'")))
     expect_identical(gct("1 1"),
                      error("The second line of GCT does not have two elements separated by tab"))
   })
@@ -180,7 +192,7 @@ test_that("ragged rows of every kind", {
   kernel_counters()
   outcome <- function(reader, text) {
     tryCatch(get(reader)(write_bytes(text, envir = parent.frame(2))),
-             error = function(e) error(conditionMessage(e)))
+             error = caught)
   }
   head_gct <- "#1.2\n2\t2\nName\tDescription\ta\tb\n"
   head_chip <- "Probe Set ID\tGene Symbol\tGene Title\n"
@@ -247,9 +259,13 @@ test_that("an unreadable source and a full device are clean R errors", {
     for (reader in names(valid)) {
       # Reading the start of the process's own memory fails with EIO: a read
       # error, never an empty result.
-      printed <- capture.output(err <- tryCatch(get(reader)("/proc/self/mem"), error = conditionMessage),
+      printed <- capture.output(err <- tryCatch(get(reader)("/proc/self/mem"), error = identity),
                                 type = "message")
-      expect_identical(err, "getLine: read error: Input/output error", label = reader)
+      expect_identical(conditionMessage(err),
+                       "reading '/proc/self/mem': getLine: read error: Input/output error",
+                       label = reader)
+      expect_s3_class(err, "norvelIO_input_error")
+      expect_identical(printed, character())
     }
     expect_identical(tryCatch(write_gmt(sets, "/dev/full"), error = conditionMessage),
                      "Error writing GMT file '/dev/full': No space left on device")

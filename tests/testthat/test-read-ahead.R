@@ -76,9 +76,10 @@ test_that("an error anywhere in the file is the error of that line", {
       lines[depth] <- sub("\t[^\t]*$", "", lines[depth])
       lines
     }
-    err <- tryCatch(read_chip(chip_file(9000, short)), error = conditionMessage)
-    expect_identical(err, sprintf("Line %d has 2 columns, while the first line has 3. Exist", depth + 1),
-                     label = paste("CHIP, line", depth))
+    f <- chip_file(9000, short)
+    err <- tryCatch(read_chip(f), error = conditionMessage)
+    expect_identical(err, sprintf("reading '%s': Line %d has 2 columns, while the first line has 3. Exist",
+                                  f, depth + 1), label = paste("CHIP, line", depth))
     cut <- function(lines) {
       lines[depth] <- "ENSG1\t1\t2"
       lines
@@ -111,5 +112,6 @@ test_that("a truncated compressed file stops where its data ends, reported once"
   printed <- capture.output(err <- tryCatch(expect_balanced(read_chip(cut)), error = conditionMessage),
                             type = "message")
   expect_identical(err, sprintf("'%s' is truncated: the gzip data ends before the end of its stream", cut))
-  expect_identical(sum(grepl("truncated", printed, fixed = TRUE)), 1L)
+  # Once, in the error: nothing is printed.
+  expect_identical(printed, character())
 })

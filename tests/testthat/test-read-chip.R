@@ -60,9 +60,12 @@ test_that("format errors have their exact texts and leave nothing behind", {
     f <- write_bytes(case[[1]])
     expect_balanced(expect_error(read_chip(f), case[[2]], fixed = TRUE))
   }
-  # The message is the whole error text.
-  err <- tryCatch(read_chip(write_bytes("a\tb\n")), error = identity)
-  expect_identical(conditionMessage(err), few)
+  # The message is the whole error text after the file's name, and the
+  # error is a format error.
+  f <- write_bytes("a\tb\n")
+  err <- tryCatch(read_chip(f), error = identity)
+  expect_identical(conditionMessage(err), sprintf("reading '%s': %s", f, few))
+  expect_s3_class(err, "norvelIO_format_error")
 })
 
 test_that("a NUL byte is dropped, the rest of its line kept, and said once", {

@@ -1,8 +1,8 @@
 # Every case is read twice: from a file and from the same text in memory.
 read_both <- function(content, keep.desc = FALSE, envir = parent.frame()) {
   f <- write_bytes(content, envir = envir)
-  list(file = read_gct(f, keep.desc = keep.desc),
-       text = read_gct(text = content, keep.desc = keep.desc))
+  structure(list(file = read_gct(f, keep.desc = keep.desc),
+                 text = read_gct(text = content, keep.desc = keep.desc)), file = f)
 }
 
 expect_gct <- function(content, expected, keep.desc = FALSE, warning = NULL) {
@@ -11,16 +11,29 @@ expect_gct <- function(content, expected, keep.desc = FALSE, warning = NULL) {
     warned <<- c(warned, conditionMessage(w))
     invokeRestart("muffleWarning")
   })
-  # One warning from the file, one from the text.
-  expect_identical(warned, rep(as.character(warning), 2))
+  # One warning from the file, which names it, one from the text.
+  if (!is.null(warning)) warning <- c(sprintf("reading '%s': %s", attr(got, "file"), warning), warning)
+  expect_identical(warned, as.character(warning))
   expect_identical(got$file, expected, label = paste("file:", encodeString(content)))
   expect_identical(got$text, expected, label = paste("text:", encodeString(content)))
 }
 
-expect_gct_error <- function(content, message) {
+# read_gct() gives `message`, naming the file it reads, with the class of a
+# format error; the routine gives its own text (`routine`), the same unless
+# read_gct() says it in the file's terms.
+expect_gct_error <- function(content, message, routine = message) {
   f <- write_bytes(content)
-  expect_balanced(expect_error(read_gct(f), message, fixed = TRUE))
-  expect_balanced(expect_error(read_gct(text = content), message, fixed = TRUE))
+  expect_balanced(expect_error(read_gct(f), sprintf("reading '%s': %s", f, message), fixed = TRUE,
+                               class = "norvelIO_format_error"))
+  expect_balanced(expect_error(read_gct(text = content), message, fixed = TRUE,
+                               class = "norvelIO_format_error"))
+  expect_balanced(expect_error(.Call(norvelIO:::c_read_gct, NULL, content, FALSE), routine,
+                               fixed = TRUE))
+}
+
+rows_error <- function(declared, found, line = 1) {
+  sprintf("GCT format error: line %d declares %d rows, but the file has %d data line%s", line,
+          declared, found, if (found == 1) "" else "s")
 }
 
 gct_matrix <- function(values, rows, cols, desc = NULL) {
@@ -105,18 +118,30 @@ test_that("zero declared features give a matrix without rows", {
 
 test_that("format errors have their exact texts", {
   hdr <- "2\t2\nN\tD\ta\tb\n"
-  expect_gct_error("", feature_error(0, -2))
-  expect_gct_error("#only a comment\n", feature_error(0, -2))
-  expect_gct_error("3\t2\n", feature_error(3, -1))
+  expect_gct_error("", "GCT format error: the file is empty", feature_error(0, -2))
+  expect_gct_error("#only a comment\n", paste(
+    "GCT format error: the file ends at line 1, before its dimension line",
+    "(the numbers of rows and columns)"), feature_error(0, -2))
+  expect_gct_error("3\t2\n",
+                   "GCT format error: the file ends at line 1, before its header line (the sample names)",
+                   feature_error(3, -1))
+  # A dimension line that holds no numbers, after a comment that looks like
+  # one (as some exports write it), is said so, not as 0 samples.
+  expect_gct_error("#1.2\n#2\t2\nN\tD\ta\tb\n", paste(
+    "GCT format error: line 3 should declare the numbers of rows and columns; its fields are",
+    "'N' and 'D'; line 2, which looks like them, begins with '#' and is a comment line"),
+    feature_error(0, -1))
   expect_gct_error("2 2\nN\tD\ta\tb\n",
                    "The second line of GCT does not have two elements separated by tab")
   expect_gct_error("2\t2\nN\tD\ta\tb\t\n", sample_error(2, 3))
   expect_gct_error("2\t2\nN\tD\ta\n", sample_error(2, 1))
-  expect_gct_error(paste0(hdr, "g1\td\t1\t2\n"), feature_error(2, 1))
-  expect_gct_error(paste0(hdr, "g1\td\t1\t2\ng2\td\t3\t4\n\n"), feature_error(2, 3))
-  expect_gct_error(paste0(hdr, "g1\td\t1\t2\ng2\td\t3\t4\ng3\n"), feature_error(2, 3))
+  expect_gct_error(paste0(hdr, "g1\td\t1\t2\n"), rows_error(2, 1), feature_error(2, 1))
+  expect_gct_error(paste0(hdr, "g1\td\t1\t2\ng2\td\t3\t4\n\n"), rows_error(2, 3),
+                   feature_error(2, 3))
+  expect_gct_error(paste0(hdr, "g1\td\t1\t2\ng2\td\t3\t4\ng3\n"), rows_error(2, 3),
+                   feature_error(2, 3))
   expect_gct_error(paste0(hdr, "g1\td\t1\t2\ng2\td\t3\t4\ng3\td\t5\t6\ng4\td\t7\t8\n"),
-                   feature_error(2, 4))
+                   rows_error(2, 4), feature_error(2, 4))
   expect_gct_error(paste0(hdr, "g1\td\t1\t2\ng2\td\t3\t4\t5\n"),
                    "GCT format error: data line 2 ('g2') has 3 values, while the 2nd line declares 2 samples.")
   expect_gct_error(paste0(hdr, "g1\td\t1\t2\t\t9\t\ng2\td\t3\t4\n"),

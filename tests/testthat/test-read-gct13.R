@@ -148,10 +148,10 @@ test_that("rows and columns on request equal the whole read subset", {
 test_that("unknown ids and positions out of range are errors that name them", {
   f <- write_bytes(gct13)
   cases <- list(
-    list(list(rows = c("g1", "nope", "x")), "2 row ids are not in the file: "),
-    list(list(cols = c("c1", "zz")), "1 column id is not in the file: 'zz'"),
-    list(list(rows = 9), "1 row position is out of range: 9"),
-    list(list(cols = c(5, 6)), "2 column positions are out of range: 5, 6"),
+    list(list(rows = c("g1", "nope", "x")), "2 row ids in 'rows' are not in the file: 'nope', 'x'"),
+    list(list(cols = c("c1", "zz")), "1 column id in 'cols' is not in the file: 'zz'"),
+    list(list(rows = 9), "1 row position in 'rows' is out of range: 9 (the file has 3 rows)"),
+    list(list(cols = c(5, 6)), "2 column positions in 'cols' are out of range: 5, 6 (the file has 4 columns)"),
     list(list(rows = -1), "'rows' must be ids (a character vector) or positions (whole numbers >= 1)"),
     list(list(cols = NA), "'cols' must be ids (a character vector) or positions (whole numbers >= 1)"))
   for (case in cases) {
@@ -159,7 +159,7 @@ test_that("unknown ids and positions out of range are errors that name them", {
     expect_true(startsWith(err, case[[2]]), label = err)
   }
   err <- tryCatch(read_gct(f, rows = sprintf("u%d", 1:9)), error = conditionMessage)
-  expect_match(err, "^9 row ids are not in the file: .*, \\.\\.\\.$")
+  expect_match(err, "^9 row ids in 'rows' are not in the file: 'u1', .*, 'u5', \\.\\.\\.$")
 })
 
 test_that("a chunked read gives the whole read block by block", {

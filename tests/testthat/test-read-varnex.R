@@ -99,15 +99,19 @@ test_that("a line of fewer than 7 fields ends the call with the exact error", {
     f <- write_bytes(content)
     expect_balanced(expect_error(read_varnex_exprs(f), msg, fixed = TRUE))
   }
-  err <- tryCatch(read_varnex_exprs(write_bytes(paste0(header, "x\n"))), error = identity)
-  expect_identical(conditionMessage(err), msg)
+  f <- write_bytes(paste0(header, "x\n"))
+  err <- tryCatch(read_varnex_exprs(f), error = identity)
+  expect_identical(conditionMessage(err), sprintf("reading '%s': %s", f, msg))
+  expect_s3_class(err, "norvelIO_format_error")
 })
 
 test_that("the counters balance after reading, with annotations and a NUL byte", {
   f <- write_bytes(c(charToRaw(paste0(header, "a\t1\t1\t1\t1\t1\t1\tx\n")),
                      charToRaw("b\t2\t2\t2\t2\t2\t2\ty"), as.raw(0), charToRaw("z\tw\n")))
-  msg <- capture.output(expect_balanced(x <- read_varnex_exprs(f)), type = "message")
-  expect_identical(msg, "WARNING: getLine: read a NULL character")
+  # The kernel's warning is an R warning; nothing is printed.
+  expect_warning(msg <- capture.output(expect_balanced(x <- read_varnex_exprs(f)), type = "message"),
+                 "getLine: read a NULL character", class = "norvelIO_warning")
+  expect_identical(msg, character())
   expect_identical(x$Annotation1, c("x", "y"))
   expect_identical(ncol(x), 7L)
 })

@@ -295,7 +295,7 @@ test_that("write and close errors are reported with the file's name", {
 
   for (bad in c(file.path(tempfile(), "missing", "x.gct"), file.path(tempfile(), "x.gct.gz"))) {
     expect_balanced(expect_error(write_gct(m, bad),
-                                 sprintf("File '%s' cannot be created for writing: No such file or directory", bad),
+                                 sprintf("cannot create file '%s': No such file or directory", bad),
                                  fixed = TRUE))
   }
 })

@@ -99,6 +99,19 @@ class WorkerFailure {
   std::exception_ptr thrown_;
 };
 
+// Nonzero while the package's R functions call the module (quiet mode):
+// die prints nothing, since its text travels in the R condition, and the
+// default output of warn is held here instead of printed, each text once
+// with the number of times it came, for the boundary to give as R
+// warnings.  Main thread only.
+extern int quietConsole;
+
+struct HeldWarning {
+  std::string text;
+  long long count;
+};
+extern std::vector<HeldWarning> heldWarnings;
+
 // Defined by whoever embeds the kernel: the R interface raises an R error.
 [[noreturn]] void abandonOutsideRoutine(const char *text);
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #include "abandon.h"
 
@@ -19,11 +20,15 @@ namespace norvelio {
 int abandonDepth = 0;
 thread_local bool onWorkerThread = false;
 thread_local std::vector<std::string> *deferredWarnings = nullptr;
+int quietConsole = 0;
+std::vector<HeldWarning> heldWarnings;
 }
 
 namespace {
 
 constexpr int kMaxHooks = 5;
+// Distinct texts held in quiet mode; the rest are counted in the last one.
+constexpr size_t kMaxHeldWarnings = 100;
 constexpr int kMessageBufferSize = 4096;
 
 struct HookList {
@@ -52,6 +57,29 @@ void logDeregisterHook(HookList *list, LogHook hook) {
   for (; i < list->count; i++) list->hooks[i] = list->hooks[i + 1];
 }
 
+// Quiet mode: the warning's text joins the held ones; a text that is
+// already held is counted, so that a warning met once per line of a large
+// file costs one entry.
+void holdWarning(const char *format, va_list args) {
+  char text[kMessageBufferSize];
+  vsnprintf(text, sizeof text, format, args);
+  std::vector<norvelio::HeldWarning> &held = norvelio::heldWarnings;
+  for (norvelio::HeldWarning &w : held) {
+    if (w.text == text) {
+      w.count++;
+      return;
+    }
+  }
+  try {
+    if (held.size() < kMaxHeldWarnings)
+      held.push_back({text, 1});
+    else
+      held.back().count++;
+  } catch (const std::bad_alloc &) {
+    // A warning that cannot be held is not worth failing the read.
+  }
+}
+
 void dispatch(HookList *list, int isWarning, const char *format, va_list args) {
   if (reentry) {
     fflush(nullptr);
@@ -73,6 +101,13 @@ void dispatch(HookList *list, int isWarning, const char *format, va_list args) {
   }
   reentry = 0;
   if (suppressDefault) return;
+  if (isWarning && norvelio::quietConsole) {
+    va_list copy;
+    va_copy(copy, args);
+    holdWarning(format, copy);
+    va_end(copy);
+    return;
+  }
   fflush(nullptr);
   if (isWarning) REprintf("WARNING: ");
   va_list copy;
@@ -105,7 +140,7 @@ void die(const char *format, ...) {
     va_end(args);
     throw norvelio::Abandoned(text);
   }
-  print_msg(format, "PROBLEM: ", args);
+  if (!norvelio::quietConsole) print_msg(format, "PROBLEM: ", args);
   va_end(args);
   reentry = 0;
   if (norvelio::abandonDepth > 0) throw norvelio::Abandoned(text);
