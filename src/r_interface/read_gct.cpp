@@ -829,7 +829,6 @@ void GctReader::selectionMissing(const char *argument, SEXP wanted,
   failAs(Failure::kArgument, "%zu of the %s asked for %s not in the file", unknown.size(),
          argument, unknown.size() == 1 ? "is" : "are");
 }
-}
 
 // One R warning for the values that were not numbers and one for the rows
 // short of values; runs in R.
