@@ -45,6 +45,8 @@ ensure_test_deps() {
   need_r_package HDF5Array r-bioc-hdf5array
   # Block processing of lazy GCTX matrices on workers (README, tests)
   need_r_package BiocParallel r-bioc-biocparallel
+  # A peer the RNK and probe-collapse tests compare with
+  need_r_package data.table r-cran-data.table
   # The vignette (R CMD build, R CMD check), and the tools R CMD check
   # --as-cran needs for a complete check: qpdf (size of PDFs) and
   # checkbashisms (configure and cleanup).
