@@ -18,6 +18,7 @@
 
 namespace norvelio {
 
+// The hash of a text, shared with the readers' cache of repeated texts.
 inline uint64_t hashText(const char *p, size_t n) {
   uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
   for (; n >= 8; p += 8, n -= 8) {
