@@ -12,6 +12,11 @@
 #'   matrix.
 #' * [read_varnex_exprs()] reads an RNA-seq expression table into a data
 #'   frame.
+#' * [read_cls()] and [write_cls()] read and write CLS phenotype files
+#'   (classes as a factor, numeric profiles as a matrix).
+#' * [read_rnk()] and [write_rnk()] read and write RNK ranked gene lists.
+#' * [collapse_probes()] collapses a probe-level matrix to gene symbols
+#'   through a CHIP file.
 #'
 #' Every reader reports a malformed file with an R error that names the
 #' problem (and the line, where there is one); nothing is left open or

@@ -20,6 +20,11 @@ name, description and genes.
 matrix.
 \item \code{\link[=read_varnex_exprs]{read_varnex_exprs()}} reads an RNA-seq expression table into a data
 frame.
+\item \code{\link[=read_cls]{read_cls()}} and \code{\link[=write_cls]{write_cls()}} read and write CLS phenotype files
+(classes as a factor, numeric profiles as a matrix).
+\item \code{\link[=read_rnk]{read_rnk()}} and \code{\link[=write_rnk]{write_rnk()}} read and write RNK ranked gene lists.
+\item \code{\link[=collapse_probes]{collapse_probes()}} collapses a probe-level matrix to gene symbols
+through a CHIP file.
 }
 
 Every reader reports a malformed file with an R error that names the

@@ -7,15 +7,14 @@
 
 #include "summary.h"
 #include "text/numconv.h"
-#include "text_index.h"
 
 namespace norvelio {
 
-void RnkReader::line(const char *text, size_t length) {
+bool RnkReader::line(const char *text, size_t length, Span *kept) {
   lineNumber_++;
-  if (length > 0 && text[0] == '#') return;
+  if (length > 0 && text[0] == '#') return false;
   Span whole = trimmed(text, length);
-  if (whole.length == 0) return;
+  if (whole.length == 0) return false;
   const char *tab = static_cast<const char *>(memchr(text, '\t', length));
   if (tab == nullptr)
     formatError(lineNumber_, "no TAB between a gene and its metric: '%.*s'",
@@ -40,28 +39,30 @@ void RnkReader::line(const char *text, size_t length) {
       headerName_.assign(name.text, name.length);
       Span m = trimmed(metric.text, metric.length);
       headerMetric_.assign(m.text, m.length);
-      return;
+      return false;
     }
   }
   if (name.length == 0) {
     Span m = trimmed(metric.text, metric.length);
     emptyNames.add(lineNumber_, m.text, m.length);
-    return;
+    return false;
   }
   if (kind == FieldValue::kNotNumber) {
     Span m = trimmed(metric.text, metric.length);
     notNumbers.add(lineNumber_, m.text, m.length);
-    return;
+    return false;
   }
   if (kind == FieldValue::kMissing || std::isnan(value)) {
     missing.add(lineNumber_, name.text, name.length);
-    return;
+    return false;
   }
-  if (std::isinf(value)) infinite.add(lineNumber_, name.text, name.length);
   names_.append(name.text, name.length);
   nameStart_.push_back(names_.size());
+  if (std::isinf(value)) infinite.add(lineNumber_, name.text, name.length);
   values_.push_back(value);
   lines_.push_back(lineNumber_);
+  if (kept != nullptr) *kept = name;
+  return true;
 }
 
 namespace {
@@ -109,24 +110,83 @@ void sortDecreasing(const double *values, std::vector<int32_t> *order) {
 
 }  // namespace
 
+// For each entry, the entry its name was first met in (itself when new):
+// the entries ordered by a hash of their names (a radix sort, stable, so in
+// file order among equal hashes), then each run of equal hashes split by
+// the names themselves.  Sorting reads the memory in order, where looking
+// each name up in a table would reach all over it.
+std::vector<int32_t> RnkReader::firstOfEachName() const {
+  const size_t n = values_.size();
+  std::vector<int32_t> first(n);
+  std::vector<uint32_t> hash(n), hashTmp(n);
+  std::vector<int32_t> order(n), tmp(n);
+  for (size_t k = 0; k < n; k++) {
+    Span t = entryName(static_cast<int32_t>(k));
+    hash[k] = static_cast<uint32_t>(hashText(t.text, t.length) >> 32);
+    order[k] = static_cast<int32_t>(k);
+    first[k] = static_cast<int32_t>(k);
+  }
+  std::vector<size_t> count(2048);
+  for (int shift = 0; shift < 32 && n > 1; shift += 11) {
+    std::fill(count.begin(), count.end(), 0);
+    for (size_t i = 0; i < n; i++) count[(hash[i] >> shift) & 2047]++;
+    size_t at = 0;
+    for (size_t &c : count) {
+      size_t k = c;
+      c = at;
+      at += k;
+    }
+    for (size_t i = 0; i < n; i++) {
+      size_t to = count[(hash[i] >> shift) & 2047]++;
+      hashTmp[to] = hash[i];
+      tmp[to] = order[i];
+    }
+    hash.swap(hashTmp);
+    order.swap(tmp);
+  }
+  std::vector<int32_t> distinct;  // of the current run: the first entry of each name
+  for (size_t a = 0; a < n;) {
+    size_t b = a + 1;
+    while (b < n && hash[b] == hash[a]) b++;
+    if (b - a > 1) {
+      distinct.clear();
+      for (size_t i = a; i < b; i++) {
+        Span t = entryName(order[i]);
+        int32_t same = -1;
+        for (int32_t d : distinct) {
+          Span u = entryName(d);
+          if (u.length == t.length && memcmp(u.text, t.text, t.length) == 0) {
+            same = d;
+            break;
+          }
+        }
+        if (same >= 0)
+          first[order[i]] = same;
+        else
+          distinct.push_back(order[i]);
+      }
+    }
+    a = b;
+  }
+  return first;
+}
+
 void RnkReader::finish() {
   const int32_t n = static_cast<int32_t>(values_.size());
-  auto textOf = [&](int32_t k) { return Span{names_.data() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]}; };
-  // first[k]: the entry k's name was first met in (k itself when new).
-  std::vector<int32_t> first(static_cast<size_t>(n));
-  TextIndex index(static_cast<size_t>(n));
+  const std::vector<int32_t> first = firstOfEachName();
   bool merged = false;
   for (int32_t k = 0; k < n; k++) {
-    Span t = textOf(k);
-    int32_t f = index.findOrHold(t.text, t.length, k, textOf);
-    first[k] = f < 0 ? k : f;
-    if (f < 0) continue;
+    if (first[k] == k) continue;
     merged = true;
+    Span t = entryName(k);
     duplicates.add(lines_[k], t.text, t.length);
     if (duplicates_ == Duplicates::kError)
       formatError(lines_[k], "gene '%.*s' is ranked again (first on line %lld)",
                   static_cast<int>(std::min<size_t>(t.length, 80)), t.text,
-                  static_cast<long long>(lines_[f]));
+                  static_cast<long long>(lines_[first[k]]));
+  }
+  for (int32_t k = 0; k < n && merged; k++) {
+    int32_t f = first[k];
     if (duplicates_ == Duplicates::kMax && values_[k] > values_[f]) values_[f] = values_[k];
     if (duplicates_ == Duplicates::kMin && values_[k] < values_[f]) values_[f] = values_[k];
   }

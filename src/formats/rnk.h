@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "rules.h"
+#include "text_index.h"
 
 namespace norvelio {
 
@@ -40,11 +41,12 @@ class RnkReader {
 
   RnkReader(Header header, Duplicates duplicates) : header_(header), duplicates_(duplicates) {}
 
-  // Takes the next line of the file (its text, without its line end); may
-  // throw FormatError.
-  void line(const char *text, size_t length);
-  // Applies the policy; may throw FormatError (a duplicated name under
-  // kError).  The entries below are valid after it.
+  // Takes the next line of the file (its text, without its line end, a
+  // NUL after it); may throw FormatError.  True when the line is kept as an entry, the next of
+  // entries(): *name is then its name within text.
+  bool line(const char *text, size_t length, Span *name = nullptr);
+  // Applies the policy; may throw FormatError (the first line that repeats
+  // a name, under kError).  The entries below are valid after it.
   void finish();
 
   // The result: size() genes in decreasing order, the i-th being the
@@ -87,6 +89,8 @@ class RnkReader {
   std::vector<int64_t> lines_;
   std::vector<int32_t> order_;
   std::vector<int64_t> place_;
+
+  std::vector<int32_t> firstOfEachName() const;
 };
 
 }  // namespace norvelio

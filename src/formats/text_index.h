@@ -1,7 +1,8 @@
 // An exact index of texts: each distinct text with the number of the item
 // it was first met in.  The texts stay where the caller keeps them; the
-// index holds only a hash tag and the item's number per slot, and asks the
-// caller for an item's text when a tag matches (and when it grows).
+// index holds only a 32-bit hash (which also gives the slot) and the item's
+// number per slot, and asks the caller for an item's text when a hash
+// matches, so that growing never reads a text.
 //
 // Unlike the readers' cache of repeated texts, it never stops holding: a
 // text not found was never met.  Memory comes from std::vector (it may
@@ -17,6 +18,7 @@
 
 namespace norvelio {
 
+// The hash of a text, shared with the readers' cache of repeated texts.
 inline uint64_t hashText(const char *p, size_t n) {
   uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
   for (; n >= 8; p += 8, n -= 8) {
@@ -44,10 +46,9 @@ class TextIndex {
   // for it and -1 returned.  textOf(k) gives item k's text (a Span).
   template <typename TextOf>
   int32_t findOrHold(const char *p, size_t n, int32_t item, TextOf &&textOf) {
-    uint64_t h = hashText(p, n);
-    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    uint32_t tag = static_cast<uint32_t>(hashText(p, n) >> 32);
     size_t mask = slots_.size() - 1;
-    size_t i = static_cast<size_t>(h) & mask;
+    size_t i = tag & mask;
     for (;; i = (i + 1) & mask) {
       Slot &s = slots_[i];
       if (s.item < 0) break;
@@ -57,17 +58,16 @@ class TextIndex {
       }
     }
     slots_[i] = {tag, item};
-    if (++used_ * 10 > slots_.size() * 7) grow(textOf);
+    if (++used_ * 10 > slots_.size() * 7) grow();
     return -1;
   }
 
   // The item first met with this text, or -1.
   template <typename TextOf>
   int32_t find(const char *p, size_t n, TextOf &&textOf) const {
-    uint64_t h = hashText(p, n);
-    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    uint32_t tag = static_cast<uint32_t>(hashText(p, n) >> 32);
     size_t mask = slots_.size() - 1;
-    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+    for (size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot &s = slots_[i];
       if (s.item < 0) return -1;
       if (s.tag == tag) {
@@ -79,7 +79,7 @@ class TextIndex {
 
  private:
   struct Slot {
-    uint32_t tag;
+    uint32_t tag;  // the text's hash
     int32_t item;  // -1: free
   };
 
@@ -90,15 +90,13 @@ class TextIndex {
   }
   void resize(size_t capacity) { slots_.assign(capacity, Slot{0, -1}); }
 
-  template <typename TextOf>
-  void grow(TextOf &&textOf) {
+  void grow() {
     std::vector<Slot> old(slots_.size() * 2, Slot{0, -1});
     old.swap(slots_);
     size_t mask = slots_.size() - 1;
     for (const Slot &s : old) {
       if (s.item < 0) continue;
-      Span t = textOf(s.item);
-      size_t i = static_cast<size_t>(hashText(t.text, t.length)) & mask;
+      size_t i = s.tag & mask;
       while (slots_[i].item >= 0) i = (i + 1) & mask;
       slots_[i] = s;
     }

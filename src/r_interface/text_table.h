@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../formats/text_index.h"
 #include "diagnostics/allocseam.h"
 
 namespace norvelio {
@@ -135,23 +136,7 @@ class TextTable {
   // At most 7 entries in 10 slots.
   static bool roomFor(size_t entries, size_t capacity) { return entries * 10 <= capacity * 7; }
 
-  static uint64_t hashOf(const char *p, size_t n) {
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-      uint64_t w;
-      memcpy(&w, p, 8);
-      h = (h ^ w) * 0xff51afd7ed558ccdULL;
-      h ^= h >> 32;
-    }
-    if (n > 0) {
-      uint64_t w = 0;
-      memcpy(&w, p, n);
-      h = (h ^ w) * 0xc4ceb9fe1a85ec53ULL;
-    }
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ULL;
-    return h ^ (h >> 32);
-  }
+  static uint64_t hashOf(const char *p, size_t n) { return hashText(p, n); }
 
   bool rehash(size_t capacity) {
     Slot *slots = static_cast<Slot *>(heapMalloc(capacity * sizeof(Slot)));

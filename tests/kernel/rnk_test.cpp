@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/text_index.h"
 #include "formats_support.h"
 #include "text/numconv.h"
 
@@ -111,6 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Rnk, DuplicateIsAnErrorUnderTheErrorRule) {
   RnkReader r = reader(RnkReader::Duplicates::kError);
   EXPECT_EQ(feed(r, "a\t1\nb\t2\n\na\t3\n"), "line 4: gene 'a' is ranked again (first on line 1)");
+}
+
+TEST(Rnk, NamesOfEqualHashStayApart) {
+  // Two names whose 32-bit hashes agree (among 300,000 names some ten
+  // pairs do): each is its own gene, and a repeat of either merges with
+  // its own first line only.
+  std::vector<std::pair<uint32_t, int>> hashes;
+  for (int i = 0; i < 300000; i++) {
+    std::string name = "gene" + std::to_string(i);
+    hashes.emplace_back(static_cast<uint32_t>(norvelio::hashText(name.data(), name.size()) >> 32), i);
+  }
+  std::sort(hashes.begin(), hashes.end());
+  std::string a, b;
+  for (size_t k = 1; k < hashes.size() && a.empty(); k++)
+    if (hashes[k].first == hashes[k - 1].first)
+      a = "gene" + std::to_string(hashes[k - 1].second), b = "gene" + std::to_string(hashes[k].second);
+  ASSERT_FALSE(a.empty()) << "no pair of names with equal hashes found";
+  RnkReader r = reader(RnkReader::Duplicates::kMax);
+  ASSERT_EQ(feed(r, a + "\t1\n" + b + "\t2\n" + a + "\t3\n" + b + "\t0\n"), "");
+  EXPECT_EQ(ranked(r), (Ranked{{a, 3}, {b, 2}}));
+  EXPECT_EQ(r.duplicates.count, 2);
 }
 
 TEST(Rnk, MalformedLines) {

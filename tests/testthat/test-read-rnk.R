@@ -8,7 +8,7 @@ test_that("a ranked list: decreasing, ties in file order, header and comments ap
   f <- write_bytes("# made by hand\nName\tScore\nB\t1\nA\t3.5\n\nC\t-2\t\t\n D \t1\n")
   x <- read_rnk(f)
   expect_identical(x, structure(c(A = 3.5, B = 1, D = 1, C = -2), header = c("Name", "Score")))
-  expect_identical(read_rnk(f, header = FALSE, duplicates = "error") |> suppressWarnings(),
+  expect_identical(suppressWarnings(read_rnk(f, header = FALSE, duplicates = "error")),
                    c(A = 3.5, B = 1, D = 1, C = -2))
   expect_identical(read_rnk(write_bytes("X\t1\nY\t2\n"), header = TRUE), structure(c(Y = 2), header = c("X", "1")))
 })
