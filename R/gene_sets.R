@@ -431,6 +431,7 @@ gs_long <- function(cols, description) {
 # name serves as the identifier, so that the same file gives the same
 # collection every time.  The collection's own constructor checks it.
 gs_collection <- function(cols) {
+  if (length(cols$name) == 0L) return(GSEABase::GeneSetCollection(list()))
   template <- GSEABase::GeneSet(setIdentifier = "")
   sets <- .mapply(function(name, description, genes, file) {
     s <- template
