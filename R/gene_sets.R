@@ -287,8 +287,8 @@ gs_columns_long <- function(x, arg) {
 }
 
 gs_columns_collection <- function(x, arg) {
-  if (methods::is(x, "GeneSet")) x <- list(x)
-  else if (methods::is(x, "GeneSetCollection")) x <- x@.Data
+  if (inherits(x, "GeneSet")) x <- list(x)
+  else if (inherits(x, "GeneSetCollection")) x <- x@.Data
   else stop(sprintf("'%s' must be gene sets; found a %s", arg, class(x)[1L]), call. = FALSE)
   gs_new_columns(vapply(x, function(s) s@setName, "", USE.NAMES = FALSE),
                  vapply(x, function(s) s@shortDescription, "", USE.NAMES = FALSE),
