@@ -277,8 +277,8 @@ gs_columns_long <- function(x, arg) {
 }
 
 gs_columns_collection <- function(x, arg) {
-  if (methods::is(x, "GeneSet")) x <- list(x)
-  else if (methods::is(x, "GeneSetCollection")) x <- x@.Data
+  if (inherits(x, "GeneSet")) x <- list(x)
+  else if (inherits(x, "GeneSetCollection")) x <- x@.Data
   else stop(sprintf("'%s' must be gene sets; found a %s", arg, class(x)[1L]), call. = FALSE)
   gs_new_columns(vapply(x, function(s) s@setName, "", USE.NAMES = FALSE),
                  vapply(x, function(s) s@shortDescription, "", USE.NAMES = FALSE),
@@ -421,6 +421,7 @@ gs_long <- function(cols, description) {
 # name serves as the identifier, so that the same file gives the same
 # collection every time.  The collection's own constructor checks it.
 gs_collection <- function(cols) {
+  if (length(cols$name) == 0L) return(GSEABase::GeneSetCollection(list()))
   template <- GSEABase::GeneSet(setIdentifier = "")
   sets <- .mapply(function(name, description, genes, file) {
     s <- template

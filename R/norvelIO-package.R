@@ -5,8 +5,11 @@
 #'
 #' @section Readers and writer:
 #' * [read_gmt()] reads a GMT gene-set list: a list of sets, each with its
-#'   name, description and genes.
-#' * [write_gmt()] writes such a list to a GMT file.
+#'   name, description and genes, or another shape of gene sets
+#'   ([as_gene_sets()] converts between them).
+#' * [write_gmt()] writes gene sets of any shape to a GMT file.
+#' * [read_grp()], [write_grp()], [read_gmx()] and [write_gmx()] read and
+#'   write GSEA's GRP (one set per file) and GMX (sets in columns) files.
 #' * [read_gct()] reads a GCT expression matrix, from a file or from text.
 #' * [read_chip()] reads a CHIP probe annotation file into a character
 #'   matrix.

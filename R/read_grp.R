@@ -34,7 +34,8 @@ read_grp <- function(file, as = "sets", name = NULL, duplicates = "keep", unique
   opts <- gs_options(as, duplicates, unique_genes, min_size, max_size, universe, description)
   paths <- gs_inputs(file)
   if (is.null(name)) {
-    name <- tools::file_path_sans_ext(basename(names(paths)), compression = TRUE)
+    # The name without a compression suffix, then without its own.
+    name <- sub("([^.])\\.[[:alnum:]]+$", "\\1", sub("\\.(gz|bz2|xz|zst)$", "", basename(names(paths))))
   } else if (!is.character(name) || length(name) != length(paths) || anyNA(name)) {
     stop("'name' must be a character vector of one name per file", call. = FALSE)
   }

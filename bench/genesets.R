@@ -8,6 +8,7 @@
 #           3 times, it takes seconds)
 # --data=DIR where the generated file is kept between runs (default: a folder
 #           under the temporary directory, shared with bench/run.R)
+# --only=.. some of: named list, long data frame, GeneSetCollection
 #
 # The targets: read_gmt(as = "list") at most 1.1x the routine that
 # read_gmt() called before the shapes (its gene-set list); as = "long" at
@@ -79,6 +80,8 @@ cat(sprintf("# Gene-set shapes: %s (%s sets), %s; medians of %d runs\n\n", basen
             runs))
 cat("| shape | norvelIO (s) | peer | peer (s) | ratio | target | agree |\n")
 cat("|---|---:|---|---:|---:|---:|---|\n")
+only <- flag_value("only")
+if (!is.null(only)) pairs <- Filter(function(p) p$task %in% strsplit(only, ",")[[1L]], pairs)
 for (p in pairs) {
   needs <- if (p$task == "GeneSetCollection") "GSEABase" else if (p$task == "long data frame") "data.table" else NULL
   if (!is.null(needs) && !requireNamespace(needs, quietly = TRUE)) {

@@ -13,8 +13,11 @@ writes gene-set lists back.
 
 \itemize{
 \item \code{\link[=read_gmt]{read_gmt()}} reads a GMT gene-set list: a list of sets, each with its
-name, description and genes.
-\item \code{\link[=write_gmt]{write_gmt()}} writes such a list to a GMT file.
+name, description and genes, or another shape of gene sets
+(\code{\link[=as_gene_sets]{as_gene_sets()}} converts between them).
+\item \code{\link[=write_gmt]{write_gmt()}} writes gene sets of any shape to a GMT file.
+\item \code{\link[=read_grp]{read_grp()}}, \code{\link[=write_grp]{write_grp()}}, \code{\link[=read_gmx]{read_gmx()}} and \code{\link[=write_gmx]{write_gmx()}} read and
+write GSEA's GRP (one set per file) and GMX (sets in columns) files.
 \item \code{\link[=read_gct]{read_gct()}} reads a GCT expression matrix, from a file or from text.
 \item \code{\link[=read_chip]{read_chip()}} reads a CHIP probe annotation file into a character
 matrix.

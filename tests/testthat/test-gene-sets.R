@@ -32,6 +32,34 @@ test_that("each shape holds what the file holds", {
   expect_identical(as_gene_sets(long, as = "sets"), sets[-3])
 })
 
+test_that("a file read a batch ahead gives the long shape of its sets", {
+  # More lines than one batch read ahead, genes repeating across and within
+  # sets, sets without genes and with empty descriptions among them.
+  set.seed(3)
+  pool <- sprintf("G%03d", 1:400)
+  n <- 6000
+  genes <- lapply(sample(0:30, n, replace = TRUE), function(k) sample(pool, k, replace = TRUE))
+  lines <- paste0("S", seq_len(n), "\t", ifelse(seq_len(n) %% 7 == 0, "", "d"), "\t",
+                  vapply(genes, paste, "", collapse = "\t"))
+  f <- write_bytes(paste0(lines, "\n", collapse = ""))
+  w_long <- tryCatch(read_gmt(f, as = "long", description = TRUE), warning = conditionMessage)
+  w_list <- tryCatch(read_gmt(f, as = "list"), warning = conditionMessage)
+  expect_identical(w_long, w_list)
+  long <- suppressWarnings(read_gmt(f, as = "long", description = TRUE))
+  expect_identical(long, suppressWarnings(as_gene_sets(read_gmt(f), as = "long", description = TRUE)))
+  expect_identical(long$gene, unlist(genes))
+})
+
+test_that("an empty file is no sets in every shape", {
+  f <- write_bytes("")
+  expect_identical(read_gmt(f, as = "list"), setNames(list(), character()))
+  expect_identical(read_gmt(f, as = "long"),
+                   data.frame(set = character(), gene = character()))
+  expect_identical(as_gene_sets(NULL, as = "sets"), setNames(list(), character()))
+  skip_if_not_installed("GSEABase")
+  expect_length(read_gmt(f, as = "collection"), 0)
+})
+
 test_that("every shape written and read back in that shape is identical", {
   f <- write_bytes(shape_fixture)
   out <- withr_tempfile(".gmt")
