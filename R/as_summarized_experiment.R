@@ -77,9 +77,9 @@ se_from_delayed <- function(x, assay_name) {
     if (is.null(ids)) return(NULL)
     all_ids <- read_gctx_meta_ids(path, dimension)
     if (anyDuplicated(all_ids)) {
-      stop(sprintf(paste("the %s ids of '%s' repeat, so the metadata of a lazy matrix cannot",
+      stop_argument(paste("the %s ids of '%s' repeat, so the metadata of a lazy matrix cannot",
                          "be matched to its %ss; read it with read_gctx() instead"),
-                   dimension, path, dimension), call. = FALSE)
+                   dimension, path, dimension)
     }
     df <- read_gctx_meta(path, dimension, ids = ids)
     rownames(df) <- NULL
@@ -103,7 +103,7 @@ se_parts <- function(x) {
   need_package("SummarizedExperiment", "writing a SummarizedExperiment",
                "r-bioc-summarizedexperiment")
   if (length(SummarizedExperiment::assays(x)) == 0L) {
-    stop("'x' is a SummarizedExperiment without an assay", call. = FALSE)
+    stop_argument("'x' is a SummarizedExperiment without an assay")
   }
   values <- SummarizedExperiment::assay(x, 1L, withDimnames = TRUE)
   if (!inherits(values, "DelayedMatrix") && !is.matrix(values)) values <- as.matrix(values)

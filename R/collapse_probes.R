@@ -55,16 +55,16 @@ collapse_probes <- function(x, chip, mode = c("max", "median", "mean", "sum", "a
   modes <- c("max", "median", "mean", "sum", "abs_max")
   mode <- check_choice(mode, modes)
   if (!is.matrix(x) || !is.numeric(x)) {
-    stop("'x' must be a numeric matrix with the probe ids as row names", call. = FALSE)
+    stop_argument("'x' must be a numeric matrix with the probe ids as row names")
   }
   if (is.null(rownames(x)) && nrow(x) > 0L) {
-    stop("'x' has no row names: the probe ids are its row names", call. = FALSE)
+    stop_argument("'x' has no row names: the probe ids are its row names")
   }
   if (is.character(chip) && length(chip) == 1L && is.null(dim(chip))) chip <- read_chip(chip)
   if (!(is.matrix(chip) || is.data.frame(chip)) ||
       !all(c("ProbeSetID", "GeneSymbol") %in% colnames(chip))) {
-    stop("'chip' must be a CHIP file name or a matrix or data frame with the columns ",
-         "'ProbeSetID' and 'GeneSymbol' (as read_chip() returns it)", call. = FALSE)
+    stop_argument(paste("'chip' must be a CHIP file name or a matrix or data frame with the columns",
+                        "'ProbeSetID' and 'GeneSymbol' (as read_chip() returns it)"))
   }
   ids <- as.character(chip[, "ProbeSetID"])
   symbols <- as.character(chip[, "GeneSymbol"])

@@ -120,7 +120,7 @@ gs_options <- function(as, duplicates, unique_genes, min_size, max_size, univers
 gs_inputs <- function(file) {
   if (is.character(file) && length(file) != 1L) {
     if (length(file) == 0L || anyNA(file)) {
-      stop("'file' must be file names (a character vector without NA)", call. = FALSE)
+      stop_argument("'file' must be file names (a character vector without NA)")
     }
     sources <- lapply(file, input_source)
   } else {
@@ -199,8 +199,8 @@ gs_columns <- function(x, arg) {
   if (isS4(x)) return(gs_columns_collection(x, arg))
   if (is.data.frame(x)) return(gs_columns_long(x, arg))
   if (!is.list(x)) {
-    stop(sprintf("'%s' must be gene sets (a list of sets, a named list of genes, a data frame of set and gene, or a GeneSetCollection); found a %s",
-                 arg, class(x)[1L]), call. = FALSE)
+    stop_argument("'%s' must be gene sets (a list of sets, a named list of genes, a data frame of set and gene, or a GeneSetCollection); found a %s",
+                 arg, class(x)[1L])
   }
   if (length(x) == 0L) return(gs_new_columns(character(), character(), list()))
   if (is.list(x[[1L]])) gs_columns_sets(x, arg) else gs_columns_list(x, arg)
@@ -208,7 +208,7 @@ gs_columns <- function(x, arg) {
 
 gs_text <- function(v, i, what, arg) {
   if (!is.atomic(v) || length(v) != 1L) {
-    stop(sprintf("'%s': set %d: its %s must be a single string", arg, i, what), call. = FALSE)
+    stop_argument("'%s': set %d: its %s must be a single string", arg, i, what)
   }
   as.character(v)
 }
@@ -217,8 +217,8 @@ gs_genes <- function(g, i, label, arg) {
   if (is.null(g)) return(character())
   if (is.factor(g)) g <- as.character(g)
   if (!is.character(g)) {
-    stop(sprintf("'%s': set %d (%s): its genes must be a character vector; found a %s",
-                 arg, i, label, class(g)[1L]), call. = FALSE)
+    stop_argument("'%s': set %d (%s): its genes must be a character vector; found a %s",
+                 arg, i, label, class(g)[1L])
   }
   g
 }
@@ -228,8 +228,7 @@ gs_columns_sets <- function(x, arg) {
   ok <- vapply(x, function(s) is.list(s) && length(s) >= 3L, NA, USE.NAMES = FALSE)
   if (!all(ok)) {
     i <- which(!ok)[1L]
-    stop(sprintf("'%s': set %d must be a list of name, description and genes", arg, i),
-         call. = FALSE)
+    stop_argument("'%s': set %d must be a list of name, description and genes", arg, i)
   }
   name <- character(n)
   description <- character(n)
@@ -248,7 +247,7 @@ gs_columns_sets <- function(x, arg) {
 gs_columns_list <- function(x, arg) {
   name <- names(x)
   if (is.null(name) || anyNA(name)) {
-    stop(sprintf("'%s': a list of gene vectors must be named by its sets", arg), call. = FALSE)
+    stop_argument("'%s': a list of gene vectors must be named by its sets", arg)
   }
   genes <- unname(x)
   plain <- vapply(genes, is.character, NA)
@@ -260,12 +259,11 @@ gs_columns_list <- function(x, arg) {
 
 gs_columns_long <- function(x, arg) {
   if (!all(c("set", "gene") %in% names(x))) {
-    stop(sprintf("'%s': a data frame of gene sets needs the columns 'set' and 'gene'", arg),
-         call. = FALSE)
+    stop_argument("'%s': a data frame of gene sets needs the columns 'set' and 'gene'", arg)
   }
   set <- as.character(x$set)
   gene <- as.character(x$gene)
-  if (anyNA(set)) stop(sprintf("'%s': row %d has no set (NA)", arg, which(is.na(set))[1L]), call. = FALSE)
+  if (anyNA(set)) stop_argument("'%s': row %d has no set (NA)", arg, which(is.na(set))[1L])
   name <- unique(set)
   group <- match(set, name)
   genes <- unname(split(gene, factor(group, levels = seq_along(name))))
@@ -279,7 +277,7 @@ gs_columns_long <- function(x, arg) {
 gs_columns_collection <- function(x, arg) {
   if (inherits(x, "GeneSet")) x <- list(x)
   else if (inherits(x, "GeneSetCollection")) x <- x@.Data
-  else stop(sprintf("'%s' must be gene sets; found a %s", arg, class(x)[1L]), call. = FALSE)
+  else stop_argument("'%s' must be gene sets; found a %s", arg, class(x)[1L])
   gs_new_columns(vapply(x, function(s) s@setName, "", USE.NAMES = FALSE),
                  vapply(x, function(s) s@shortDescription, "", USE.NAMES = FALSE),
                  lapply(x, function(s) s@geneIds))
@@ -329,12 +327,11 @@ gs_apply_policies <- function(cols, opts, source) {
                     sum(again), if (sum(again) == 1L) "" else "s", if (sum(again) == 1L) "s" else "",
                     if (sum(again) == 1L) "it" else "them", gs_shown(first))
     if (opts$duplicates == "error") {
-      stop(gs_about(source, paste0(what, "; set names must be unique (duplicates = \"error\")")),
-           call. = FALSE)
+      stop_argument("%s", gs_about(source, paste0(what, "; set names must be unique (duplicates = \"error\")")))
     }
     if (opts$duplicates == "keep" && collection) {
-      stop(gs_about(source, paste0(what, "; a GeneSetCollection holds each name once: ",
-                                   "use duplicates = \"first\" or \"merge\"")), call. = FALSE)
+      stop_argument("%s", gs_about(source, paste0(what, "; a GeneSetCollection holds each name once: ",
+                                   "use duplicates = \"first\" or \"merge\"")))
     }
     gs_warning(gs_about(source, paste0(what, switch(opts$duplicates,
       keep = "; all kept (duplicates = \"keep\")",

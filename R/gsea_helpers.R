@@ -13,10 +13,9 @@ check_text_field <- function(x, what, seps = "\t") {
   bad <- is.na(x) | grepl(sprintf("[%s\r\n]", seps), x, useBytes = TRUE)
   if (any(bad)) {
     k <- which(bad)[[1L]]
-    stop(sprintf("%s %d (%s) cannot be written: %s", what, k,
+    stop_argument("%s %d (%s) cannot be written: %s", what, k,
                  if (is.na(x[[k]])) "NA" else sprintf("'%s'", x[[k]]),
-                 if (is.na(x[[k]])) "it is missing" else "it holds a separator or a line end"),
-         call. = FALSE)
+                 if (is.na(x[[k]])) "it is missing" else "it holds a separator or a line end")
   }
   invisible()
 }

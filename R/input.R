@@ -92,8 +92,8 @@ input_bytes <- function(bytes, name) {
   first <- if (is.raw(bytes)) bytes else if (length(bytes)) bytes[[1L]] else raw()
   head <- first[seq_len(min(length(first), 65536L))]
   if (!is_compressed(head) && !is_utf16(head) && any(head == as.raw(0L))) {
-    stop(sprintf("'%s' is not text: byte %d is a NUL byte", name,
-                 match(as.raw(0L), head)), call. = FALSE)
+    stop_input("'%s' is not text: byte %d is a NUL byte", name,
+                 match(as.raw(0L), head))
   }
   list(bytes, name)
 }
@@ -117,7 +117,7 @@ is_utf16 <- function(x) {
 
 connection_name <- function(con) {
   tryCatch(summary(con)$description, error = function(e) {
-    stop(sprintf("cannot read the connection: %s", conditionMessage(e)), call. = FALSE)
+    stop_input("cannot read the connection: %s", conditionMessage(e))
   })
 }
 
@@ -129,7 +129,7 @@ read_connection <- function(con, name) {
   seen <- new.env()
   fail <- function(e) {
     why <- if (is.character(e)) e else if (is.null(seen$warning)) conditionMessage(e) else seen$warning
-    stop(sprintf("cannot read connection '%s': %s", name, why), call. = FALSE)
+    stop_input("cannot read connection '%s': %s", name, why)
   }
   opened_here <- !isOpen(con)
   if (opened_here) {
@@ -175,8 +175,7 @@ read_url <- function(url) {
   seen <- new.env()
   fail <- function(e) {
     why <- if (is.null(seen$warning)) conditionMessage(e) else seen$warning
-    stop(sprintf("cannot read URL '%s': %s", url, sub("^(cannot open )?URL '[^']*': ", "", why)),
-         call. = FALSE)
+    stop_input("cannot read URL '%s': %s", url, sub("^(cannot open )?URL '[^']*': ", "", why))
   }
   con <- noting_warnings(tryCatch(url(url, "rb"), error = fail), seen)
   on.exit(close(con))

@@ -78,8 +78,8 @@ write_cls <- function(x, file, labels = c("names", "numbers")) {
   labels <- check_choice(labels, c("names", "numbers"))
   if (is.factor(x)) {
     if (anyNA(x)) {
-      stop(sprintf("sample %d has no class: a missing label cannot be written",
-                   which(is.na(x))[[1L]]), call. = FALSE)
+      stop_argument("sample %d has no class: a missing label cannot be written",
+                   which(is.na(x))[[1L]])
     }
     classes <- levels(x)
     check_name_field(classes, "class")
@@ -89,13 +89,13 @@ write_cls <- function(x, file, labels = c("names", "numbers")) {
                paste(if (labels == "names") classes[codes] else codes - 1L, collapse = " "))
   } else if (is.numeric(x) && is.matrix(x)) {
     if (is.null(rownames(x)) && nrow(x) > 0L) {
-      stop("'x' has no row names: every profile needs a name (set rownames(x))", call. = FALSE)
+      stop_argument("'x' has no row names: every profile needs a name (set rownames(x))")
     }
     check_text_field(rownames(x), "profile")
     bad <- which(!nzchar(rownames(x)) | rownames(x) != trimws(rownames(x), whitespace = " "))
     if (length(bad)) {
-      stop(sprintf("profile %d ('%s') cannot be written: its name is empty or has spaces around it",
-                   bad[[1L]], rownames(x)[[bad[[1L]]]]), call. = FALSE)
+      stop_argument("profile %d ('%s') cannot be written: its name is empty or has spaces around it",
+                   bad[[1L]], rownames(x)[[bad[[1L]]]])
     }
     values <- matrix(.Call(c_format_doubles, as.double(x)), nrow(x))
     lines <- "#numeric"
@@ -103,7 +103,7 @@ write_cls <- function(x, file, labels = c("names", "numbers")) {
       lines <- c(lines, paste0("#", rownames(x)[[p]]), paste(values[p, ], collapse = " "))
     }
   } else {
-    stop("'x' must be a factor (categorical) or a numeric matrix (continuous)", call. = FALSE)
+    stop_argument("'x' must be a factor (categorical) or a numeric matrix (continuous)")
   }
   write_lines(lines, path, "CLS")
   invisible(file)
@@ -114,7 +114,7 @@ check_name_field <- function(x, what) {
   check_text_field(x, what, seps = " \t")
   empty <- which(!nzchar(x))
   if (length(empty)) {
-    stop(sprintf("%s %d cannot be written: its name is empty", what, empty[[1L]]), call. = FALSE)
+    stop_argument("%s %d cannot be written: its name is empty", what, empty[[1L]])
   }
   invisible()
 }

@@ -60,12 +60,12 @@ write_gmx <- function(x, file) {
     v <- cols[[what]]
     bad <- which(is.na(v) | grepl("[\t\r\n]", v, useBytes = TRUE))[1L]
     if (!is.na(bad)) {
-      stop(sprintf("set %d: its %s %s", bad, what,
-                   if (is.na(v[bad])) "is NA" else "contains a TAB or line end"), call. = FALSE)
+      stop_argument("set %d: its %s %s", bad, what,
+                   if (is.na(v[bad])) "is NA" else "contains a TAB or line end")
     }
   }
   bad <- which(!nzchar(cols$name))[1L]
-  if (!is.na(bad)) stop(sprintf("set %d has an empty name; a GMX file cannot hold it", bad), call. = FALSE)
+  if (!is.na(bad)) stop_argument("set %d has an empty name; a GMX file cannot hold it", bad)
   for (i in seq_len(n)) {
     gs_check_cells(cols$genes[[i]], sprintf("set %d ('%s')", i, gs_shown(cols$name[i])), "GMX")
   }

@@ -37,7 +37,7 @@ read_grp <- function(file, as = "sets", name = NULL, duplicates = "keep", unique
     # The name without a compression suffix, then without its own.
     name <- sub("([^.])\\.[[:alnum:]]+$", "\\1", sub("\\.(gz|bz2|xz|zst)$", "", basename(names(paths))))
   } else if (!is.character(name) || length(name) != length(paths) || anyNA(name)) {
-    stop("'name' must be a character vector of one name per file", call. = FALSE)
+    stop_argument("'name' must be a character vector of one name per file")
   }
   read_one <- function(path, i) {
     genes <- with_progress(progress, call_routine(.Call(c_read_grp, path)))
@@ -66,7 +66,7 @@ write_grp <- function(x, file) {
   } else {
     cols <- gs_columns(x, "x")
     if (length(cols$name) != 1L) {
-      stop(sprintf("'x' holds %d sets; a GRP file holds one", length(cols$name)), call. = FALSE)
+      stop_argument("'x' holds %d sets; a GRP file holds one", length(cols$name))
     }
     genes <- cols$genes[[1L]]
     label <- sprintf("set 1 ('%s')", gs_shown(cols$name))
@@ -74,8 +74,8 @@ write_grp <- function(x, file) {
   gs_check_cells(genes, label, "GRP")
   bad <- which(startsWith(genes, "#") | grepl("^[ \t]|[ \t]$", genes))[1L]
   if (!is.na(bad)) {
-    stop(sprintf("gene %d of %s ('%s') begins with '#' or has spaces around it; a GRP file cannot hold it",
-                 bad, label, gs_shown(genes[bad])), call. = FALSE)
+    stop_argument("gene %d of %s ('%s') begins with '#' or has spaces around it; a GRP file cannot hold it",
+                 bad, label, gs_shown(genes[bad]))
   }
   write_lines(genes, path, "GRP")
   invisible(file)
@@ -85,16 +85,15 @@ write_grp <- function(x, file) {
 # the gene, when NA, empty, or holding a TAB or line end.
 gs_check_cells <- function(genes, label, kind) {
   if (anyNA(genes)) {
-    stop(sprintf("gene %d of %s is NA; a %s file cannot hold it", which(is.na(genes))[1L], label, kind),
-         call. = FALSE)
+    stop_argument("gene %d of %s is NA; a %s file cannot hold it", which(is.na(genes))[1L], label, kind)
   }
   bad <- which(!nzchar(genes))[1L]
   if (!is.na(bad)) {
-    stop(sprintf("gene %d of %s is empty; a %s file cannot hold it", bad, label, kind), call. = FALSE)
+    stop_argument("gene %d of %s is empty; a %s file cannot hold it", bad, label, kind)
   }
   bad <- which(grepl("[\t\r\n]", genes, useBytes = TRUE))[1L]
   if (!is.na(bad)) {
-    stop(sprintf("gene %d of %s contains a TAB or line end", bad, label), call. = FALSE)
+    stop_argument("gene %d of %s contains a TAB or line end", bad, label)
   }
   invisible()
 }

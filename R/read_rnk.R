@@ -68,7 +68,7 @@ read_rnk <- function(file, header = NA, duplicates = c("first", "error", "mean",
                      progress = default_progress()) {
   path <- input_source(file)
   if (!is.logical(header) || length(header) != 1L) {
-    stop("'header' must be NA, TRUE or FALSE", call. = FALSE)
+    stop_argument("'header' must be NA, TRUE or FALSE")
   }
   rules <- c("error", "first", "mean", "max", "min")
   duplicates <- check_choice(duplicates, c("first", "error", "mean", "max", "min"))
@@ -85,12 +85,12 @@ read_rnk <- function(file, header = NA, duplicates = c("first", "error", "mean",
 #' @export
 write_rnk <- function(x, file) {
   if (!is.numeric(x) || is.object(x) && !is.null(dim(x))) {
-    stop("'x' must be a named numeric vector", call. = FALSE)
+    stop_argument("'x' must be a named numeric vector")
   }
   path <- check_output(file)
   genes <- names(x)
   if (is.null(genes) && length(x) > 0L) {
-    stop("'x' has no names: every metric needs its gene (set names(x))", call. = FALSE)
+    stop_argument("'x' has no names: every metric needs its gene (set names(x))")
   }
   check_text_field(genes, "gene")
   why <- ifelse(!nzchar(trimws(genes, whitespace = " ")), "the name is empty",
@@ -99,12 +99,11 @@ write_rnk <- function(x, file) {
                  "the spaces around the name would be lost", NA)))
   if (any(!is.na(why))) {
     k <- which(!is.na(why))[[1L]]
-    stop(sprintf("gene %d ('%s') cannot be written: %s", k, genes[[k]], why[[k]]), call. = FALSE)
+    stop_argument("gene %d ('%s') cannot be written: %s", k, genes[[k]], why[[k]])
   }
   if (anyNA(x)) {
     k <- which(is.na(x))[[1L]]
-    stop(sprintf("gene %d ('%s') has a missing metric, which cannot be written", k, genes[[k]]),
-         call. = FALSE)
+    stop_argument("gene %d ('%s') has a missing metric, which cannot be written", k, genes[[k]])
   }
   metrics <- .Call(c_format_doubles, as.double(x))
   write_lines(if (length(x)) paste0(genes, "\t", metrics) else character(), path, "RNK")

@@ -83,7 +83,7 @@ from_user <- function(cond) identical(cond, user_conditions$last)
 # asked and R is interactive.
 with_progress <- function(progress, expr) {
   if (!is.logical(progress) || length(progress) != 1L || is.na(progress)) {
-    stop("'progress' must be TRUE or FALSE", call. = FALSE)
+    stop_argument("'progress' must be TRUE or FALSE")
   }
   old <- options(norvelIO.progress = progress && interactive())
   on.exit(options(old))
