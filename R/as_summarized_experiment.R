@@ -111,7 +111,7 @@ se_parts <- function(x) {
     if (ncol(d) == 0L) return(NULL)
     cols <- lapply(seq_len(ncol(d)), function(k) d[[k]])
     structure(stats::setNames(cols, colnames(d)), class = "data.frame",
-              row.names = seq_len(nrow(d)))
+              row.names = if (nrow(d)) c(NA_integer_, -nrow(d)) else integer())
   }
   list(values = values, rdesc = frame(SummarizedExperiment::rowData(x)),
        cdesc = frame(SummarizedExperiment::colData(x)))

@@ -116,7 +116,7 @@ h5_create <- function(loc, name, tid, dims, maxdims = dims, chunk = NULL, level 
   }
   sid <- rhdf5::H5Screate_simple(dims, maxdims)
   on.exit(rhdf5::H5Sclose(sid), add = TRUE)
-  rhdf5::H5Dcreate(loc, name, tid, sid, dcpl = dcpl, dapl = dapl)
+  h5_open(rhdf5::H5Dcreate(loc, name, tid, sid, dcpl = dcpl, dapl = dapl))
 }
 
 # Fixed-length null-terminated strings long enough for the longest value;
@@ -150,7 +150,7 @@ h5_write_vector <- function(loc, name, v, level) {
 # The groups and the root attribute; returns nothing.
 gctx_create_groups <- function(fid) {
   for (g in c("0", "0/DATA", "0/DATA/0", "0/META", "0/META/ROW", "0/META/COL")) {
-    rhdf5::H5Gclose(rhdf5::H5Gcreate(fid, g))
+    rhdf5::H5Gclose(h5_open(rhdf5::H5Gcreate(fid, g)))
   }
   rhdf5::h5writeAttribute("GCTX1.0", fid, "version")
 }
@@ -167,7 +167,7 @@ gctx_write_meta <- function(fid, dimension, ids, cols, level) {
   }
   fields <- attr(cols, "fields")
   if (length(fields)) {
-    gid <- rhdf5::H5Gopen(fid, group)
+    gid <- h5_open(rhdf5::H5Gopen(fid, group))
     on.exit(rhdf5::H5Gclose(gid))
     rhdf5::h5writeAttribute(fields, gid, "fields")
     id_form <- attr(cols, "id_form")
@@ -216,7 +216,7 @@ gctx_create_file <- function(file) {
   w$file <- file
   w$target <- target
   w$tmp <- tempfile(paste0(".", basename(target), "."), tmpdir = dir, fileext = ".tmp")
-  w$fid <- tryCatch(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL"),
+  w$fid <- tryCatch(h5_open(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL")),
                     error = function(e) {
                       stop(sprintf("cannot create '%s': %s", file, conditionMessage(e)),
                            call. = FALSE)
@@ -293,8 +293,8 @@ gctx_value_type <- function(type) {
 #' `rowData` and `colData` as the row and column metadata and its row and
 #' column names as the ids. A `DelayedMatrix` (such as the lazy matrix of
 #' `read_gctx(lazy = TRUE)` or an `HDF5Array` assay) is written a block of
-#' columns at a time, so that memory holds one block (about 2 million
-#' values) whatever its size.
+#' columns at a time, so that memory holds one block whatever its size (the
+#' block size of DelayedArray, set with `DelayedArray::setAutoBlockSize()`).
 #'
 #' @param x A numeric matrix with row and column names (the ids), and
 #'   optionally the attributes `"rdesc"` and `"cdesc"`: data frames with one
@@ -376,9 +376,9 @@ gctx_write_values <- function(fid, x, chunk, type, level, delayed) {
 }
 
 # Writes a DelayedMatrix into the open matrix dataset a block of columns at
-# a time (about 2^21 values a block), each block realized only while it is
-# written.
-gctx_write_blocks <- function(did, x, block_values = 2^21) {
+# a time, each block realized only while it is written; a block holds as
+# many values as DelayedArray's block size (getAutoBlockSize()) allows.
+gctx_write_blocks <- function(did, x, block_values = DelayedArray::getAutoBlockSize() / 8) {
   nr <- nrow(x)
   nc <- ncol(x)
   width <- max(1, min(nc, block_values %/% max(nr, 1)))
