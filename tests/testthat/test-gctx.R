@@ -902,3 +902,28 @@ test_that("without rhdf5 the GCTX functions say which package they need", {
   expect_length(grep("needs the package 'rhdf5'; install it (on Debian: apt-get install r-bioc-rhdf5)",
                      out, fixed = TRUE), 3)
 })
+
+test_that("a read_gctx interrupted anywhere leaves nothing of the file open", {
+  skip_without_hdf5()
+  f <- withr_tempfile(".gctx")
+  x <- random_gctx_matrix(400, 60, 41)
+  write_gctx(x, f)
+  stopped <- 0
+  # Time limits of growing length stop the read at every stage: opening,
+  # checking the layout, reading ids, values and metadata.
+  for (limit in seq(0.002, 0.4, length.out = 40)) {
+    res <- tryCatch({
+      setTimeLimit(elapsed = limit, transient = TRUE)
+      read_gctx(f, rows = seq(1, 400, by = 3), cols = c(60, 1:30))
+      "done"
+    }, error = function(e) "stopped", finally = setTimeLimit())
+    stopped <- stopped + (res == "stopped")
+    left <- Filter(function(h) {
+      identical(tryCatch(rhdf5::H5Fget_name(h), error = function(e) ""), normalizePath(f))
+    }, rhdf5::h5validObjects())
+    expect_length(left, 0)
+  }
+  expect_gt(stopped, 0)
+  write_gctx(x, f)
+  expect_identical(read_gctx(f), x)
+})
