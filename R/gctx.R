@@ -65,11 +65,11 @@ gctx_close <- function(fid) {
     for (h in rhdf5::h5validObjects()) {
       if (identical(h@ID, fid@ID)) next
       type <- tryCatch(rhdf5::H5Iget_type(h), error = function(e) "")
-      close <- switch(type, H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
-                      H5I_ATTR = rhdf5::H5Aclose, NULL)
-      if (is.null(close)) next
+      closer <- switch(type, H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
+                       H5I_ATTR = rhdf5::H5Aclose, NULL)
+      if (is.null(closer)) next
       same <- tryCatch(identical(rhdf5::H5Fget_name(h), name), error = function(e) FALSE)
-      if (same) try(close(h), silent = TRUE)
+      if (same) try(closer(h), silent = TRUE)
     }
   }
   rhdf5::H5Fclose(fid)
