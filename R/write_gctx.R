@@ -212,6 +212,10 @@ gctx_create_file <- function(file) {
     stop(sprintf("cannot create '%s': no such directory '%s'", file, dir), call. = FALSE)
   }
   if (dir.exists(target)) stop(sprintf("cannot create '%s': it is a directory", file), call. = FALSE)
+  # A file its owner made read-only is not replaced behind their back.
+  if (file.exists(target) && file.access(target, 2L) != 0L) {
+    stop(sprintf("cannot write '%s': Permission denied", file), call. = FALSE)
+  }
   w <- new.env(parent = emptyenv())
   w$file <- file
   w$target <- target

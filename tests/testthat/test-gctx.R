@@ -707,6 +707,11 @@ test_that("a GCTX write through a symbolic link replaces its target and keeps it
   expect_identical(file.mode(target), as.octmode("640"))
   expect_identical(sort(list.files(dir, recursive = TRUE, all.files = TRUE)),
                    c("data/x.gctx", "link.gctx", "y.gct"))
+  # A read-only file stays as it is (root may write it anyway).
+  Sys.chmod(target, "440", use_umask = FALSE)
+  skip_if(file.access(target, 2L) == 0L, "the file stays writable (run as root)")
+  expect_error(write_gctx(random_gctx_matrix(5, 4, 3), link), "Permission denied", fixed = TRUE)
+  expect_identical(read_gctx(target), read_gct(gct))
 })
 
 test_that("converting a GCT file onto itself is refused before anything is written", {
