@@ -494,15 +494,19 @@ read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE,
   check_flag(meta, "meta")
   check_flag(lazy, "lazy")
   meta_types <- check_meta_types(meta_types)
-  fid <- gctx_open(file)
-  on.exit(gctx_close(fid))
+  # The file is opened with interrupts held until its closing is registered.
+  fid <- NULL
+  on.exit(if (!is.null(fid)) gctx_close(fid))
+  suspendInterrupts(fid <- gctx_open(file))
   lay <- gctx_layout(fid, file)
   ri <- select_positions(rows, lay$row_ids, "row")
   ci <- select_positions(cols, lay$col_ids, "col")
   if (lazy) {
     # HDF5Array opens the file itself.
-    on.exit()
-    gctx_close(fid)
+    suspendInterrupts({
+      gctx_close(fid)
+      fid <- NULL
+    })
     return(gctx_lazy(file, lay, ri, ci))
   }
   x <- gctx_try(gctx_read_values(fid, ri, ci, lay$dim, direct = lay$class == "FLOAT"),
@@ -546,8 +550,10 @@ gctx_lazy <- function(file, lay, ri, ci) {
 read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL, meta_types = NULL) {
   dimension <- match.arg(dimension)
   meta_types <- check_meta_types(meta_types)
-  fid <- gctx_open(file)
-  on.exit(gctx_close(fid))
+  # The file is opened with interrupts held until its closing is registered.
+  fid <- NULL
+  on.exit(if (!is.null(fid)) gctx_close(fid))
+  suspendInterrupts(fid <- gctx_open(file))
   lay <- gctx_layout(fid, file)
   i <- select_positions(ids, lay[[paste0(dimension, "_ids")]], dimension)
   subset_rows(gctx_read_meta(fid, lay, dimension, meta_types), i)

@@ -234,17 +234,22 @@ gctx_create_file <- function(file) {
 # disk there), gives it the target's permissions and renames it over the
 # target.
 gctx_commit <- function(w) {
-  w$open <- FALSE
-  gctx_write_step(gctx_close(w$fid), w, "closing")
-  if (file.exists(w$target)) Sys.chmod(w$tmp, file.mode(w$target), use_umask = FALSE)
-  if (!file.rename(w$tmp, w$target)) {
-    stop(sprintf("cannot write '%s': the finished file could not be renamed into place",
-                 w$file), call. = FALSE)
-  }
-  w$done <- TRUE
+  # Held from interrupts: the file is then either closed and in place, or
+  # still open and abandoned.
+  suspendInterrupts({
+    gctx_write_step(gctx_close(w$fid), w, "closing")
+    w$open <- FALSE
+    if (file.exists(w$target)) Sys.chmod(w$tmp, file.mode(w$target), use_umask = FALSE)
+    if (!file.rename(w$tmp, w$target)) {
+      stop(sprintf("cannot write '%s': the finished file could not be renamed into place",
+                   w$file), call. = FALSE)
+    }
+    w$done <- TRUE
+  })
 }
 
 gctx_abandon <- function(w) {
+  if (is.null(w)) return(invisible())
   if (isTRUE(w$open)) {
     w$open <- FALSE
     try(gctx_close(w$fid), silent = TRUE)
@@ -352,8 +357,11 @@ write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
   ccols <- gctx_meta_columns(cdesc, col_ids, "col")
   chunk <- if (is.null(chunk)) gctx_default_chunk(nr, nc) else check_chunk(chunk, nr, nc)
 
-  w <- gctx_create_file(file)
+  # The temporary file is created with interrupts held until its removal is
+  # registered.
+  w <- NULL
   on.exit(gctx_abandon(w))
+  suspendInterrupts(w <- gctx_create_file(file))
   fid <- w$fid
   gctx_write_step(gctx_write_values(fid, x, chunk, type, level, delayed), w)
   gctx_write_step({
