@@ -90,8 +90,10 @@ se_from_delayed <- function(x, assay_name) {
 
 # The ids of one dimension of a GCTX file.
 read_gctx_meta_ids <- function(file, dimension) {
-  fid <- gctx_open(file)
-  on.exit(gctx_close(fid))
+  # The file is opened with interrupts held until its closing is registered.
+  fid <- NULL
+  on.exit(if (!is.null(fid)) gctx_close(fid))
+  suspendInterrupts(fid <- gctx_open(file))
   gctx_layout(fid, file)[[paste0(dimension, "_ids")]]
 }
 
@@ -111,7 +113,7 @@ se_parts <- function(x) {
     if (ncol(d) == 0L) return(NULL)
     cols <- lapply(seq_len(ncol(d)), function(k) d[[k]])
     structure(stats::setNames(cols, colnames(d)), class = "data.frame",
-              row.names = seq_len(nrow(d)))
+              row.names = if (nrow(d)) c(NA_integer_, -nrow(d)) else integer())
   }
   list(values = values, rdesc = frame(SummarizedExperiment::rowData(x)),
        cdesc = frame(SummarizedExperiment::colData(x)))

@@ -40,8 +40,11 @@ gctx_write_columns <- function(chunk_cols, ncol) {
 # chunks span `block_rows` rows and each block fills whole chunks.
 gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
                              nrow_hint = NULL, meta_types = NULL) {
-  w <- gctx_create_file(gctx_file)
+  # The temporary file is created with interrupts held until its removal is
+  # registered.
+  w <- NULL
   on.exit(gctx_abandon(w))
+  suspendInterrupts(w <- gctx_create_file(gctx_file))
   fid <- w$fid
   did <- NULL
   on.exit(if (!is.null(did)) rhdf5::H5Dclose(did), add = TRUE, after = FALSE)

@@ -35,11 +35,20 @@ gctx_open <- function(file, what = "reading GCTX") {
     stop(sprintf("'%s' is not a GCTX file: expected an HDF5 file, found %s",
                  file, describe_file_start(path)), call. = FALSE)
   }
-  tryCatch(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY"),
+  tryCatch(h5_open(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY")),
            error = function(e) {
              stop(sprintf("cannot open '%s' as HDF5: %s", file, conditionMessage(e)),
                   call. = FALSE)
            })
+}
+
+# rhdf5's functions that open or create an object say "HDF5: unable to
+# open ..." and give FALSE when they fail: an error here instead, which the
+# caller words in the file's terms.
+h5_open <- function(expr) {
+  id <- suppressMessages(expr)
+  if (!inherits(id, "H5IdComponent")) stop("HDF5 could not open or create it", call. = FALSE)
+  id
 }
 
 # Closes an open file and whatever of it is still open.  Every object is
@@ -53,11 +62,11 @@ gctx_close <- function(fid) {
     for (h in rhdf5::h5validObjects()) {
       if (identical(h@ID, fid@ID)) next
       type <- tryCatch(rhdf5::H5Iget_type(h), error = function(e) "")
-      close <- switch(type, H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
-                      H5I_ATTR = rhdf5::H5Aclose, NULL)
-      if (is.null(close)) next
+      closer <- switch(type, H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
+                       H5I_ATTR = rhdf5::H5Aclose, NULL)
+      if (is.null(closer)) next
       same <- tryCatch(identical(rhdf5::H5Fget_name(h), name), error = function(e) FALSE)
-      if (same) try(close(h), silent = TRUE)
+      if (same) try(closer(h), silent = TRUE)
     }
   }
   rhdf5::H5Fclose(fid)
@@ -85,10 +94,15 @@ gctx_kind <- function(fid, path) {
       if (!rhdf5::H5Lexists(fid, at)) return("none")
       if (!identical(rhdf5::H5Lget_info(fid, at)$type, "H5L_TYPE_HARD")) return("link")
     }
-    oid <- rhdf5::H5Oopen(fid, path)
+    oid <- h5_open(rhdf5::H5Oopen(fid, path))
     on.exit(rhdf5::H5Oclose(oid))
     switch(rhdf5::H5Iget_type(oid), H5I_DATASET = "dataset", H5I_GROUP = "group", "other")
   }, error = function(e) "unreadable")
+}
+
+gctx_describe_kind <- function(kind) {
+  switch(kind, none = "nothing", group = "a group", link = "a link to another place",
+         unreadable = "an object HDF5 cannot read (a damaged file?)", "another kind of object")
 }
 
 # Filters whose output is at least 1/1100 of their input: deflate (at most
@@ -102,9 +116,9 @@ gctx_bounded_filters <- 1:6
 # data than its storage can give (an unfiltered dataset holds every byte it
 # declares; a compressed one at least 1/1100 of them) is refused before any
 # of it is read, so a false size costs nothing.
-gctx_dataset <- function(fid, path, file) {
+gctx_dataset <- function(fid, path, file, n_values = NULL, what = NULL) {
   gctx_try({
-    did <- rhdf5::H5Dopen(fid, path)
+    did <- h5_open(rhdf5::H5Dopen(fid, path))
     on.exit(rhdf5::H5Dclose(did))
     sid <- rhdf5::H5Dget_space(did)
     extent <- rhdf5::H5Sget_simple_extent_dims(sid)
@@ -117,11 +131,20 @@ gctx_dataset <- function(fid, path, file) {
     stored <- as.double(rhdf5::H5Dget_storage_size(did))
   }, file, path)
   dims <- if (extent$rank > 0L) as.double(extent$size) else numeric()
+  # A vector of a known length is checked against it first.
+  if (!is.null(n_values)) {
+    len <- gctx_vector_length(list(rank = extent$rank, dim = dims))
+    if (is.na(len) || len != n_values) {
+      stop(sprintf("'%s' is not a GCTX file: expected %s, found %s", file, what,
+                   if (is.na(len)) sprintf("a %d-dimensional dataset", extent$rank)
+                   else format(len, scientific = FALSE)), call. = FALSE)
+    }
+  }
   declared <- prod(dims) * size
   ratio <- if (!length(filters)) 1 else if (all(filters %in% gctx_bounded_filters)) 1100 else 2^20
   if (declared > 0 && declared > stored * ratio) {
     stop(sprintf("'%s' is damaged: %s declares %s values (%.0f bytes) but the file stores %.0f bytes of them",
-                 file, path, paste(format(dims, scientific = FALSE), collapse = " x "),
+                 file, path, paste(format(dims, scientific = FALSE, trim = TRUE), collapse = " x "),
                  declared, stored), call. = FALSE)
   }
   class <- NA_character_
@@ -143,14 +166,10 @@ gctx_layout <- function(fid, file) {
     stop(sprintf("'%s' is not a GCTX file: expected %s at %s, found %s",
                  file, expected, path, found), call. = FALSE)
   }
-  describe <- function(kind) {
-    switch(kind, none = "nothing", group = "a group", link = "a link to another place",
-           unreadable = "an object HDF5 cannot read (a damaged file?)", "another kind of object")
-  }
-  expect_dataset <- function(path, expected) {
+  expect_dataset <- function(path, expected, ...) {
     kind <- gctx_kind(fid, path)
-    if (kind != "dataset") not_gctx(expected, path, describe(kind))
-    gctx_dataset(fid, path, file)
+    if (kind != "dataset") not_gctx(expected, path, gctx_describe_kind(kind))
+    gctx_dataset(fid, path, file, ...)
   }
   m <- expect_dataset(gctx_matrix, "the matrix dataset")
   if (m$rank != 2L || !(is.na(m$class) || m$class %in% c("double", "integer"))) {
@@ -165,14 +184,9 @@ gctx_layout <- function(fid, file) {
     id_path <- paste0(group, "/id")
     noun <- if (d == "row") "row" else "column"
     n <- dims[if (d == "row") 1L else 2L]
-    info <- expect_dataset(id_path, sprintf("the %s ids", noun))
-    len <- gctx_vector_length(info)
-    if (is.na(len) || len != n) {
-      stop(sprintf("'%s' is not a GCTX file: expected %.0f %s ids at %s (the matrix has %.0f %ss), found %s",
-                   file, n, noun, id_path, n, noun,
-                   if (is.na(len)) sprintf("a %d-dimensional dataset", info$rank)
-                   else format(len, scientific = FALSE)), call. = FALSE)
-    }
+    expect_dataset(id_path, sprintf("the %s ids", noun), n_values = n,
+                   what = sprintf("%.0f %s ids at %s (the matrix has %.0f %ss)", n, noun, id_path,
+                                  n, noun))
     lay[[paste0(d, "_ids")]] <- gctx_ids(gctx_read_vector(fid, id_path, file))
     lay[[paste0(d, "_fields")]] <- gctx_field_order(fid, group, file)
   }
@@ -202,7 +216,7 @@ gctx_ids <- function(ids) {
 # attribute "id_form" of the result.  A recorded field is read only when it
 # is a dataset reached by hard links.
 gctx_field_order <- function(fid, group, file) {
-  gid <- gctx_try(rhdf5::H5Gopen(fid, group), file, group)
+  gid <- gctx_try(h5_open(rhdf5::H5Gopen(fid, group)), file, group)
   on.exit(rhdf5::H5Gclose(gid))
   recorded <- NULL
   if (gctx_try(rhdf5::H5Aexists(gid, "fields"), file, group)) {
@@ -220,7 +234,7 @@ gctx_field_order <- function(fid, group, file) {
   if (any(kinds != "dataset")) {
     bad <- which(kinds != "dataset")[1]
     stop(sprintf("'%s' is not a GCTX file: expected the field dataset %s/%s, found %s",
-                 file, group, others[bad], kinds[bad]), call. = FALSE)
+                 file, group, others[bad], gctx_describe_kind(kinds[bad])), call. = FALSE)
   }
   form <- NULL
   if ("id" %in% recorded && rhdf5::H5Aexists(gid, "id_form")) {
@@ -233,7 +247,7 @@ gctx_field_order <- function(fid, group, file) {
 }
 
 gctx_read_attribute <- function(gid, name) {
-  aid <- rhdf5::H5Aopen(gid, name)
+  aid <- h5_open(rhdf5::H5Aopen(gid, name))
   on.exit(rhdf5::H5Aclose(aid))
   as.vector(rhdf5::H5Aread(aid))
 }
@@ -248,7 +262,7 @@ gctx_read_vector <- function(fid, path, file) {
   if (is.factor(x)) x <- as.character(x)
   if (is.character(x)) {
     spacepad <- gctx_try({
-      did <- rhdf5::H5Dopen(fid, path)
+      did <- h5_open(rhdf5::H5Dopen(fid, path))
       on.exit(rhdf5::H5Dclose(did))
       tid <- rhdf5::H5Dget_type(did)
       !rhdf5::H5Tis_variable_str(tid) && rhdf5::H5Tget_strpad(tid) == 2L
@@ -280,14 +294,13 @@ gctx_read_meta <- function(fid, lay, dimension, meta_types = NULL) {
       return(type_meta_field(ids, name, meta_types, if (id_form == "text") "character"))
     }
     path <- paste0(group, "/", name)
-    info <- gctx_dataset(fid, path, lay$file)
-    len <- gctx_vector_length(info)
-    if (is.na(len) || len != length(ids)) {
-      stop(sprintf("'%s': expected %d values at %s (one per %s), found %s",
-                   lay$file, length(ids), path, dimension,
-                   if (is.na(len)) sprintf("a %d-dimensional dataset", info$rank)
-                   else format(len, scientific = FALSE)), call. = FALSE)
+    kind <- gctx_kind(fid, path)
+    if (kind != "dataset") {
+      stop(sprintf("'%s' is not a GCTX file: expected the field dataset %s, found %s",
+                   lay$file, path, gctx_describe_kind(kind)), call. = FALSE)
     }
+    gctx_dataset(fid, path, lay$file, length(ids),
+                 sprintf("%d values at %s (one per %s)", length(ids), path, dimension))
     type_meta_field(gctx_read_vector(fid, path, lay$file), name, meta_types)
   })
   meta_frame(cols, as.vector(fields), ids)
@@ -375,7 +388,7 @@ gctx_read_values <- function(fid, ri, ci, dims, max_runs = 64L, max_row_runs = 2
 # matrix.
 gctx_read_into <- function(fid, rows, cols, batch, nrow) {
   x <- matrix(0, nrow, length(cols))
-  did <- rhdf5::H5Dopen(fid, gctx_matrix)
+  did <- h5_open(rhdf5::H5Dopen(fid, gctx_matrix))
   on.exit(rhdf5::H5Dclose(did))
   fs <- rhdf5::H5Dget_space(did)
   on.exit(rhdf5::H5Sclose(fs), add = TRUE)
@@ -460,18 +473,23 @@ read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE,
   meta_types <- check_meta_types(meta_types)
   rows <- check_selection(rows, "rows")
   cols <- check_selection(cols, "cols")
-  fid <- gctx_open(file)
-  on.exit(gctx_close(fid))
+  # The file is opened with interrupts held until its closing is registered.
+  fid <- NULL
+  on.exit(if (!is.null(fid)) gctx_close(fid))
+  suspendInterrupts(fid <- gctx_open(file))
   lay <- gctx_layout(fid, file)
   ri <- select_positions(rows, lay$row_ids, "row")
   ci <- select_positions(cols, lay$col_ids, "col")
   if (lazy) {
     # HDF5Array opens the file itself.
-    on.exit()
-    gctx_close(fid)
+    suspendInterrupts({
+      gctx_close(fid)
+      fid <- NULL
+    })
     return(gctx_lazy(file, lay, ri, ci))
   }
-  x <- gctx_read_values(fid, ri, ci, lay$dim, direct = lay$class == "FLOAT")
+  x <- gctx_try(gctx_read_values(fid, ri, ci, lay$dim, direct = lay$class == "FLOAT"),
+                file, gctx_matrix)
   dimnames(x) <- list(if (is.null(ri)) lay$row_ids else lay$row_ids[ri],
                       if (is.null(ci)) lay$col_ids else lay$col_ids[ci])
   if (meta) {
@@ -485,7 +503,7 @@ subset_rows <- function(df, i) if (is.null(i)) df else df[i, , drop = FALSE]
 
 gctx_lazy <- function(file, lay, ri, ci) {
   need_package("HDF5Array", "read_gctx(lazy = TRUE)", "r-bioc-hdf5array")
-  x <- HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix)
+  x <- gctx_try(HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix), file, gctx_matrix)
   if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
   dimnames(x) <- list(lay$row_ids, lay$col_ids)
   if (!is.null(ri) || !is.null(ci)) {
@@ -521,8 +539,10 @@ gctx_lazy <- function(file, lay, ri, ci) {
 read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL, meta_types = NULL) {
   dimension <- check_choice(dimension, c("row", "col"), "dimension")
   meta_types <- check_meta_types(meta_types)
-  fid <- gctx_open(file)
-  on.exit(gctx_close(fid))
+  # The file is opened with interrupts held until its closing is registered.
+  fid <- NULL
+  on.exit(if (!is.null(fid)) gctx_close(fid))
+  suspendInterrupts(fid <- gctx_open(file))
   lay <- gctx_layout(fid, file)
   i <- select_positions(ids, lay[[paste0(dimension, "_ids")]], dimension)
   subset_rows(gctx_read_meta(fid, lay, dimension, meta_types), i)

@@ -116,7 +116,7 @@ h5_create <- function(loc, name, tid, dims, maxdims = dims, chunk = NULL, level 
   }
   sid <- rhdf5::H5Screate_simple(dims, maxdims)
   on.exit(rhdf5::H5Sclose(sid), add = TRUE)
-  rhdf5::H5Dcreate(loc, name, tid, sid, dcpl = dcpl, dapl = dapl)
+  h5_open(rhdf5::H5Dcreate(loc, name, tid, sid, dcpl = dcpl, dapl = dapl))
 }
 
 # Fixed-length null-terminated strings long enough for the longest value;
@@ -150,7 +150,7 @@ h5_write_vector <- function(loc, name, v, level) {
 # The groups and the root attribute; returns nothing.
 gctx_create_groups <- function(fid) {
   for (g in c("0", "0/DATA", "0/DATA/0", "0/META", "0/META/ROW", "0/META/COL")) {
-    rhdf5::H5Gclose(rhdf5::H5Gcreate(fid, g))
+    rhdf5::H5Gclose(h5_open(rhdf5::H5Gcreate(fid, g)))
   }
   rhdf5::h5writeAttribute("GCTX1.0", fid, "version")
 }
@@ -167,7 +167,7 @@ gctx_write_meta <- function(fid, dimension, ids, cols, level) {
   }
   fields <- attr(cols, "fields")
   if (length(fields)) {
-    gid <- rhdf5::H5Gopen(fid, group)
+    gid <- h5_open(rhdf5::H5Gopen(fid, group))
     on.exit(rhdf5::H5Gclose(gid))
     rhdf5::h5writeAttribute(fields, gid, "fields")
     id_form <- attr(cols, "id_form")
@@ -212,11 +212,15 @@ gctx_create_file <- function(file) {
     stop(sprintf("cannot create '%s': no such directory '%s'", file, dir), call. = FALSE)
   }
   if (dir.exists(target)) stop(sprintf("cannot create '%s': it is a directory", file), call. = FALSE)
+  # A file its owner made read-only is not replaced behind their back.
+  if (file.exists(target) && file.access(target, 2L) != 0L) {
+    stop(sprintf("cannot write '%s': Permission denied", file), call. = FALSE)
+  }
   w <- new.env(parent = emptyenv())
   w$file <- file
   w$target <- target
   w$tmp <- tempfile(paste0(".", basename(target), "."), tmpdir = dir, fileext = ".tmp")
-  w$fid <- tryCatch(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL"),
+  w$fid <- tryCatch(h5_open(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL")),
                     error = function(e) {
                       stop(sprintf("cannot create '%s': %s", file, conditionMessage(e)),
                            call. = FALSE)
@@ -230,17 +234,22 @@ gctx_create_file <- function(file) {
 # disk there), gives it the target's permissions and renames it over the
 # target.
 gctx_commit <- function(w) {
-  w$open <- FALSE
-  gctx_write_step(gctx_close(w$fid), w, "closing")
-  if (file.exists(w$target)) Sys.chmod(w$tmp, file.mode(w$target), use_umask = FALSE)
-  if (!file.rename(w$tmp, w$target)) {
-    stop(sprintf("cannot write '%s': the finished file could not be renamed into place",
-                 w$file), call. = FALSE)
-  }
-  w$done <- TRUE
+  # Held from interrupts: the file is then either closed and in place, or
+  # still open and abandoned.
+  suspendInterrupts({
+    gctx_write_step(gctx_close(w$fid), w, "closing")
+    w$open <- FALSE
+    if (file.exists(w$target)) Sys.chmod(w$tmp, file.mode(w$target), use_umask = FALSE)
+    if (!file.rename(w$tmp, w$target)) {
+      stop(sprintf("cannot write '%s': the finished file could not be renamed into place",
+                   w$file), call. = FALSE)
+    }
+    w$done <- TRUE
+  })
 }
 
 gctx_abandon <- function(w) {
+  if (is.null(w)) return(invisible())
   if (isTRUE(w$open)) {
     w$open <- FALSE
     try(gctx_close(w$fid), silent = TRUE)
@@ -287,14 +296,15 @@ gctx_value_type <- function(type) {
 #' place only when the whole write succeeded: a write that fails (a full
 #' disk) or is interrupted leaves the file it would have replaced as it was,
 #' and removes its temporary file. Through a symbolic link, the link's
-#' target is replaced; an existing file's permissions are kept.
+#' target is replaced; an existing file's permissions are kept, and one that
+#' is not writable is refused.
 #'
 #' A `SummarizedExperiment` is written as its first assay, with its
 #' `rowData` and `colData` as the row and column metadata and its row and
 #' column names as the ids. A `DelayedMatrix` (such as the lazy matrix of
 #' `read_gctx(lazy = TRUE)` or an `HDF5Array` assay) is written a block of
-#' columns at a time, so that memory holds one block (about 2 million
-#' values) whatever its size.
+#' columns at a time, so that memory holds one block whatever its size (the
+#' block size of DelayedArray, set with `DelayedArray::setAutoBlockSize()`).
 #'
 #' @param x A numeric matrix with row and column names (the ids), and
 #'   optionally the attributes `"rdesc"` and `"cdesc"`: data frames with one
@@ -347,8 +357,11 @@ write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
   ccols <- gctx_meta_columns(cdesc, col_ids, "col")
   chunk <- if (is.null(chunk)) gctx_default_chunk(nr, nc) else check_chunk(chunk, nr, nc)
 
-  w <- gctx_create_file(file)
+  # The temporary file is created with interrupts held until its removal is
+  # registered.
+  w <- NULL
   on.exit(gctx_abandon(w))
+  suspendInterrupts(w <- gctx_create_file(file))
   fid <- w$fid
   gctx_write_step(gctx_write_values(fid, x, chunk, type, level, delayed), w)
   gctx_write_step({
@@ -376,9 +389,9 @@ gctx_write_values <- function(fid, x, chunk, type, level, delayed) {
 }
 
 # Writes a DelayedMatrix into the open matrix dataset a block of columns at
-# a time (about 2^21 values a block), each block realized only while it is
-# written.
-gctx_write_blocks <- function(did, x, block_values = 2^21) {
+# a time, each block realized only while it is written; a block holds as
+# many values as DelayedArray's block size (getAutoBlockSize()) allows.
+gctx_write_blocks <- function(did, x, block_values = DelayedArray::getAutoBlockSize() / 8) {
   nr <- nrow(x)
   nc <- ncol(x)
   width <- max(1, min(nc, block_values %/% max(nr, 1)))

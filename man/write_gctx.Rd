@@ -59,14 +59,15 @@ The file is written under a temporary name beside it and renamed into
 place only when the whole write succeeded: a write that fails (a full
 disk) or is interrupted leaves the file it would have replaced as it was,
 and removes its temporary file. Through a symbolic link, the link's
-target is replaced; an existing file's permissions are kept.
+target is replaced; an existing file's permissions are kept, and one that
+is not writable is refused.
 
 A \code{SummarizedExperiment} is written as its first assay, with its
 \code{rowData} and \code{colData} as the row and column metadata and its row and
 column names as the ids. A \code{DelayedMatrix} (such as the lazy matrix of
 \code{read_gctx(lazy = TRUE)} or an \code{HDF5Array} assay) is written a block of
-columns at a time, so that memory holds one block (about 2 million
-values) whatever its size.
+columns at a time, so that memory holds one block whatever its size (the
+block size of DelayedArray, set with \code{DelayedArray::setAutoBlockSize()}).
 }
 \examples{
 if (requireNamespace("rhdf5", quietly = TRUE)) {

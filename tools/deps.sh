@@ -52,6 +52,8 @@ ensure_test_deps() {
   # GCTX (HDF5) reading and writing, and its lazy matrices
   need_r_package rhdf5 r-bioc-rhdf5
   need_r_package HDF5Array r-bioc-hdf5array
+  # GSVA scoring the container of a lazy GCTX matrix (tests)
+  need_r_package GSVA r-bioc-gsva
   # Block processing of lazy GCTX matrices on workers (README, tests)
   need_r_package BiocParallel r-bioc-biocparallel
   # The gene-set shapes go into these as they are (tests, examples); the

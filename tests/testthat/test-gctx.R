@@ -650,3 +650,288 @@ test_that("the dimensions a GCT declares are read from plain and compressed file
   expect_identical(norvelIO:::gct_block_rows(c(20000, 10000)), 209L)
   expect_identical(norvelIO:::gct_block_rows(c(50, 25)), 50L)
 })
+
+# Writers replace a file only whole.  Each case makes a write fail
+# part-way; the file it would have replaced must be as it was, and no
+# temporary file may remain beside it.
+test_that("a GCTX write that fails part-way leaves the old file and no temporary file", {
+  skip_without_hdf5()
+  skip_if_not_installed("HDF5Array")
+  dir <- withr_tempfile()
+  dir.create(dir)
+  target <- file.path(dir, "old.gctx")
+  old <- random_gctx_matrix(6, 4, 21)
+  write_gctx(old, target)
+  before <- readBin(target, "raw", file.size(target))
+  gone <- file.path(dir, "gone.gctx")
+  write_gctx(random_gctx_matrix(6, 4, 22), gone)
+  lazy <- read_gctx(gone, lazy = TRUE)
+  unlink(gone)
+  bad_gct <- file.path(dir, "bad.gct")
+  writeLines(c("#1.2", "4\t2", "Name\tDescription\ta\tb", "g1\td\t1\t2", "g2\td\t3\t4",
+               "g3\td\t5", "g4"), bad_gct)
+  fails <- list(
+    # The values of a lazy matrix whose file is gone fail at the first block.
+    lazy_source_gone = function() write_gctx(lazy, target),
+    # A GCT whose third row is malformed, read a row at a time.
+    gct_bad_partway = function() gct_to_gctx(bad_gct, target, chunk_rows = 1),
+    metadata_refused = function() {
+      x <- old
+      attr(x, "cdesc")$bad <- I(as.list(1:4))
+      write_gctx(x, target)
+    }
+  )
+  for (name in names(fails)) {
+    expect_error(suppressWarnings(fails[[name]]()), info = name)
+    expect_identical(readBin(target, "raw", file.size(target) + 1), before, info = name)
+    expect_setequal(list.files(dir, all.files = TRUE, no.. = TRUE), c("old.gctx", "bad.gct"))
+  }
+  expect_identical(read_gctx(target), old)
+})
+
+test_that("a GCTX write through a symbolic link replaces its target and keeps its permissions", {
+  skip_without_hdf5()
+  dir <- withr_tempfile()
+  dir.create(file.path(dir, "data"), recursive = TRUE)
+  target <- file.path(dir, "data", "x.gctx")
+  write_gctx(random_gctx_matrix(5, 4, 1), target)
+  Sys.chmod(target, "640", use_umask = FALSE)
+  link <- file.path(dir, "link.gctx")
+  file.symlink(file.path("data", "x.gctx"), link)
+  new <- random_gctx_matrix(6, 5, 2)
+  write_gctx(new, link)
+  expect_identical(Sys.readlink(link), file.path("data", "x.gctx"))
+  expect_identical(read_gctx(target), new)
+  expect_identical(file.mode(target), as.octmode("640"))
+  gct <- file.path(dir, "y.gct")
+  write_gct(new, gct, version = "1.3")
+  gct_to_gctx(gct, link)
+  expect_identical(read_gctx(target), read_gct(gct))
+  expect_identical(file.mode(target), as.octmode("640"))
+  expect_identical(sort(list.files(dir, recursive = TRUE, all.files = TRUE)),
+                   c("data/x.gctx", "link.gctx", "y.gct"))
+  # A read-only file stays as it is (root may write it anyway).
+  Sys.chmod(target, "440", use_umask = FALSE)
+  skip_if(file.access(target, 2L) == 0L, "the file stays writable (run as root)")
+  expect_error(write_gctx(random_gctx_matrix(5, 4, 3), link), "Permission denied", fixed = TRUE)
+  expect_identical(read_gctx(target), read_gct(gct))
+})
+
+test_that("converting a GCT file onto itself is refused before anything is written", {
+  skip_without_hdf5()
+  dir <- withr_tempfile()
+  dir.create(file.path(dir, "sub"), recursive = TRUE)
+  gct <- file.path(dir, "x.gct")
+  writeLines(c("#1.2", "1\t1", "Name\tDescription\ta", "g\td\t1"), gct)
+  before <- readLines(gct)
+  file.symlink(gct, link <- file.path(dir, "link.gct"))
+  for (out in list(gct, link, file.path(dir, "sub", "..", "x.gct"))) {
+    expect_error(gct_to_gctx(gct, out), "it is the same file", info = out)
+    expect_error(gct_to_gctx(link, out), "it is the same file", info = out)
+    expect_identical(readLines(gct), before)
+  }
+  expect_setequal(list.files(dir, all.files = TRUE, no.. = TRUE), c("x.gct", "link.gct", "sub"))
+})
+
+test_that("a reader of a GCTX being overwritten sees the old file or the new one", {
+  skip_without_hdf5()
+  f <- withr_tempfile(".gctx")
+  ids <- list(paste0("g", 1:200), paste0("s", 1:50))
+  a <- matrix(1.5, 200, 50, dimnames = ids)
+  b <- matrix(2.5, 200, 50, dimnames = ids)
+  write_gctx(a, f)
+  # A child reads the file over and over while this process rewrites it; a
+  # read of a half-written file would hold other values (or zeros).
+  reader <- withr_tempfile(".R")
+  writeLines(c("suppressPackageStartupMessages(library(norvelIO))",
+               "f <- commandArgs(TRUE)[1]",
+               "for (i in 1:60) {",
+               "  m <- tryCatch(read_gctx(f, meta = FALSE), error = function(e) NULL)",
+               "  cat(if (is.null(m)) 'error' else paste(unique(as.vector(m)), collapse = ' '), '\n')",
+               "}",
+               "cat('done\n')"), reader)
+  out <- withr_tempfile(".txt")
+  system2(file.path(R.home("bin"), "Rscript"), c(reader, f), env = child_r_env(),
+          stdout = out, stderr = FALSE, wait = FALSE)
+  deadline <- Sys.time() + 300
+  repeat {
+    write_gctx(b, f)
+    write_gctx(a, f)
+    seen <- if (file.exists(out)) readLines(out, warn = FALSE) else character()
+    if ("done" %in% seen || Sys.time() > deadline) break
+  }
+  seen <- trimws(seen[seen != "done"])
+  expect_length(seen, 60)
+  expect_true(all(seen %in% c("1.5", "2.5")), info = paste(unique(seen), collapse = " | "))
+})
+
+test_that("a metadata field has one type from the GCT and from the GCTX made of it", {
+  skip_without_hdf5()
+  gct <- withr_tempfile(".gct")
+  writeLines(c("#1.3", "3\t2\t4\t2",
+               "id\tplate\tentrez\tscore\tclone\ts1\ts2",
+               "dose\tna\tna\tna\tna\t10.0\t0.5",
+               "well\tna\tna\tna\tna\t007\t012",
+               "g1\t0001\t5720\t1.5\t2310009E13\t1\t2",
+               "g2\t0002\t466\tna\t1e5\t3\t4",
+               "g3\t0010\t\t-2\tn/a\t5\t6"), gct)
+  x <- read_gct(gct)
+  rd <- attr(x, "rdesc")
+  cd <- attr(x, "cdesc")
+  # Ids with leading zeros and clone names keep their text; numbers are numbers.
+  expect_identical(rd$plate, c("0001", "0002", "0010"))
+  expect_identical(rd$entrez, c(5720L, 466L, NA))
+  expect_identical(rd$score, c(1.5, NA, -2))
+  expect_identical(rd$clone, c("2310009E13", "1e5", "n/a"))
+  expect_identical(cd$dose, c(10, 0.5))
+  expect_identical(cd$well, c("007", "012"))
+  f <- withr_tempfile(".gctx")
+  for (convert in list(function() gct_to_gctx(gct, f),
+                       function() gct_to_gctx(gct, f, chunk_rows = 1),
+                       function() write_gctx(x, f))) {
+    convert()
+    y <- read_gctx(f)
+    expect_identical(attr(y, "rdesc"), rd)
+    expect_identical(attr(y, "cdesc"), cd)
+    expect_identical(read_gctx_meta(f, "row"), rd)
+  }
+  # The caller names types; the same names give the same frames from both.
+  types <- c(entrez = "character", plate = "integer", dose = "character")
+  xt <- read_gct(gct, meta_types = types)
+  gct_to_gctx(gct, f)
+  yt <- read_gctx(f, meta_types = types)
+  expect_identical(attr(xt, "rdesc")$plate, c(1L, 2L, 10L))
+  expect_identical(attr(xt, "rdesc")$entrez, c("5720", "466", NA))
+  expect_identical(attr(xt, "cdesc")$dose, c("10.0", "0.5"))
+  expect_identical(attr(yt, "rdesc"), attr(xt, "rdesc"))
+  # A GCTX stores 10.0 as the number 10: asked as text it is the number's text.
+  expect_identical(attr(yt, "cdesc")$dose, c("10", "0.5"))
+  expect_identical(attr(read_gct(gct, meta_types = "character"), "rdesc")$score,
+                   c("1.5", NA, "-2"))
+  # Text that is no number, asked to be one, is NA in one warning.
+  expect_warning(got <- read_gct(gct, meta_types = c(clone = "double")),
+                 "metadata field 'clone': 1 value is not a number and read as NA; the first: 'n/a'",
+                 fixed = TRUE)
+  expect_identical(attr(got, "rdesc")$clone, c(2310009e13, 1e5, NA))
+  # The converter writes the types it is given.
+  gct_to_gctx(gct, f, meta_types = c(plate = "integer"))
+  expect_identical(read_gctx_meta(f, "row")$plate, c(1L, 2L, 10L))
+  for (bad in list(c(a = "numeric"), c("character", "double"), c(a = NA), 1L, c(x = "integer", "double"))) {
+    expect_error(read_gct(gct, meta_types = bad), "'meta_types' must be", info = deparse(bad))
+    expect_error(read_gctx(f, meta_types = bad), "'meta_types' must be", info = deparse(bad))
+  }
+})
+
+test_that("gct_to_gctx keeps the descriptions of GCT 1.2 as the row field Description", {
+  skip_without_hdf5()
+  gct <- withr_tempfile(".gct")
+  writeLines(c("#1.2", "3\t2", "Name\tDescription\ta\tb",
+               "g1\ttumor protein p53\t1\t2", "g2\t007\t3\t4", "g3\t\t5\t6"), gct)
+  f <- withr_tempfile(".gctx")
+  for (rows in c(1, 3)) {
+    gct_to_gctx(gct, f, chunk_rows = rows)
+    y <- read_gctx(f)
+    # Text, whatever it looks like: a description is never a number.
+    expect_identical(attr(y, "rdesc"), data.frame(Description = c("tumor protein p53", "007", NA),
+                                                  row.names = c("g1", "g2", "g3")))
+    expect_identical(unclass(y)[, ], unclass(read_gct(gct))[, ])
+  }
+})
+
+test_that("sizes a GCTX declares are checked before anything is read", {
+  skip_without_hdf5()
+  f <- withr_tempfile(".gctx")
+  rhdf5::h5createFile(f)
+  rhdf5::h5createGroup(f, "0")
+  for (g in c("0/DATA", "0/DATA/0", "0/META", "0/META/ROW", "0/META/COL")) rhdf5::h5createGroup(f, g)
+  # 1e9 ids of 8 bytes and a matching matrix, in a file of a few KB.
+  rhdf5::h5createDataset(f, "0/DATA/0/matrix", c(1e9, 2), storage.mode = "double",
+                         chunk = c(1000, 1), level = 6)
+  rhdf5::h5createDataset(f, "0/META/ROW/id", 1e9, storage.mode = "character", size = 8,
+                         chunk = 1000, level = 6)
+  rhdf5::h5write(c("a", "b"), f, "0/META/COL/id")
+  expect_lt(file.size(f), 1e5)
+  for (read in list(function() read_gctx(f), function() read_gctx(f, lazy = TRUE),
+                    function() read_gctx_meta(f, "col"))) {
+    took <- system.time(expect_error(read(), "is damaged: /0/DATA/0/matrix declares 1000000000 x 2 values",
+                                     fixed = TRUE))
+    expect_lt(took[["elapsed"]], 10)
+  }
+  # Ids fewer than the matrix's rows are refused before they are read.
+  g <- withr_tempfile(".gctx")
+  write_gctx(random_gctx_matrix(4, 3, 5), g)
+  rhdf5::h5delete(g, "/0/META/COL/id")
+  rhdf5::h5createDataset(g, "/0/META/COL/id", 1e9, storage.mode = "character", size = 8,
+                         chunk = 1000, level = 6)
+  expect_error(read_gctx(g), "expected 3 column ids at /0/META/COL/id (the matrix has 3 columns), found 1000000000",
+               fixed = TRUE)
+})
+
+test_that("damaged and hostile GCTX files give an error naming the file, and never crash R", {
+  skip_without_hdf5()
+  skip_if_not_installed("HDF5Array")
+  dir <- withr_tempfile()
+  out <- suppressWarnings(system2(file.path(R.home("bin"), "Rscript"),
+                                  c(test_path("gctx-corpus.R"), dir),
+                                  env = child_r_env(), stdout = TRUE, stderr = FALSE))
+  # The child ran to its end and exited normally (a crash at exit included).
+  expect_null(attr(out, "status"))
+  expect_identical(out[length(out)], "done")
+  rows <- strsplit(out[-length(out)], "\t", fixed = TRUE)
+  name <- vapply(rows, `[`, "", 1)
+  result <- vapply(rows, `[`, "", 2)
+  message <- vapply(rows, `[`, "", 3)
+  expect_gt(length(name), 80)
+  expect_true(all(result %in% c("ok", "error")))
+  errors <- result == "error"
+  expect_true(all(vapply(which(errors), function(i) grepl(name[i], message[i], fixed = TRUE), NA)),
+              info = paste(name[errors], message[errors], collapse = "\n"))
+  # Whatever the read did, the path could be written at once after it.
+  expect_true(all(vapply(rows, `[`, "", 4) == "written"))
+  expect_match(message[grepl("^link_", name)], "link to another place|cannot read /0/META/COL")
+  expect_match(message[name %in% c("ids_1e9.gctx", "matrix_1e9.gctx")], "is damaged")
+  expect_true(all(as.numeric(vapply(rows, `[`, "", 5))[grepl("1e9", name)] < 10))
+  expect_true(all(errors[!grepl("^flip", name)]))
+})
+
+test_that("without rhdf5 the GCTX functions say which package they need", {
+  # A library in which rhdf5 cannot load stands first in the child's path.
+  lib <- withr_tempfile()
+  dir.create(file.path(lib, "rhdf5"), recursive = TRUE)
+  writeLines(c("Package: rhdf5", "Version: 0.0.1", "Built: R 4.2.2; ; 2020-01-01; unix"),
+             file.path(lib, "rhdf5", "DESCRIPTION"))
+  code <- sprintf(paste(".libPaths(c('%s', .libPaths()))",
+                        "for (f in list(function() norvelIO::read_gctx('x.gctx'),",
+                        "               function() norvelIO::write_gctx(matrix(1), 'x.gctx'),",
+                        "               function() norvelIO::gct_to_gctx('x.gct', 'x.gctx')))",
+                        "  cat(tryCatch(f(), error = conditionMessage), '\\n')", sep = "\n"), lib)
+  out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)),
+                 env = child_r_env(), stdout = TRUE, stderr = TRUE)
+  expect_length(grep("needs the package 'rhdf5'; install it (on Debian: apt-get install r-bioc-rhdf5)",
+                     out, fixed = TRUE), 3)
+})
+
+test_that("a read_gctx interrupted anywhere leaves nothing of the file open", {
+  skip_without_hdf5()
+  f <- withr_tempfile(".gctx")
+  x <- random_gctx_matrix(400, 60, 41)
+  write_gctx(x, f)
+  stopped <- 0
+  # Time limits of growing length stop the read at every stage: opening,
+  # checking the layout, reading ids, values and metadata.
+  for (limit in seq(0.002, 0.4, length.out = 40)) {
+    res <- tryCatch({
+      setTimeLimit(elapsed = limit, transient = TRUE)
+      read_gctx(f, rows = seq(1, 400, by = 3), cols = c(60, 1:30))
+      "done"
+    }, error = function(e) "stopped", finally = setTimeLimit())
+    stopped <- stopped + (res == "stopped")
+    left <- Filter(function(h) {
+      identical(tryCatch(rhdf5::H5Fget_name(h), error = function(e) ""), normalizePath(f))
+    }, rhdf5::h5validObjects())
+    expect_length(left, 0)
+  }
+  expect_gt(stopped, 0)
+  write_gctx(x, f)
+  expect_identical(read_gctx(f), x)
+})
