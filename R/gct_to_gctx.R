@@ -58,7 +58,7 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
   from_desc <- FALSE
   callback <- function(block, ...) {
     if (!is.matrix(block) || !is.numeric(block)) {
-      stop("the chunked reader gave a block that is not a numeric matrix", call. = FALSE)
+      stop_format("the chunked reader gave a block that is not a numeric matrix")
     }
     k <- nrow(block)
     if (is.null(did)) {
@@ -80,8 +80,8 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
                   c(rhdf5::H5Sunlimited(), rhdf5::H5Sunlimited()), ch, level, dapl), w)
       rhdf5::H5Pclose(dapl)
     } else if (!identical(colnames(block), col_ids)) {
-      stop(sprintf("the block of rows from %.0f has other columns than the first block",
-                   nrow_done + 1), call. = FALSE)
+      stop_format("the block of rows from %.0f has other columns than the first block",
+                   nrow_done + 1)
     }
     row_ids[[length(row_ids) + 1L]] <<- check_ids(rownames(block), k, "row")
     rd <- attr(block, "rdesc")
@@ -123,16 +123,16 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
     invisible(NULL)
   }
   reader(callback)
-  if (is.null(did)) stop("the GCT file gave no block of rows", call. = FALSE)
+  if (is.null(did)) stop_format("the GCT file gave no block of rows")
   ids <- unlist(row_ids, use.names = FALSE)
   rcols <- list()
   if (length(rdesc)) {
     if (length(rdesc) != length(row_ids)) {
-      stop("some blocks of rows came without their metadata", call. = FALSE)
+      stop_format("some blocks of rows came without their metadata")
     }
     fields <- names(rdesc[[1]])
     if (!all(vapply(rdesc, function(d) identical(names(d), fields), NA))) {
-      stop("the blocks of rows came with different row-metadata fields", call. = FALSE)
+      stop_format("the blocks of rows came with different row-metadata fields")
     }
     # Each field is typed once over all its rows, from the text the blocks
     # give, so that it has the type the whole read gives it.

@@ -32,13 +32,12 @@ gctx_open <- function(file, what = "reading GCTX") {
   need_package("rhdf5", what)
   path <- check_input(file, "file")
   if (!isTRUE(rhdf5::H5Fis_hdf5(path, showWarnings = FALSE))) {
-    stop(sprintf("'%s' is not a GCTX file: expected an HDF5 file, found %s",
-                 file, describe_file_start(path)), call. = FALSE)
+    stop_format("'%s' is not a GCTX file: expected an HDF5 file, found %s",
+                 file, describe_file_start(path))
   }
   tryCatch(h5_open(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY")),
            error = function(e) {
-             stop(sprintf("cannot open '%s' as HDF5: %s", file, conditionMessage(e)),
-                  call. = FALSE)
+             stop_format("cannot open '%s' as HDF5: %s", file, conditionMessage(e))
            })
 }
 
@@ -47,7 +46,7 @@ gctx_open <- function(file, what = "reading GCTX") {
 # caller words in the file's terms.
 h5_open <- function(expr) {
   id <- suppressMessages(expr)
-  if (!inherits(id, "H5IdComponent")) stop("HDF5 could not open or create it", call. = FALSE)
+  if (!inherits(id, "H5IdComponent")) stop_format("HDF5 could not open or create it")
   id
 }
 
@@ -76,7 +75,7 @@ gctx_close <- function(fid) {
 # object being read.
 gctx_try <- function(expr, file, path) {
   tryCatch(expr, error = function(e) {
-    stop(sprintf("'%s': cannot read %s: %s", file, path, conditionMessage(e)), call. = FALSE)
+    stop_format("'%s': cannot read %s: %s", file, path, conditionMessage(e))
   })
 }
 
@@ -135,17 +134,17 @@ gctx_dataset <- function(fid, path, file, n_values = NULL, what = NULL) {
   if (!is.null(n_values)) {
     len <- gctx_vector_length(list(rank = extent$rank, dim = dims))
     if (is.na(len) || len != n_values) {
-      stop(sprintf("'%s' is not a GCTX file: expected %s, found %s", file, what,
+      stop_format("'%s' is not a GCTX file: expected %s, found %s", file, what,
                    if (is.na(len)) sprintf("a %d-dimensional dataset", extent$rank)
-                   else format(len, scientific = FALSE)), call. = FALSE)
+                   else format(len, scientific = FALSE))
     }
   }
   declared <- prod(dims) * size
   ratio <- if (!length(filters)) 1 else if (all(filters %in% gctx_bounded_filters)) 1100 else 2^20
   if (declared > 0 && declared > stored * ratio) {
-    stop(sprintf("'%s' is damaged: %s declares %s values (%.0f bytes) but the file stores %.0f bytes of them",
+    stop_format("'%s' is damaged: %s declares %s values (%.0f bytes) but the file stores %.0f bytes of them",
                  file, path, paste(format(dims, scientific = FALSE, trim = TRUE), collapse = " x "),
-                 declared, stored), call. = FALSE)
+                 declared, stored)
   }
   class <- NA_character_
   if (length(dims) && all(dims > 0)) {
@@ -163,8 +162,8 @@ gctx_dataset <- function(fid, path, file, n_values = NULL, what = NULL) {
 # was found there.
 gctx_layout <- function(fid, file) {
   not_gctx <- function(expected, path, found) {
-    stop(sprintf("'%s' is not a GCTX file: expected %s at %s, found %s",
-                 file, expected, path, found), call. = FALSE)
+    stop_format("'%s' is not a GCTX file: expected %s at %s, found %s",
+                 file, expected, path, found)
   }
   expect_dataset <- function(path, expected, ...) {
     kind <- gctx_kind(fid, path)
@@ -233,8 +232,8 @@ gctx_field_order <- function(fid, group, file) {
   }
   if (any(kinds != "dataset")) {
     bad <- which(kinds != "dataset")[1]
-    stop(sprintf("'%s' is not a GCTX file: expected the field dataset %s/%s, found %s",
-                 file, group, others[bad], gctx_describe_kind(kinds[bad])), call. = FALSE)
+    stop_format("'%s' is not a GCTX file: expected the field dataset %s/%s, found %s",
+                 file, group, others[bad], gctx_describe_kind(kinds[bad]))
   }
   form <- NULL
   if ("id" %in% recorded && rhdf5::H5Aexists(gid, "id_form")) {
@@ -275,8 +274,8 @@ gctx_read_vector <- function(fid, path, file) {
       Encoding(x) <- enc
     }
   } else if (!is.numeric(x) && !is.logical(x)) {
-    stop(sprintf("'%s': %s holds values of type %s; a GCTX field holds numbers or text",
-                 file, path, typeof(x)), call. = FALSE)
+    stop_format("'%s': %s holds values of type %s; a GCTX field holds numbers or text",
+                 file, path, typeof(x))
   }
   x
 }
@@ -296,8 +295,8 @@ gctx_read_meta <- function(fid, lay, dimension, meta_types = NULL) {
     path <- paste0(group, "/", name)
     kind <- gctx_kind(fid, path)
     if (kind != "dataset") {
-      stop(sprintf("'%s' is not a GCTX file: expected the field dataset %s, found %s",
-                   lay$file, path, gctx_describe_kind(kind)), call. = FALSE)
+      stop_format("'%s' is not a GCTX file: expected the field dataset %s, found %s",
+                   lay$file, path, gctx_describe_kind(kind))
     }
     gctx_dataset(fid, path, lay$file, length(ids),
                  sprintf("%d values at %s (one per %s)", length(ids), path, dimension))

@@ -16,8 +16,7 @@ gctx_default_chunk <- function(nr, nc, rows = NULL) {
 check_chunk <- function(chunk, nr, nc) {
   if (!is.numeric(chunk) || length(chunk) != 2L || anyNA(chunk) || any(chunk < 1) ||
       any(chunk != trunc(chunk))) {
-    stop("'chunk' must be two whole numbers >= 1: rows and columns per chunk",
-         call. = FALSE)
+    stop_argument("'chunk' must be two whole numbers >= 1: rows and columns per chunk")
   }
   # A chunk larger than the matrix only wastes space on disk.
   pmax(1, pmin(chunk, c(max(nr, 1), max(nc, 1))))
@@ -26,7 +25,7 @@ check_chunk <- function(chunk, nr, nc) {
 check_level <- function(level) {
   if (!is.numeric(level) || length(level) != 1L || is.na(level) ||
       !level %in% 0:9) {
-    stop("'compression_level' must be a whole number from 0 (none) to 9", call. = FALSE)
+    stop_argument("'compression_level' must be a whole number from 0 (none) to 9")
   }
   as.integer(level)
 }
@@ -43,43 +42,42 @@ gctx_meta_columns <- function(df, ids, dimension) {
   what <- if (dimension == "row") "rdesc" else "cdesc"
   if (is.null(df)) return(structure(list(), fields = character()))
   if (!is.data.frame(df) || nrow(df) != length(ids)) {
-    stop(sprintf("attribute '%s' must be a data frame with one row per %s (%d)",
-                 what, dimension, length(ids)), call. = FALSE)
+    stop_argument("attribute '%s' must be a data frame with one row per %s (%d)",
+                 what, dimension, length(ids))
   }
   cols <- as.list(df)
   names(cols) <- names(df)
   if (is.null(names(cols))) names(cols) <- character(length(cols))
   fields <- names(cols)
   if (sum(fields == "id") > 1L) {
-    stop(sprintf("'%s' has the field \"id\" twice; a file holds one dataset per name", what),
-         call. = FALSE)
+    stop_argument("'%s' has the field \"id\" twice; a file holds one dataset per name", what)
   }
   id_form <- NULL
   if ("id" %in% fields) {
     id_form <- gctx_id_form(cols[["id"]], ids)
     if (is.null(id_form)) {
-      stop(sprintf("'%s' has a field named \"id\" that differs from the %s ids (as text, or typed as read_gct() types metadata); the file's id dataset holds the ids",
-                   what, dimension), call. = FALSE)
+      stop_argument("'%s' has a field named \"id\" that differs from the %s ids (as text, or typed as read_gct() types metadata); the file's id dataset holds the ids",
+                   what, dimension)
     }
   }
   cols <- cols[fields != "id"]
   nm <- names(cols)
   bad <- nm == "" | nm == "." | grepl("/", nm, fixed = TRUE)
   if (any(bad)) {
-    stop(sprintf("'%s' has a field that cannot be a dataset name: \"%s\"",
-                 what, nm[bad][1]), call. = FALSE)
+    stop_argument("'%s' has a field that cannot be a dataset name: \"%s\"",
+                 what, nm[bad][1])
   }
   if (anyDuplicated(nm)) {
-    stop(sprintf("'%s' has the field \"%s\" twice; a file holds one dataset per name",
-                 what, nm[anyDuplicated(nm)]), call. = FALSE)
+    stop_argument("'%s' has the field \"%s\" twice; a file holds one dataset per name",
+                 what, nm[anyDuplicated(nm)])
   }
   lapply(seq_along(cols), function(k) {
     v <- cols[[k]]
     if (is.factor(v)) v <- as.character(v)
     if (is.logical(v)) v <- as.integer(v)
     if (!is.character(v) && !is.integer(v) && !is.double(v)) {
-      stop(sprintf("'%s' field \"%s\" is of class %s; fields must be numbers or text",
-                   what, nm[k], class(cols[[k]])[1]), call. = FALSE)
+      stop_argument("'%s' field \"%s\" is of class %s; fields must be numbers or text",
+                   what, nm[k], class(cols[[k]])[1])
     }
     attributes(v) <- NULL
     v
@@ -178,8 +176,7 @@ gctx_write_meta <- function(fid, dimension, ids, cols, level) {
 check_ids <- function(ids, n, dimension) {
   if (n == 0) return(character())
   if (is.null(ids) || length(ids) != n || anyNA(ids)) {
-    stop(sprintf("'x' must have %s names (the %s ids), without NA", dimension, dimension),
-         call. = FALSE)
+    stop_argument("'x' must have %s names (the %s ids), without NA", dimension, dimension)
   }
   ids <- as.character(ids)
   if (any(Encoding(ids) == "latin1")) ids <- enc2utf8(ids)
@@ -195,7 +192,7 @@ write_target <- function(path) {
     if (is.na(link) || !nzchar(link)) return(path)
     path <- if (startsWith(link, "/")) link else file.path(dirname(path), link)
   }
-  stop(sprintf("cannot write '%s': too many levels of symbolic links", path), call. = FALSE)
+  stop_write("cannot write '%s': too many levels of symbolic links", path)
 }
 
 # Begins writing `file`: the file is written under a temporary name beside
@@ -209,12 +206,12 @@ gctx_create_file <- function(file) {
   target <- write_target(path)
   dir <- dirname(target)
   if (!dir.exists(dir)) {
-    stop(sprintf("cannot create '%s': no such directory '%s'", file, dir), call. = FALSE)
+    stop_write("cannot create '%s': no such directory '%s'", file, dir)
   }
-  if (dir.exists(target)) stop(sprintf("cannot create '%s': it is a directory", file), call. = FALSE)
+  if (dir.exists(target)) stop_write("cannot create '%s': it is a directory", file)
   # A file its owner made read-only is not replaced behind their back.
   if (file.exists(target) && file.access(target, 2L) != 0L) {
-    stop(sprintf("cannot write '%s': Permission denied", file), call. = FALSE)
+    stop_write("cannot write '%s': Permission denied", file)
   }
   w <- new.env(parent = emptyenv())
   w$file <- file
@@ -222,8 +219,7 @@ gctx_create_file <- function(file) {
   w$tmp <- tempfile(paste0(".", basename(target), "."), tmpdir = dir, fileext = ".tmp")
   w$fid <- tryCatch(h5_open(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL")),
                     error = function(e) {
-                      stop(sprintf("cannot create '%s': %s", file, conditionMessage(e)),
-                           call. = FALSE)
+                      stop_write("cannot create '%s': %s", file, conditionMessage(e))
                     })
   w$open <- TRUE
   w$done <- FALSE
@@ -241,8 +237,8 @@ gctx_commit <- function(w) {
     w$open <- FALSE
     if (file.exists(w$target)) Sys.chmod(w$tmp, file.mode(w$target), use_umask = FALSE)
     if (!file.rename(w$tmp, w$target)) {
-      stop(sprintf("cannot write '%s': the finished file could not be renamed into place",
-                   w$file), call. = FALSE)
+      stop_write("cannot write '%s': the finished file could not be renamed into place",
+                   w$file)
     }
     w$done <- TRUE
   })
@@ -261,8 +257,8 @@ gctx_abandon <- function(w) {
 # error naming the file, which is left as it was.
 gctx_write_step <- function(expr, w, what = "writing") {
   tryCatch(expr, error = function(e) {
-    stop(sprintf("cannot write '%s' (%s failed: %s); the file is left as it was", w$file,
-                 what, conditionMessage(e)), call. = FALSE)
+    stop_write("cannot write '%s' (%s failed: %s); the file is left as it was", w$file,
+                 what, conditionMessage(e))
   })
 }
 
