@@ -81,10 +81,12 @@ test_that("a line of fewer than 7 fields ends the call with the exact error", {
 test_that("the counters balance after reading, with annotations and a NUL byte", {
   f <- write_bytes(c(charToRaw(paste0(header, "a\t1\t1\t1\t1\t1\t1\tx\n")),
                      charToRaw("b\t2\t2\t2\t2\t2\t2\ty"), as.raw(0), charToRaw("z\tw\n")))
-  msg <- capture.output(expect_balanced(x <- read_varnex_exprs(f)), type = "message")
-  expect_identical(msg, "WARNING: getLine: read a NULL character")
-  expect_identical(x$Annotation1, c("x", "y"))
-  expect_identical(ncol(x), 7L)
+  msg <- said_while(expect_balanced(x <- read_varnex_exprs(f)))
+  expect_identical(msg, sprintf("'%s': 1 NUL byte dropped, the first on line 3", f))
+  # The NUL goes and the rest of its line stays: "yz" and a second annotation.
+  expect_identical(x$Annotation1, c("x", "yz"))
+  expect_identical(x$Annotation2, c(NA, "w"))
+  expect_identical(ncol(x), 8L)
 })
 
 test_that("arguments are checked", {
