@@ -8,9 +8,6 @@
 // begin like a compressed or UTF-16/32 file are only read, for crashes and
 // balance.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "fuzz_support.h"
@@ -52,15 +49,12 @@ bool modelled(const std::string &bytes) {
            c == 0xfe || c == 0);
 }
 
-int memoryFile = -1;
-std::string memoryFileName;
+fuzz::MemoryFile *file = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  memoryFile = memfd_create("linesource", 0);
-  if (memoryFile < 0) fuzz::finding("memfd_create", __FILE__, __LINE__);
-  memoryFileName = "/proc/self/fd/" + std::to_string(memoryFile);
+  file = new fuzz::MemoryFile("linesource");
   return 0;
 }
 
@@ -69,13 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint8_t control = input.byte();
   std::string bytes = input.rest();
   fuzz::Balance balance;
-  FUZZ_CHECK(ftruncate(memoryFile, 0) == 0);
-  FUZZ_CHECK(pwrite(memoryFile, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
+  file->hold(bytes);
   testsupport::clearConsoles();
   std::vector<std::string> got;
   bool closedEarly = control & 0x40;
   fuzz::guarded([&] {
-    LineStream *ls = norvelio::lsOpenInput(memoryFileName.c_str());
+    LineStream *ls = norvelio::lsOpenInput(file->name());
     FUZZ_CHECK(ls != nullptr);
     norvelio::lsBlockSizeSet(ls, 2 + (control & 0x3f));
     try {
@@ -99,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string printed = testsupport::errConsole();
     if (!closedEarly || expected.empty()) {
       std::string said = nuls == 0 ? ""
-                                   : "WARNING: '" + memoryFileName + "': " + std::to_string(nuls) +
+                                   : "WARNING: '" + std::string(file->name()) + "': " + std::to_string(nuls) +
                                          " NUL byte" + (nuls == 1 ? "" : "s") + " dropped";
       FUZZ_CHECK(nuls == 0 ? printed.empty() : printed.compare(0, said.size(), said) == 0);
     }
