@@ -26,9 +26,12 @@
 #' was. The number of data lines must match the declared number of
 #' features, and the number of sample names the declared number of samples.
 #'
-#' Input may be compressed (gzip, bzip2, xz or zstd, recognised by content);
-#' a UTF-8 byte-order mark is ignored, and a file whose lines end with a lone
-#' carriage return (classic Mac) reads as its lines.
+#' Input may be compressed (gzip, bzip2, xz or zstd, recognised by content;
+#' a file named as compressed that is cut short or damaged is an error); a
+#' UTF-8 byte-order mark is ignored, UTF-16 text with its byte-order mark
+#' reads as its UTF-8, NUL bytes are dropped (one warning says how many and
+#' where the first was), and a file whose lines end with a lone carriage
+#' return (classic Mac) reads as its lines.
 #'
 #' @param file The GCT file: its path (`~` is expanded, `"-"` reads the
 #'   standard input), a URL, a connection, a raw vector or text in memory

@@ -43,9 +43,12 @@ most, and shorter lines have \code{NA} in the columns they do not reach (an
 empty annotation field is an empty string, not \code{NA}).
 
 The file may be compressed (gzip, bzip2, xz or zstd, recognised by its
-content, not its name); a UTF-8 byte-order mark at its start is ignored,
-and a file whose lines end with a lone carriage return (classic Mac) reads
-as its lines. A file that does not exist or cannot be read is an error in
+content, not its name, though a file named as compressed that is cut short
+or damaged is an error); a UTF-8 byte-order mark at its start is ignored,
+UTF-16 text with its byte-order mark reads as its UTF-8, NUL bytes are
+dropped (one warning says how many and where the first was), and a file
+whose lines end with a lone carriage return (classic Mac) reads as its
+lines. A file that does not exist or cannot be read is an error in
 R's words.
 }
 \examples{

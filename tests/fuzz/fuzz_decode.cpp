@@ -2,8 +2,9 @@
 // control byte (bits 0-3: the source beneath gives at most 1 << bits bytes
 // a read; bits 4-7: the reads ask for at most 1 << (bits + 4) bytes), then
 // the bytes.  Whatever the bytes, a source never writes past what a read
-// asks for, stays at its end once there, passes plain text through as it
-// is, names the input in every failure, and gives back everything it holds;
+// asks for, stays at its end once there, passes plain text (without a
+// UTF-16 or UTF-32 mark) through as it is, names the input in every
+// failure, and gives back everything it holds;
 // read in pieces or whole, the same input gives the same failure and one
 // decoded text a beginning of the other.
 
@@ -68,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             (bytes.size() >= 6 && bytes.compare(0, 6, std::string("\xfd" "7zXZ\0", 6)) == 0) ||
             (bytes.size() >= 4 && bytes.compare(0, 4, "\x28\xb5\x2f\xfd") == 0) ||
             (bytes.size() >= 4 && (b[0] & 0xf0) == 0x50 && bytes.compare(1, 3, "\x2a\x4d\x18") == 0);
-        if (!compressed) FUZZ_CHECK(whole.bytes == bytes && whole.failure.empty());
+        // A UTF-16 or UTF-32 byte-order mark: decoded or refused.
+        bool encoded = bytes.compare(0, 2, "\xff\xfe") == 0 || bytes.compare(0, 2, "\xfe\xff") == 0 ||
+                       bytes.compare(0, 4, std::string("\0\0\xfe\xff", 4)) == 0;
+        if (!compressed && !encoded) FUZZ_CHECK(whole.bytes == bytes && whole.failure.empty());
       },
       &message);
   // Memory is the only reason to die, and the fuzzer does not take it away.

@@ -91,15 +91,12 @@ void readAll(LineStream *ls, const std::vector<std::string> &expected, uint8_t c
   }
 }
 
-int memoryFile = -1;
-std::string memoryFileName;
+fuzz::MemoryFile *file = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  memoryFile = memfd_create("linestream", 0);
-  if (memoryFile < 0) fuzz::finding("memfd_create", __FILE__, __LINE__);
-  memoryFileName = "/proc/self/fd/" + std::to_string(memoryFile);
+  file = new fuzz::MemoryFile("linestream");
   return 0;
 }
 
@@ -152,12 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     // File source.
-    FUZZ_CHECK(ftruncate(memoryFile, 0) == 0);
-    FUZZ_CHECK(pwrite(memoryFile, bytes.data(), bytes.size(), 0) ==
-               static_cast<ssize_t>(bytes.size()));
+    file->hold(bytes);
     std::vector<std::string> expected;
     for (const std::string &r : raw) expected.push_back(fileLine(r));
-    ls = ls_createFromFile(memoryFileName.c_str());
+    ls = ls_createFromFile(file->name());
     FUZZ_CHECK(ls != nullptr);
     readAll(ls, expected, control);
     ls_destroy_func(ls);

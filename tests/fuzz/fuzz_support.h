@@ -5,6 +5,9 @@
 #ifndef NORVELIO_FUZZ_SUPPORT_H
 #define NORVELIO_FUZZ_SUPPORT_H
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +94,26 @@ inline std::vector<std::string> elements(const Array *t) {
   for (int i = 0; i < t->count; i++) v.emplace_back(reinterpret_cast<char **>(t->data)[i]);
   return v;
 }
+
+// A file in memory that a target rewrites for each input, and its name.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const char *label) {
+    fd_ = memfd_create(label, 0);
+    if (fd_ < 0) finding("memfd_create", __FILE__, __LINE__);
+    name_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  // Makes the file hold exactly bytes.
+  void hold(const std::string &bytes) {
+    FUZZ_CHECK(ftruncate(fd_, 0) == 0);
+    FUZZ_CHECK(pwrite(fd_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
+  }
+  const char *name() const { return name_.c_str(); }
+
+ private:
+  int fd_;
+  std::string name_;
+};
 
 }  // namespace fuzz
 

@@ -110,10 +110,13 @@ test_that("the counters balance after reading, with annotations and a NUL byte",
                      charToRaw("b\t2\t2\t2\t2\t2\t2\ty"), as.raw(0), charToRaw("z\tw\n")))
   # The kernel's warning is an R warning; nothing is printed.
   expect_warning(msg <- capture.output(expect_balanced(x <- read_varnex_exprs(f)), type = "message"),
-                 "getLine: read a NULL character", class = "norvelIO_warning")
+                 sprintf("'%s': 1 NUL byte dropped, the first on line 3", f), fixed = TRUE,
+                 class = "norvelIO_warning")
   expect_identical(msg, character())
-  expect_identical(x$Annotation1, c("x", "y"))
-  expect_identical(ncol(x), 7L)
+  # The NUL goes and the rest of its line stays: "yz" and a second annotation.
+  expect_identical(x$Annotation1, c("x", "yz"))
+  expect_identical(x$Annotation2, c(NA, "w"))
+  expect_identical(ncol(x), 8L)
 })
 
 test_that("arguments are checked", {

@@ -15,7 +15,25 @@
 //          5? 2A 4D 18            message saying so
 // Anything else, an empty input and an input shorter than a magic number
 // included, passes through: the source gives exactly the raw bytes.  The
-// name of the input never decides.
+// name of the input decides only against a plain reading: a name ending in
+// .gz, .gzip, .bgz, .bz2, .xz, .zst or .zstd over bytes that are empty or
+// a beginning of that format's magic number fails as truncated, and over
+// bytes that are no magic number and hold a control character in their
+// first 512 (a damaged magic number) as corrupt; plain text under such a
+// name passes through.
+//
+// Over the decompressed bytes, a UTF-16 byte-order mark (FF FE, FE FF)
+// makes the text UTF-16, given as UTF-8 without its mark; a UTF-32 mark
+// (FF FE 00 00, 00 00 FE FF) fails the input:
+//   '<name>' is UTF-32 text, which norvelIO does not read: save it as
+//     UTF-8 (or UTF-16)
+//   '<name>' is corrupt: a lone surrogate (UTF-16LE)   (or UTF-16BE)
+//   '<name>' is corrupt: the text ends within a character (UTF-16LE)
+//
+// The first bytes are read at the first read (or the first call of
+// decodes()), not when the source is made, and only as many as may still
+// begin a magic number or a mark: a pipe's first short line is not held
+// back, and the wait for it happens where the reader looks up from reads.
 //
 // A decoder reads the compressed bytes from the source beneath in blocks of
 // kDecodeBlockSize into one buffer and decodes them straight into the
@@ -56,8 +74,7 @@ constexpr size_t kDecodeBlockSize = size_t(1) << 18;
 
 // The source that gives the decoded bytes of raw (or raw's bytes when they
 // are not compressed).  name is the input as the user gave it ("-" for
-// standard input), used only in messages.  Reads the first few bytes of raw
-// at once.
+// standard input), used in messages and in the check of names above.
 std::unique_ptr<ByteSource> decodeByContent(std::unique_ptr<ByteSource> raw, const char *name);
 
 }  // namespace norvelio

@@ -31,11 +31,15 @@ namespace norvelio {
 // A stream for the readers on the named file ("-": standard input), like
 // ls_createFromFile (null, with the warning, when it cannot be opened), and
 // more forgiving of what users' files hold: a compressed input (gzip,
-// bzip2, xz, zstd; decode.h) is decoded as it is read, a UTF-8 byte-order
-// mark at the start is dropped, and an input whose first line ends with a
-// lone carriage return (a classic Mac file) takes CR, LF and CR LF alike as
-// line ends.  A decoding failure is reported through die once the lines
-// before it have been handed out.
+// bzip2, xz, zstd; decode.h) is decoded as it is read, UTF-16 text with
+// its byte-order mark is read as UTF-8, a UTF-8 byte-order mark at the
+// start is dropped, NUL bytes are dropped (see above), and an input whose
+// first line ends with a lone carriage return (a classic Mac file) takes
+// CR, LF and CR LF alike as line ends.  A FIFO is opened without waiting
+// for its writer.  A decoding failure is reported through die once the
+// lines before it have been handed out; a line longer than any stream
+// hands out as "'<name>': line <k> is longer than <n> bytes, the longest
+// line norvelIO reads".
 LineStream *lsOpenInput(const char *fileName);
 
 // The same over the size bytes at data, a file's content held in memory:

@@ -306,6 +306,14 @@ void drain(FILE *fp) {
 
 constexpr size_t kCheckpointBytes = size_t(1) << 20;
 
+// A line longer than any stream hands out: a reader's stream says which
+// line of which input (a file of one endless line, a device).
+[[noreturn]] void tooLong(const Record *r) {
+  if (r->name.empty()) die("getLine: realloc");
+  die("'%s': line %lld is longer than %zu bytes, the longest line norvelIO reads", r->name.c_str(),
+      static_cast<long long>(r->ls.count) + 1, kLongestLine);
+}
+
 // A reader's stream takes the NUL bytes out of the n bytes just read at p,
 // before any line is looked for, so that a run of them costs no memory (a
 // read of /dev/zero stays where it is); returns how many bytes are left.
@@ -349,7 +357,7 @@ void refill(Record *r) {
     r->end = pending;
   }
   if (r->end + 1 >= r->capacity) {
-    if (r->capacity > kLongestLine) die("getLine: realloc");
+    if (r->capacity > kLongestLine) tooLong(r);
     size_t grownSize = r->capacity * 2;
     char *grown = static_cast<char *>(heapRealloc(r->block, grownSize));
     if (grown == nullptr) die("getLine: realloc");
