@@ -138,7 +138,7 @@ test_that("the exported functions print nothing: reports travel in conditions", 
     # suppressWarnings() silences.
     w <- tryCatch(read_gmt(nul), warning = identity)
     expect_s3_class(w, "norvelIO_warning")
-    expect_identical(conditionMessage(w), sprintf("reading '%s': getLine: read a NULL character", nul))
+    expect_identical(conditionMessage(w), sprintf("'%s': 1 NUL byte dropped, the first on line 1", nul))
     expect_silent(suppressWarnings(read_gmt(nul)))
   })
   expect_identical(printed, character())

@@ -66,8 +66,9 @@ expect_outcome <- function(reader, path, expected, console = NULL, warning = NUL
     expect_identical(got, expected, label = reader)
     # A kernel warning, once however often it came.
     if (!is.null(console)) {
-      expect_true(any(startsWith(warned, console)), label = reader)
-      warned <- warned[!startsWith(warned, console)]
+      said <- grepl(console, warned, fixed = TRUE)
+      expect_true(any(said), label = reader)
+      warned <- warned[!said]
     }
     expect_identical(warned, if (is.null(warning)) character() else warning, label = reader)
     expect_identical(printed, character(), label = reader)
@@ -243,11 +244,10 @@ test_that("a directory and an unwritable output are clean R errors", {
       expect_identical(err, sprintf("cannot open file '%s': Is a directory", dir), label = reader)
     }
     expect_error(write_gmt(sets, file.path(dir, "missing", "out.gmt")), sprintf(
-      "File '%s' cannot be created for writing: No such file or directory",
-      file.path(dir, "missing", "out.gmt")), fixed = TRUE)
-    expect_error(write_gmt(sets, dir),
-                 sprintf("File '%s' cannot be created for writing: Is a directory", dir),
-                 fixed = TRUE)
+      "cannot create file '%s': No such file or directory",
+      file.path(dir, "missing", "out.gmt")), fixed = TRUE, class = "norvelIO_write_error")
+    expect_error(write_gmt(sets, dir), sprintf("cannot create file '%s': Is a directory", dir),
+                 fixed = TRUE, class = "norvelIO_write_error")
   })
 })
 

@@ -203,13 +203,14 @@ test_that("only a whole field is a number: one warning per read counts the other
   expect_identical(m, expected)
   chunks <- list()
   warned <- character()
+  f <- write_bytes(content)
   withCallingHandlers(
-    read_gct_chunked(write_bytes(content), function(b) chunks[[length(chunks) + 1]] <<- b, chunk_rows = 1),
+    read_gct_chunked(f, function(b) chunks[[length(chunks) + 1]] <<- b, chunk_rows = 1),
     warning = function(w) {
       warned <<- c(warned, conditionMessage(w))
       invokeRestart("muffleWarning")
     })
-  expect_identical(warned, warning)
+  expect_identical(warned, sprintf("reading '%s': %s", f, warning))
   expect_identical(do.call(rbind, chunks), expected)
   # A value outside the selection is never looked at.
   expect_silent(x <- read_gct(text = content, rows = "g2"))
@@ -229,7 +230,7 @@ test_that("a file cut short in its last row is reported, not read as complete", 
       "1 row has fewer values than the 3 samples declared (a file cut short?); the values",
       "missing read as NA; the first, line 6 ('g3'), has %s"), if (held == 2) "2 values" else "1 value"))
   }
-  expect_gct_error(paste0(head, "g3\td"), feature_error(3, 2))
+  expect_gct_error(paste0(head, "g3\td"), rows_error(3, 2, line = 2), routine = feature_error(3, 2))
 })
 
 without_attr <- function(x, name) {
@@ -312,11 +313,12 @@ test_that("a dimension line's claim costs what the file holds", {
     list("1000000000\t1000000000\nN\tD\ta\n", TRUE,
          "Sample number differs from the specification in the 2nd line (1000000000), and sample names in the 3rd line (1)"),
     list(paste0("1000000000\t3\nN\tD\ta\tb\tc\n", strrep("g\td\t1\t2\t3\n", 1000)), TRUE,
-         feature_error(1000000000, 1000)),
-    list("2000000000\t1\nN\tD\ta\ng\td\t1\n", FALSE, feature_error(2000000000, 1)))
+         rows_error(1000000000, 1000)),
+    list("2000000000\t1\nN\tD\ta\ng\td\t1\n", FALSE, rows_error(2000000000, 1)))
   for (case in cases) {
     got <- lie(case[[1]], case[[2]])
-    expect_identical(got$err, case[[3]])
+    expect_true(startsWith(got$err, "reading '") && endsWith(got$err, paste0("': ", case[[3]])),
+                label = got$err)
     expect_lt(got$used, 200)
   }
 })
