@@ -67,14 +67,45 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
 
 namespace {
 
-// Orders the entries by decreasing value, equal values in their order:
-// a least-significant-digit radix sort (stable by its nature) of keys
-// whose unsigned order is the values' decreasing order.
-void sortDecreasing(const double *values, std::vector<int32_t> *order) {
+// Sorts the entries in order by their keys, entries of equal keys in the
+// order they had: a least-significant-digit radix sort (stable by its
+// nature), key and order permuted together.
+template <typename Key>
+void radixSort(std::vector<Key> *key, std::vector<int32_t> *order) {
   const size_t n = order->size();
   if (n < 2) return;
-  std::vector<uint64_t> key(n), keyTmp(n);
+  // Digits of 11 bits: their counts stay in the processor's first cache.
+  constexpr int kBits = 11;
+  constexpr Key kMask = (Key(1) << kBits) - 1;
+  std::vector<Key> keyTmp(n);
   std::vector<int32_t> tmp(n);
+  std::vector<size_t> count(size_t(1) << kBits);
+  for (int shift = 0; shift < static_cast<int>(8 * sizeof(Key)); shift += kBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (size_t i = 0; i < n; i++) count[((*key)[i] >> shift) & kMask]++;
+    // A digit all keys share moves nothing.
+    if (count[((*key)[0] >> shift) & kMask] == n) continue;
+    size_t at = 0;
+    for (size_t &c : count) {
+      size_t k = c;
+      c = at;
+      at += k;
+    }
+    for (size_t i = 0; i < n; i++) {
+      size_t to = count[((*key)[i] >> shift) & kMask]++;
+      keyTmp[to] = (*key)[i];
+      tmp[to] = (*order)[i];
+    }
+    key->swap(keyTmp);
+    order->swap(tmp);
+  }
+}
+
+// Orders the entries by decreasing value, equal values in their order,
+// through keys whose unsigned order is the values' decreasing order.
+void sortDecreasing(const double *values, std::vector<int32_t> *order) {
+  const size_t n = order->size();
+  std::vector<uint64_t> key(n);
   for (size_t i = 0; i < n; i++) {
     double v = values[(*order)[i]];
     if (v == 0) v = 0;  // -0 ranks with 0
@@ -83,29 +114,7 @@ void sortDecreasing(const double *values, std::vector<int32_t> *order) {
     u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);  // increasing order
     key[i] = ~u;
   }
-  // Digits of 11 bits: their counts stay in the processor's first cache.
-  constexpr int kBits = 11;
-  constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
-  std::vector<size_t> count(size_t(1) << kBits);
-  for (int shift = 0; shift < 64; shift += kBits) {
-    std::fill(count.begin(), count.end(), 0);
-    for (size_t i = 0; i < n; i++) count[(key[i] >> shift) & kMask]++;
-    // A digit all keys share moves nothing.
-    if (count[(key[0] >> shift) & kMask] == n) continue;
-    size_t at = 0;
-    for (size_t &c : count) {
-      size_t k = c;
-      c = at;
-      at += k;
-    }
-    for (size_t i = 0; i < n; i++) {
-      size_t to = count[(key[i] >> shift) & kMask]++;
-      keyTmp[to] = key[i];
-      tmp[to] = (*order)[i];
-    }
-    key.swap(keyTmp);
-    order->swap(tmp);
-  }
+  radixSort(&key, order);
 }
 
 }  // namespace
@@ -118,32 +127,15 @@ void sortDecreasing(const double *values, std::vector<int32_t> *order) {
 std::vector<int32_t> RnkReader::firstOfEachName() const {
   const size_t n = values_.size();
   std::vector<int32_t> first(n);
-  std::vector<uint32_t> hash(n), hashTmp(n);
-  std::vector<int32_t> order(n), tmp(n);
+  std::vector<uint32_t> hash(n);
+  std::vector<int32_t> order(n);
   for (size_t k = 0; k < n; k++) {
     Span t = entryName(static_cast<int32_t>(k));
     hash[k] = static_cast<uint32_t>(hashText(t.text, t.length) >> 32);
     order[k] = static_cast<int32_t>(k);
     first[k] = static_cast<int32_t>(k);
   }
-  std::vector<size_t> count(2048);
-  for (int shift = 0; shift < 32 && n > 1; shift += 11) {
-    std::fill(count.begin(), count.end(), 0);
-    for (size_t i = 0; i < n; i++) count[(hash[i] >> shift) & 2047]++;
-    size_t at = 0;
-    for (size_t &c : count) {
-      size_t k = c;
-      c = at;
-      at += k;
-    }
-    for (size_t i = 0; i < n; i++) {
-      size_t to = count[(hash[i] >> shift) & 2047]++;
-      hashTmp[to] = hash[i];
-      tmp[to] = order[i];
-    }
-    hash.swap(hashTmp);
-    order.swap(tmp);
-  }
+  radixSort(&hash, &order);
   std::vector<int32_t> distinct;  // of the current run: the first entry of each name
   for (size_t a = 0; a < n;) {
     size_t b = a + 1;

@@ -9,30 +9,18 @@
 
 #include "formats/cls.h"
 #include "fuzz_support.h"
+#include "../kernel/formats_support.h"
 
 namespace {
 
 constexpr double kMissing = -1.25e-300;
 
-// Lines of the input, each cut at its first NUL as the line source cuts
-// it; false when the reader refused them.
+// Lines of the input as the readers' line source hands them on; false
+// when the reader refused them.
 bool readAll(norvelio::ClsReader &cls, const std::string &text) {
-  try {
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      line.resize(strlen(line.c_str()));
-      cls.line(line.c_str(), line.size());
-      at = end + 1;
-    }
-    cls.finish();
-  } catch (const norvelio::FormatError &e) {
-    FUZZ_CHECK(strncmp(e.what(), "line ", 5) == 0);
-    return false;
-  }
-  return true;
+  std::string fault = feed(cls, text, true);
+  FUZZ_CHECK(fault.empty() || fault.compare(0, 5, "line ") == 0);
+  return fault.empty();
 }
 
 bool same(double a, double b) { return memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }

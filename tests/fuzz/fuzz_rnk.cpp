@@ -11,26 +11,16 @@
 
 #include "formats/rnk.h"
 #include "fuzz_support.h"
+#include "../kernel/formats_support.h"
 
 namespace {
 
+// Lines of the input as the readers' line source hands them on; false
+// when the reader refused them.
 bool readAll(norvelio::RnkReader &rnk, const std::string &text) {
-  try {
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      line.resize(strlen(line.c_str()));
-      rnk.line(line.c_str(), line.size());
-      at = end + 1;
-    }
-    rnk.finish();
-  } catch (const norvelio::FormatError &e) {
-    FUZZ_CHECK(strncmp(e.what(), "line ", 5) == 0);
-    return false;
-  }
-  return true;
+  std::string fault = feed(rnk, text, true);
+  FUZZ_CHECK(fault.empty() || fault.compare(0, 5, "line ") == 0);
+  return fault.empty();
 }
 
 }  // namespace
