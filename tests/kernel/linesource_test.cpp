@@ -280,7 +280,15 @@ TEST_F(LineSourceTest, BytesInMemoryReadAsTheFile) {
     TempFile file(bytes);
     for (Road road : kRoads) {
       std::string expected = trace(file.path(), 5, road, true);
-      EXPECT_EQ(trace(norvelio::lsOpenBytes(bytes.data(), bytes.size(), "in memory"), 5, road), expected)
+      // A warning names the input: the file, or the name the bytes were given.
+      auto named = [&](const std::string &name) {
+        std::string text = expected;
+        for (size_t at; (at = text.find(file.path())) != std::string::npos;)
+          text.replace(at, std::string(file.path()).size(), name);
+        return text;
+      };
+      EXPECT_EQ(trace(norvelio::lsOpenBytes(bytes.data(), bytes.size(), "in memory"), 5, road),
+                named("in memory"))
           << testing::PrintToString(bytes.substr(0, 20));
       // The same bytes in pieces (as a connection gives them, in blocks),
       // empty pieces included, cut at every few bytes.
@@ -288,7 +296,7 @@ TEST_F(LineSourceTest, BytesInMemoryReadAsTheFile) {
         std::vector<norvelio::ByteSpan> spans{{bytes.data(), 0}};
         for (size_t at = 0; at < bytes.size(); at += piece)
           spans.push_back({bytes.data() + at, std::min(piece, bytes.size() - at)});
-        EXPECT_EQ(trace(norvelio::lsOpenBytes(spans, "in pieces"), 5, road), expected)
+        EXPECT_EQ(trace(norvelio::lsOpenBytes(spans, "in pieces"), 5, road), named("in pieces"))
             << testing::PrintToString(bytes.substr(0, 20)) << ", pieces of " << piece;
       }
     }

@@ -66,13 +66,13 @@ TEST(Rnk, HeaderByArgument) {
 TEST(Rnk, PolicyCountsEachCaseWithItsFirstLine) {
   RnkReader r = reader();
   ASSERT_EQ(feed(r, "a\t1\n\t5\nb\tNA\nc\t\nd\tnan\ne\t1,5\nf\tinf\ng\t-Infinity\na\t7\nh\t0x10\n"), "");
-  EXPECT_EQ(ranked(r), (Ranked{{"f", INFINITY}, {"h", 16}, {"a", 1}, {"g", -INFINITY}}));
+  EXPECT_EQ(ranked(r), (Ranked{{"f", INFINITY}, {"a", 1}, {"g", -INFINITY}}));
   EXPECT_EQ(r.emptyNames.count, 1);
   EXPECT_EQ(r.emptyNames.line, 2);
   EXPECT_EQ(r.missing.count, 3);
   EXPECT_EQ(r.missing.line, 3);
   EXPECT_EQ(r.missing.text, "b");
-  EXPECT_EQ(r.notNumbers.count, 1);
+  EXPECT_EQ(r.notNumbers.count, 2);  // "1,5" and the hexadecimal "0x10"
   EXPECT_EQ(r.notNumbers.text, "1,5");
   EXPECT_EQ(r.infinite.count, 2);
   EXPECT_EQ(r.duplicates.count, 1);
@@ -80,7 +80,7 @@ TEST(Rnk, PolicyCountsEachCaseWithItsFirstLine) {
   EXPECT_EQ(r.report(),
             "1 line without a gene name dropped (first: line 2, metric '5'); "
             "3 missing metrics dropped (first: line 3, gene 'b'); "
-            "1 metric not a number, read as NA and dropped (first: line 6, text '1,5'); "
+            "2 metrics not numbers, read as NA and dropped (first: line 6, text '1,5'); "
             "1 line repeats a gene, the first kept (first: line 9, gene 'a'); "
             "2 infinite metrics kept (first: line 7, gene 'f')");
 }
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"1.5.2", FieldValue::kNotNumber, 0},
                       NumberCase{"--1", FieldValue::kNotNumber, 0},
                       NumberCase{"1 2", FieldValue::kNotNumber, 0},
-                      NumberCase{"\n1", FieldValue::kNotNumber, 0},
+                      NumberCase{"\n1", FieldValue::kNumber, 1},
                       NumberCase{"na", FieldValue::kMissing, 0},
                       NumberCase{"e5", FieldValue::kNotNumber, 0}));
 
