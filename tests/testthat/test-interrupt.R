@@ -113,11 +113,13 @@ test_that("an error early in the input returns without reading the rest", {
   # The writer would go on for 20 s; the reader stops at the faulty line.
   fifo <- stalled_fifo("Probe Set ID\tGene Symbol\tGene Title\np1\tS1\n")
   r <- timed(read_chip(fifo))
-  expect_identical(r$message, "Line 2 has 2 columns, while the first line has 3. Exist")
+  expect_identical(r$message, sprintf("reading '%s': Line 2 has 2 columns, while the first line has 3. Exist",
+                                      fifo))
   expect_lt(r$seconds, slack)
   fifo <- stalled_fifo("#1.2\nx\n")
   r <- timed(read_gct(fifo))
-  expect_identical(r$message, "The second line of GCT does not have two elements separated by tab")
+  expect_identical(r$message, sprintf("reading '%s': The second line of GCT does not have two elements separated by tab",
+                                      fifo))
   expect_lt(r$seconds, slack)
 })
 
@@ -129,9 +131,9 @@ test_that("a stalled pipe on standard input obeys the time limit", {
                "r <- tryCatch(norvelIO::read_gct('-'), error = conditionMessage)",
                sprintf("writeLines(r, %s)", deparse(out))), script)
   rscript <- shQuote(file.path(R.home("bin"), "Rscript"))
-  # The pipe's writer sleeps 15 s after its first line; the child is not
-  # waited for, its answer is.
-  system(sprintf("(printf 'x\\ty\\n'; sleep 15) | env %s %s %s", paste(child_r_env(), collapse = " "),
+  # The pipe's writer sleeps 15 s after a first line that asks for more;
+  # the child is not waited for, its answer is.
+  system(sprintf("(printf '#1.2\\n'; sleep 15) | env %s %s %s", paste(child_r_env(), collapse = " "),
                  rscript, shQuote(script)), wait = FALSE)
   started <- proc.time()[["elapsed"]]
   while (!file.exists(out) && proc.time()[["elapsed"]] - started < 12) Sys.sleep(0.1)

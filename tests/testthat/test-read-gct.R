@@ -298,9 +298,11 @@ test_that("a dimension line's claim costs what the file holds", {
     con <- if (gz) gzfile(f, "wb") else file(f, "wb")
     writeLines(content, con, sep = "")
     close(con)
-    invisible(gc(reset = TRUE))
+    # MB of cons cells and vector cells the read needed beyond what lives
+    # already.
+    before <- sum(gc(reset = TRUE)[, "used"] * c(56, 8)) / 2^20
     err <- tryCatch(read_gct(f), error = conditionMessage)
-    used <- sum(gc()[, "max used"] * c(56, 8)) / 2^20  # MB: cons cells and vector cells
+    used <- sum(gc()[, "max used"] * c(56, 8)) / 2^20 - before
     unlink(f)
     list(err = err, used = used)
   }
