@@ -29,6 +29,15 @@ tab <- read_varnex_exprs(example("example_varnex.txt"))
 cat("\n== read_varnex_exprs(example_varnex.txt):", nrow(tab), "features,",
     ncol(tab), "columns\n")
 print(head(tab, 3))
+pathways <- read_gmt(example("example.gmt"), as = "list")
+cat("\n== read_gmt(example.gmt, as = \"list\"): the named list fgsea and GSVA take\n")
+str(head(pathways, 2))
+classes <- read_cls(example("example.cls"))
+cat("\n== read_cls(example.cls):", length(classes), "samples in the classes",
+    paste(levels(classes), collapse = ", "), "\n")
+stats <- read_rnk(example("example.rnk"))
+cat("\n== read_rnk(example.rnk):", length(stats), "genes, highest first\n")
+print(head(stats, 4))
 
 # The set-up builds the package with its vignette: it must be installed.
 found <- vignette(package = "norvelIO")$results
