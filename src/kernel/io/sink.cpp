@@ -388,6 +388,18 @@ Sink::Sink(const char *target, const char *kind) : target_(target), kind_(kind) 
   at_ = begin_;
   end_ = begin_ + kBlockSize;
 
+  // A constructor that throws runs no destructor: the block is freed here
+  // when the encoder cannot be made (no memory, no zstd in this build).
+  try {
+    makeEncoder(target);
+  } catch (...) {
+    free(begin_);
+    begin_ = nullptr;
+    throw;
+  }
+}
+
+void Sink::makeEncoder(const char *target) {
   switch (compressionForName(target)) {
     case Compression::kNone:
       break;

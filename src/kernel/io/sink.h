@@ -108,6 +108,8 @@ class Sink {
   void spill();
   void discard() noexcept;
   [[noreturn]] void failWrite(const char *reason);
+  // The encoder the target's name asks for (none for plain text).
+  void makeEncoder(const char *target);
 
   friend class Encoder;
   void writeOut(const char *p, size_t n);
