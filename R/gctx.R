@@ -54,8 +54,10 @@ h5_open <- function(expr) {
 # closed where it was opened, but an interrupt can come between an open and
 # the on.exit that closes it; an object left open keeps the file open in
 # HDF5, and a later create of the same path then fails.  Only objects of
-# this file are closed: other files open in the session are not ours.
-gctx_close <- function(fid) {
+# this file are closed: other files open in the session are not ours.  The
+# closing is held from interrupts and time limits: cut short, it would leave
+# the file open itself.
+gctx_close <- function(fid) suspendInterrupts({
   name <- tryCatch(rhdf5::H5Fget_name(fid), error = function(e) NULL)
   if (!is.null(name)) {
     for (h in rhdf5::h5validObjects()) {
@@ -69,7 +71,7 @@ gctx_close <- function(fid) {
     }
   }
   rhdf5::H5Fclose(fid)
-}
+})
 
 # Runs expr; an HDF5 error from it becomes an error naming the file and the
 # object being read.

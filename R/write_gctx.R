@@ -246,11 +246,13 @@ gctx_commit <- function(w) {
 
 gctx_abandon <- function(w) {
   if (is.null(w)) return(invisible())
-  if (isTRUE(w$open)) {
-    w$open <- FALSE
-    try(gctx_close(w$fid), silent = TRUE)
-  }
-  if (!isTRUE(w$done) && !is.null(w$tmp)) unlink(w$tmp)
+  suspendInterrupts({
+    if (isTRUE(w$open)) {
+      w$open <- FALSE
+      try(gctx_close(w$fid), silent = TRUE)
+    }
+    if (!isTRUE(w$done) && !is.null(w$tmp)) unlink(w$tmp)
+  })
 }
 
 # Runs one step of a write; an HDF5 error (a full disk, a quota) becomes an
