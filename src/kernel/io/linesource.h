@@ -3,7 +3,8 @@
 // Internal to the module (not exported, not in the public headers).
 //
 // A file or pipe stream reads its input in large blocks from a ByteSource
-// (bytesource.h) and finds the lines in the block itself; ls_nextLine and
+// (bytesource.h) and finds the lines in the block itself (the line finder,
+// linefinder.h, whose unit also holds the calls below); ls_nextLine and
 // the calls below take their lines from that one place, so a stream may be
 // read with either, and its count, status and end stay true.  The calls
 // below hand each line out in place, without the copy into the stream's

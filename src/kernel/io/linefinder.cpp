@@ -1,0 +1,609 @@
+// The line finder: a block stream's bytes come from its ByteSource into
+// one block, where its lines are found and handed out in place, and the
+// readers' calls (linesource.h) over it.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bytesource.h"
+#include "decode.h"
+#include "diagnostics/allocseam.h"
+#include "linefinder.h"
+#include "linesource.h"
+#include "memorysource.h"
+#include "norvelIO/alloc.h"
+#include "norvelIO/linestream.h"
+#include "norvelIO/log.h"
+
+namespace norvelio {
+namespace linefinder {
+namespace {
+
+// A file, pipe or device read in blocks; a terminal is read a line at a
+// time, so that each line is handed out as soon as it is typed.  Anything
+// but a regular file may keep a read waiting without end (a stalled pipe,
+// a FIFO without a writer): it is read only once poll says it has bytes,
+// and while it waits the thread's checkpoint runs every 50 ms.
+class FileBytes final : public ByteSource {
+ public:
+  explicit FileBytes(FILE *fp) : fp_(fp), fd_(fileno(fp)), terminal_(isatty(fd_) != 0) {
+    struct stat st;
+    waits_ = !terminal_ && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode));
+  }
+
+  size_t read(char *buffer, size_t capacity) override {
+    if (failure_[0] != '\0') return 0;
+    if (terminal_) return readTerminal(buffer, capacity);
+    for (;;) {
+      if (waits_ && !readable()) continue;
+      ssize_t got = ::read(fd_, buffer, capacity);
+      if (got >= 0) {
+        consumed_ += static_cast<size_t>(got);
+        return static_cast<size_t>(got);
+      }
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+        readCheckpoint();
+        continue;
+      }
+      // A failed read is never taken for the end of a short file.
+      snprintf(failure_, sizeof failure_, "getLine: read error: %s", strerror(errno));
+      return 0;
+    }
+  }
+  const char *failure() const override { return failure_[0] != '\0' ? failure_ : nullptr; }
+  unsigned long long consumed() const override { return consumed_; }
+
+ private:
+  static constexpr int kWaitMilliseconds = 50;
+
+  // False when 50 ms went by (or a signal came) without a byte to read.
+  bool readable() {
+    struct pollfd p = {fd_, POLLIN, 0};
+    int ready = poll(&p, 1, kWaitMilliseconds);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;  // read() reports a failure
+    readCheckpoint();
+    return false;
+  }
+
+  size_t readTerminal(char *buffer, size_t capacity) {
+    size_t got = 0;
+    int c;
+    while (got < capacity && (c = getc(fp_)) != EOF) {
+      buffer[got++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (got < capacity && ferror(fp_))
+      snprintf(failure_, sizeof failure_, "getLine: read error: %s", strerror(errno != 0 ? errno : EIO));
+    consumed_ += got;
+    return got;
+  }
+
+  FILE *fp_;
+  int fd_;
+  bool terminal_;
+  bool waits_;
+  unsigned long long consumed_ = 0;
+  char failure_[256] = "";
+};
+
+bool readsBlocks(const LineStream *ls) {
+  return ls->nextLine == nextLineFile || ls->nextLine == nextLinePipe ||
+         ls->nextLine == nextLineMemory;
+}
+
+}  // namespace
+
+LineStream *newRecord() {
+  qlx_allocCnt++;
+  void *memory = qlx_mallocs(sizeof(Record));
+  Record *r = new (memory) Record;
+  LineStream *ls = &r->ls;
+  ls->fp = nullptr;
+  ls->line = nullptr;
+  ls->lineSize = 0;
+  ls->wordIter = nullptr;
+  ls->count = 0;
+  ls->status = 0;
+  ls->nextLine = nullptr;
+  ls->bufferString = nullptr;
+  ls->bufferLine = nullptr;
+  ls->back = 0;
+  return ls;
+}
+
+void freeRecord(LineStream *ls) {
+  Record *r = recordOf(ls);
+  r->~Record();
+  free(r);
+  qlx_allocCnt--;
+}
+
+void releaseLine(LineStream *ls) {
+  if (ls->line != nullptr) {
+    free(ls->line);
+    qlx_allocCnt--;
+    ls->line = nullptr;
+  }
+}
+
+void releaseBlocks(Record *r) {
+  if (r->block != nullptr) {
+    free(r->block);
+    qlx_allocCnt--;
+    r->block = nullptr;
+  }
+  if (r->source) r->consumed = r->source->consumed();
+  r->source.reset();
+  r->begin = r->end = 0;
+}
+
+void closeFile(LineStream *ls) {
+  if (ls->fp == stdin)
+    clearerr(stdin);
+  else
+    fclose(ls->fp);
+  ls->fp = nullptr;
+}
+
+void closePipe(LineStream *ls) {
+  ls->status = pclose(ls->fp);
+  ls->fp = nullptr;
+}
+
+namespace {
+
+// The input is exhausted: every buffer is released and the file or pipe
+// closed, after the source (whose worker may be reading the file) is gone.
+void finish(LineStream *ls) {
+  releaseBlocks(recordOf(ls));
+  if (ls->fp != nullptr) {
+    if (ls->nextLine == nextLinePipe)
+      closePipe(ls);
+    else
+      closeFile(ls);
+  }
+  releaseLine(ls);
+}
+
+}  // namespace
+
+FILE *openForReading(const char *fileName) {
+  struct stat named;
+  if (stat(fileName, &named) == 0 && S_ISFIFO(named.st_mode)) {
+    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE *fp = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "r") : nullptr;
+    if (fp == nullptr) {
+      int error = errno;
+      close(fd);
+      errno = error;
+    }
+    return fp;
+  }
+  FILE *fp = fopen(fileName, "r");
+  struct stat st;
+  if (fp != nullptr && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fclose(fp);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return fp;
+}
+
+namespace {
+
+constexpr size_t kCheckpointBytes = size_t(1) << 20;
+
+// A line longer than any stream hands out: a reader's stream says which
+// line of which input (a file of one endless line, a device).
+[[noreturn]] void tooLong(const Record *r) {
+  if (r->name.empty()) die("getLine: realloc");
+  die("'%s': line %lld is longer than %zu bytes, the longest line norvelIO reads", r->name.c_str(),
+      static_cast<long long>(r->ls.count) + 1, kLongestLine);
+}
+
+// A reader's stream takes the NUL bytes out of the n bytes just read at p,
+// before any line is looked for, so that a run of them costs no memory (a
+// read of /dev/zero stays where it is); returns how many bytes are left.
+// The line of the first is counted from the lines before it.
+size_t dropNulBytes(Record *r, char *p, size_t n) {
+  char *to = static_cast<char *>(memchr(p, '\0', n));
+  if (to == nullptr) return n;
+  if (r->nuls == 0) {
+    const char *from = r->block + r->begin;
+    bool anyBreak = r->lineEnds == LineEnds::kAnyBreak;
+    if (r->lineEnds == LineEnds::kUndecided) {  // the first line end before the NUL decides
+      const char *q = from;
+      while (q < to && *q != '\n' && *q != '\r') q++;
+      anyBreak = q + 1 < to && *q == '\r' && q[1] != '\n';
+    }
+    long long line = static_cast<long long>(r->ls.count) + 1;
+    for (const char *q = from; q < to; q++)
+      if (*q == '\n' || (anyBreak && *q == '\r' && q + 1 < to && q[1] != '\n')) line++;
+    r->firstNulLine = line;
+  }
+  const char *end = p + n;
+  for (const char *from = to; from < end; from++)
+    if (*from != '\0') *to++ = *from;
+  size_t kept = static_cast<size_t>(to - p);
+  r->nuls += n - kept;
+  return kept;
+}
+
+// Makes room after the unfinished line [begin, end): the line moves to the
+// start of the block, which doubles when the line already fills it.  Then
+// reads as much as fits.
+void refill(Record *r) {
+  if (r->block == nullptr) {
+    qlx_allocCnt++;
+    r->block = static_cast<char *>(qlx_mallocs(r->capacity));
+  }
+  size_t pending = r->end - r->begin;
+  if (r->begin > 0) {
+    memmove(r->block, r->block + r->begin, pending);
+    r->begin = 0;
+    r->end = pending;
+  }
+  if (r->end + 1 >= r->capacity) {
+    if (r->capacity > kLongestLine) tooLong(r);
+    size_t grownSize = r->capacity * 2;
+    char *grown = static_cast<char *>(heapRealloc(r->block, grownSize));
+    if (grown == nullptr) die("getLine: realloc");
+    r->block = grown;
+    r->capacity = grownSize;
+  }
+  size_t got = r->source->read(r->block + r->end, r->capacity - 1 - r->end);
+  if (got == 0) r->drained = true;
+  r->end += r->dropNuls ? dropNulBytes(r, r->block + r->end, got) : got;
+  // A line without end (a device, a file of one huge line) comes in
+  // through here alone: the thread looks up from it every megabyte.
+  r->sinceCheckpoint += got;
+  if (r->sinceCheckpoint >= kCheckpointBytes) {
+    r->sinceCheckpoint = 0;
+    readCheckpoint();
+  }
+}
+
+// The line of n bytes at start, whose last ending bytes are its line end:
+// those are cut off (a NUL written in their place).  Every NUL byte of the
+// line is reported (a reader's stream has none left).
+Line cut(char *start, size_t n, size_t ending) {
+  if (n > kLongestLine) die("getLine: realloc");
+  Line line;
+  line.start = start;
+  line.raw = n;
+  line.kept = n - ending;
+  line.text = line.kept;
+  char *nul = static_cast<char *>(memchr(start, '\0', n));
+  if (nul != nullptr) {
+    if (static_cast<size_t>(nul - start) < line.text) line.text = static_cast<size_t>(nul - start);
+    for (char *p = nul; p != nullptr;
+         p = static_cast<char *>(memchr(p + 1, '\0', static_cast<size_t>(start + n - p - 1))))
+      warn("getLine: read a NULL character");
+  }
+  start[line.kept] = '\0';
+  return line;
+}
+
+// The start of a reader's input, once enough of it is in the block: a
+// byte-order mark is dropped and the line ends are decided.  False while
+// more bytes are needed.
+bool settleStart(Record *r) {
+  char *start = r->block + r->begin;
+  size_t pending = r->end - r->begin;
+  if (r->dropMark) {
+    static const char kMark[] = "\xEF\xBB\xBF";
+    if (pending < 3 && !r->drained && memcmp(start, kMark, pending) == 0) return false;
+    if (pending >= 3 && memcmp(start, kMark, 3) == 0) {
+      r->begin += 3;
+      start += 3;
+      pending -= 3;
+    }
+    r->dropMark = false;
+  }
+  if (r->lineEnds == LineEnds::kUndecided) {
+    size_t i = r->searched;
+    while (i < pending && start[i] != '\n' && start[i] != '\r') i++;
+    if (i == pending || (start[i] == '\r' && i + 1 == pending)) {
+      r->searched = i;
+      if (!r->drained) return false;
+    }
+    bool loneCr = i < pending && start[i] == '\r' && (i + 1 == pending || start[i + 1] != '\n');
+    r->lineEnds = loneCr ? LineEnds::kAnyBreak : LineEnds::kNewline;
+  }
+  return true;
+}
+
+// The next complete line already in the block.
+bool takeBuffered(Record *r, Line *line) {
+  if (r->block == nullptr) return false;
+  if ((r->dropMark || r->lineEnds == LineEnds::kUndecided) && !settleStart(r)) return false;
+  char *start = r->block + r->begin;
+  size_t pending = r->end - r->begin;
+  if (pending == 0) return false;
+  char *newline = static_cast<char *>(memchr(start + r->searched, '\n', pending - r->searched));
+  if (r->lineEnds == LineEnds::kNewline) {
+    if (newline == nullptr) {
+      r->searched = pending;
+      return false;
+    }
+    size_t n = static_cast<size_t>(newline - start) + 1;
+    r->begin += n;
+    r->searched = 0;
+    *line = cut(start, n, n >= 2 && start[n - 2] == '\r' ? 2 : 1);
+    return true;
+  }
+  // Any break: the first CR or LF ends the line, a LF right after a CR
+  // going with it.
+  size_t before = newline != nullptr ? static_cast<size_t>(newline - start) : pending;
+  char *cr = static_cast<char *>(memchr(start + r->searched, '\r', before - r->searched));
+  if (cr == nullptr && newline == nullptr) {
+    r->searched = pending;
+    return false;
+  }
+  size_t n, ending;
+  if (cr == nullptr) {
+    n = before + 1;
+    ending = 1;
+  } else {
+    size_t at = static_cast<size_t>(cr - start);
+    if (at + 1 == pending && !r->drained) {  // its LF may follow
+      r->searched = at;
+      return false;
+    }
+    bool pair = at + 1 < pending && start[at + 1] == '\n';
+    ending = pair ? 2 : 1;
+    n = at + ending;
+  }
+  r->begin += n;
+  r->searched = 0;
+  *line = cut(start, n, ending);
+  return true;
+}
+
+}  // namespace
+
+bool takeLine(LineStream *ls, Line *line) {
+  Record *r = recordOf(ls);
+  if (!inputOpen(ls)) return false;
+  for (;;) {
+    if (takeBuffered(r, line)) return true;
+    if (r->drained) {
+      if (const char *failure = r->source->failure()) die("%s", failure);
+      if (r->block != nullptr && (r->dropMark || r->lineEnds == LineEnds::kUndecided)) settleStart(r);
+      size_t pending = r->end - r->begin;
+      if (pending == 0) {
+        finish(ls);
+        // Said after the stream is closed: the warning may end the call.
+        if (r->nuls > 0) {
+          r->dropNuls = false;
+          warn("'%s': %llu NUL byte%s dropped, the first on line %lld", r->name.c_str(), r->nuls,
+               r->nuls == 1 ? "" : "s", r->firstNulLine);
+          r->nuls = 0;
+        }
+        return false;
+      }
+      // A last line without a line end keeps every byte.
+      char *start = r->block + r->begin;
+      r->begin = r->end;
+      r->searched = 0;
+      *line = cut(start, pending, r->cutLastCr && start[pending - 1] == '\r' ? 1 : 0);
+      return true;
+    }
+    refill(r);
+  }
+}
+
+namespace {
+
+char *nextLineBlocks(LineStream *ls) {
+  Line line;
+  if (!takeLine(ls, &line)) return nullptr;
+  fitLineBuffer(&ls->line, &ls->lineSize, line.raw);
+  memcpy(ls->line, line.start, line.kept + 1);
+  ls->count++;
+  return ls->line;
+}
+
+}  // namespace
+
+char *nextLineFile(LineStream *ls) {
+  if (ls == nullptr) die("nextLineFile: NULL LineStream");
+  return nextLineBlocks(ls);
+}
+
+char *nextLinePipe(LineStream *ls) {
+  if (ls == nullptr) die("nextLinePipe: NULL LineStream");
+  return nextLineBlocks(ls);
+}
+
+char *nextLineMemory(LineStream *ls) {
+  if (ls == nullptr) die("nextLineMemory: NULL LineStream");
+  return nextLineBlocks(ls);
+}
+
+LineStream *blockStream(LineStream *ls, FILE *fp, char *(*nextLine)(LineStream *)) {
+  Record *r = recordOf(ls);
+  ls->fp = fp;
+  ls->nextLine = nextLine;
+  try {
+    r->source.reset(new FileBytes(fp));
+  } catch (...) {
+    freeRecord(ls);
+    throw;
+  }
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) r->inputSize = st.st_size;
+  return ls;
+}
+
+}  // namespace linefinder
+
+using namespace linefinder;
+
+/* --- The readers' calls -------------------------------------------------- */
+
+char *lsNext(LineStream *ls, size_t *length) {
+  if (ls != nullptr && ls->bufferString == nullptr && readsBlocks(ls)) {
+    Line line;
+    if (!takeLine(ls, &line)) {
+      *length = 0;
+      return nullptr;
+    }
+    ls->count++;
+    *length = line.text;
+    return line.start;
+  }
+  char *line = ls_nextLine(ls);
+  *length = line != nullptr ? strlen(line) : 0;
+  return line;
+}
+
+char *lsNextBuffered(LineStream *ls, size_t *length) {
+  *length = 0;
+  if (ls == nullptr || ls->bufferString != nullptr || !readsBlocks(ls) || !inputOpen(ls))
+    return nullptr;
+  Line line;
+  if (!takeBuffered(recordOf(ls), &line)) return nullptr;
+  ls->count++;
+  *length = line.text;
+  return line.start;
+}
+
+LineStream *lsOpenInput(const char *fileName) {
+  LineStream *ls = ls_createFromFile(fileName);
+  if (ls == nullptr) return nullptr;
+  Record *r = recordOf(ls);
+  r->dropMark = true;
+  r->dropNuls = true;
+  r->lineEnds = LineEnds::kUndecided;
+  try {
+    r->name = fileName;
+    r->source = decodeByContent(std::move(r->source), fileName);
+  } catch (...) {
+    lsClose(ls);
+    throw;
+  }
+  return ls;
+}
+
+void lsClose(LineStream *ls) {
+  if (ls == nullptr) return;
+  if (readsBlocks(ls) && ls->fp != nullptr) {
+    releaseBlocks(recordOf(ls));
+    if (ls->nextLine == nextLinePipe)
+      closePipe(ls);
+    else
+      closeFile(ls);
+  }
+  ls_destroy_func(ls);
+}
+
+namespace {
+
+// A readers' stream over the bytes of the spans, taken as they are.
+LineStream *memoryStream(std::vector<ByteSpan> spans) {
+  long long size = 0;
+  for (const ByteSpan &s : spans) {
+    if (s.data == nullptr && s.size > 0) die("lsOpenBytes: no bytes given");
+    size += static_cast<long long>(s.size);
+  }
+  LineStream *ls = newRecord();
+  Record *r = recordOf(ls);
+  ls->nextLine = nextLineMemory;
+  r->dropMark = true;
+  r->dropNuls = true;
+  r->lineEnds = LineEnds::kUndecided;
+  r->inputSize = size;
+  try {
+    r->source.reset(new MemoryBytes(std::move(spans)));
+  } catch (...) {
+    freeRecord(ls);
+    throw;
+  }
+  return ls;
+}
+
+}  // namespace
+
+LineStream *lsOpenBytes(const char *data, size_t size, const char *name) {
+  return lsOpenBytes(std::vector<ByteSpan>{{data, size}}, name);
+}
+
+LineStream *lsOpenBytes(std::vector<ByteSpan> spans, const char *name) {
+  LineStream *ls = memoryStream(std::move(spans));
+  Record *r = recordOf(ls);
+  try {
+    r->name = name;
+    r->source = decodeByContent(std::move(r->source), name);
+  } catch (...) {
+    ls_destroy_func(ls);
+    throw;
+  }
+  return ls;
+}
+
+LineStream *lsOpenText(const char *text, size_t length) {
+  if (text == nullptr) die("ls_createFromBuffer: NULL buffer");
+  LineStream *ls = memoryStream(std::vector<ByteSpan>{{text, length}});
+  recordOf(ls)->cutLastCr = true;
+  recordOf(ls)->name = "text";
+  return ls;
+}
+
+namespace {
+thread_local ReadCheckpoint checkpointHook = nullptr;
+thread_local void *checkpointData = nullptr;
+}  // namespace
+
+ReadCheckpointScope::ReadCheckpointScope(ReadCheckpoint hook, void *data)
+    : hook_(checkpointHook), data_(checkpointData) {
+  checkpointHook = hook;
+  checkpointData = data;
+}
+
+ReadCheckpointScope::~ReadCheckpointScope() {
+  checkpointHook = hook_;
+  checkpointData = data_;
+}
+
+void readCheckpoint() {
+  if (checkpointHook != nullptr) checkpointHook(checkpointData);
+}
+
+unsigned long long lsBytesRead(const LineStream *ls) {
+  if (ls == nullptr) return 0;
+  const Record *r = recordOf(ls);
+  return r->source ? r->source->consumed() : r->consumed;
+}
+
+long long lsInputSize(const LineStream *ls) { return ls == nullptr ? -1 : recordOf(ls)->inputSize; }
+
+long long lsTextSize(const LineStream *ls) {
+  if (ls == nullptr) return -1;
+  const Record *r = recordOf(ls);
+  // Only a regular file has a size; asking the source first would make it
+  // look at the input's first bytes before the reader reads.
+  if (r->inputSize < 0) return -1;
+  return r->source && r->source->decodes() ? -1 : r->inputSize;
+}
+
+void lsBlockSizeSet(LineStream *ls, size_t bytes) {
+  Record *r = recordOf(ls);
+  if (r->block == nullptr) r->capacity = bytes < 2 ? 2 : bytes;
+}
+
+}  // namespace norvelio
