@@ -624,6 +624,22 @@ LineStream *lsOpenInput(const char *fileName) {
   return ls;
 }
 
+LineStream *lsOpenInputAt(const char *fileName, long long offset) {
+  LineStream *ls = lsOpenInput(fileName);
+  if (ls == nullptr || offset == 0) return ls;
+  // Nothing is read before the first line is asked for: the file's own
+  // reads start here.
+  if (offset < 0 || ls->fp == stdin || fseeko(ls->fp, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    int error = offset < 0 ? EINVAL : errno;
+    lsClose(ls);
+    warnAdd("lsOpenInputAt", stringPrintBuf("'%s': %s", fileName, strerror(error)));
+    return nullptr;
+  }
+  Record *r = recordOf(ls);
+  if (r->inputSize >= 0) r->inputSize = r->inputSize > offset ? r->inputSize - offset : 0;
+  return ls;
+}
+
 void lsClose(LineStream *ls) {
   if (ls == nullptr) return;
   if (readsBlocks(ls) && ls->fp != nullptr) {
