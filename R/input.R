@@ -91,16 +91,24 @@ file_behind <- function(con, name) {
 # would leave it.  Its first bytes are read through the connection, both
 # to refuse bytes that are not text as the connection's own bytes are and
 # to make sure the name still leads to the file the connection holds (the
-# working directory may have changed since it was opened).  NULL for any
-# other connection, which is then where it stood.
+# working directory may have changed since it was opened).  A file open
+# for writing too is not one: it may hold writes not yet on the disk.
+# NULL for any other connection, which is then where it stood.
 file_open_at <- function(con, name) {
-  if (!inherits(con, "file") || !isOpen(con, "read") ||
-        !identical(summary(con)$text, "binary") || identical(name, "stdin")) return(NULL)
+  info <- summary(con)
+  if (!inherits(con, "file") || !isOpen(con, "read") || !identical(info$text, "binary") ||
+        !startsWith(info$mode, "r") || grepl("+", info$mode, fixed = TRUE) ||
+        identical(name, "stdin")) return(NULL)
   path <- path.expand(name)
   if (!nzchar(path) || !file.exists(path) || dir.exists(path)) return(NULL)
   at <- tryCatch(seek(con, rw = "read"), error = function(e) NA)
   if (!is.numeric(at) || length(at) != 1L || is.na(at) || at < 0) return(NULL)
-  head <- readBin(con, "raw", 65536L)
+  # a connection that fails to read says so as it is read through
+  head <- tryCatch(readBin(con, "raw", 65536L), error = function(e) NULL)
+  if (is.null(head)) {
+    seek(con, at, rw = "read")
+    return(NULL)
+  }
   end <- tryCatch({
     seek(con, 0, "end", rw = "read")
     seek(con, rw = "read")
