@@ -18,7 +18,8 @@
 #'   and closed (one to a file, by [file()], [gzfile()], [bzfile()] or
 #'   [xzfile()], is read by the file's name and closed); one that is open
 #'   is read from where it stands and left open (a connection open in text
-#'   mode is read as its lines);
+#'   mode is read as its lines; one to a file, open in binary mode, is read
+#'   by the file's name from there, and left at the file's end);
 #' * a raw vector holding the file's bytes;
 #' * text in memory: a single string holding a line end (`paste(lines,
 #'   collapse = "\n")` makes one of a character vector of lines).
@@ -28,7 +29,7 @@
 #' bytes and decoded, a UTF-8 byte-order mark is dropped, and CR-only line
 #' ends read as lines. Bytes in memory that are not compressed and hold a
 #' NUL byte in their first 64 KB are refused as not text. Everything other
-#' than a path is read into memory first.
+#' than a path or a file is read into memory first.
 #'
 #' @name reading-inputs
 #' @examples
@@ -61,6 +62,7 @@ input_source <- function(file, arg = "file") {
       close(file)
       return(path)
     }
+    if (!is.null(at <- file_open_at(file, name))) return(at)
     return(input_bytes(read_connection(file, name), name))
   }
   if (is.character(file) && length(file) == 1L && !is.na(file)) {
@@ -83,6 +85,52 @@ file_behind <- function(con, name) {
   path
 }
 
+# A regular file the caller opened for reading in binary mode: read by its
+# name from where the connection stands, in place instead of through
+# memory, and the connection left at the file's end, as reading it through
+# would leave it.  Its first bytes are read through the connection, both
+# to refuse bytes that are not text as the connection's own bytes are and
+# to make sure the name still leads to the file the connection holds (the
+# working directory may have changed since it was opened).  A file open
+# for writing too is not one: it may hold writes not yet on the disk.
+# NULL for any other connection, which is then where it stood.
+file_open_at <- function(con, name) {
+  info <- summary(con)
+  if (!inherits(con, "file") || !isOpen(con, "read") || !identical(info$text, "binary") ||
+        !startsWith(info$mode, "r") || grepl("+", info$mode, fixed = TRUE) ||
+        identical(name, "stdin")) return(NULL)
+  path <- path.expand(name)
+  if (!nzchar(path) || !file.exists(path) || dir.exists(path)) return(NULL)
+  at <- tryCatch(seek(con, rw = "read"), error = function(e) NA)
+  if (!is.numeric(at) || length(at) != 1L || is.na(at) || at < 0) return(NULL)
+  # a connection that fails to read says so as it is read through
+  head <- tryCatch(readBin(con, "raw", 65536L), error = function(e) NULL)
+  if (is.null(head)) {
+    seek(con, at, rw = "read")
+    return(NULL)
+  }
+  end <- tryCatch({
+    seek(con, 0, "end", rw = "read")
+    seek(con, rw = "read")
+  }, error = function(e) NA)
+  if (!identical(as.numeric(end), as.numeric(file.size(path))) ||
+        !identical(file_bytes_at(path, at, length(head)), head)) {
+    seek(con, at, rw = "read")
+    return(NULL)
+  }
+  refuse_not_text(head, name)
+  list(path, name, as.numeric(at))
+}
+
+file_bytes_at <- function(path, at, n) {
+  tryCatch({
+    con <- file(path, "rb")
+    on.exit(close(con))
+    seek(con, at, rw = "read")
+    readBin(con, "raw", n)
+  }, error = function(e) NULL)
+}
+
 # The routine's form of bytes held in memory: a raw vector, or the list of
 # the blocks a connection gave.  Bytes that are not
 # compressed (by their first bytes, as the routine decides) and hold a NUL
@@ -90,12 +138,15 @@ file_behind <- function(con, name) {
 # object.  A byte-order mark of UTF-16 is left for the line finder.
 input_bytes <- function(bytes, name) {
   first <- if (is.raw(bytes)) bytes else if (length(bytes)) bytes[[1L]] else raw()
-  head <- first[seq_len(min(length(first), 65536L))]
+  refuse_not_text(first[seq_len(min(length(first), 65536L))], name)
+  list(bytes, name)
+}
+
+refuse_not_text <- function(head, name) {
   if (!is_compressed(head) && !is_utf16(head) && any(head == as.raw(0L))) {
     stop_input("'%s' is not text: byte %d is a NUL byte", name,
                  match(as.raw(0L), head))
   }
-  list(bytes, name)
 }
 
 starts_with_bytes <- function(x, magic) {

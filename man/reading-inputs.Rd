@@ -18,7 +18,8 @@ own \code{\link[=url]{url()}}; a download that fails is an error naming the URL;
 and closed (one to a file, by \code{\link[=file]{file()}}, \code{\link[=gzfile]{gzfile()}}, \code{\link[=bzfile]{bzfile()}} or
 \code{\link[=xzfile]{xzfile()}}, is read by the file's name and closed); one that is open
 is read from where it stands and left open (a connection open in text
-mode is read as its lines);
+mode is read as its lines; one to a file, open in binary mode, is read
+by the file's name from there, and left at the file's end);
 \item a raw vector holding the file's bytes;
 \item text in memory: a single string holding a line end (\code{paste(lines, collapse = "\\n")} makes one of a character vector of lines).
 }
@@ -28,7 +29,7 @@ read by name: gzip, bzip2, xz and zstd content is recognised by its first
 bytes and decoded, a UTF-8 byte-order mark is dropped, and CR-only line
 ends read as lines. Bytes in memory that are not compressed and hold a
 NUL byte in their first 64 KB are refused as not text. Everything other
-than a path is read into memory first.
+than a path or a file is read into memory first.
 }
 \examples{
 gmt <- "SET_A\tfirst set\tTP53\tEGFR\nSET_B\t\tMYC\n"

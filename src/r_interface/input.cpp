@@ -28,10 +28,19 @@ bool isSource(SEXP file) {
          TYPEOF(VECTOR_ELT(file, 1)) == STRSXP && XLENGTH(VECTOR_ELT(file, 1)) == 1;
 }
 
+// A file R holds open, as R/input.R hands it over: its path, the name its
+// messages give it, and the place the read starts.
+bool isFileAt(SEXP file) {
+  return TYPEOF(file) == VECSXP && XLENGTH(file) == 3 && TYPEOF(VECTOR_ELT(file, 0)) == STRSXP &&
+         XLENGTH(VECTOR_ELT(file, 0)) == 1 && TYPEOF(VECTOR_ELT(file, 1)) == STRSXP &&
+         XLENGTH(VECTOR_ELT(file, 1)) == 1 && TYPEOF(VECTOR_ELT(file, 2)) == REALSXP &&
+         XLENGTH(VECTOR_ELT(file, 2)) == 1;
+}
+
 }  // namespace
 
 std::string inputName(SEXP file, const char *argumentName) {
-  if (isSource(file)) return R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
+  if (isSource(file) || isFileAt(file)) return R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
   TextCopy fileName(copyFirstString(file, argumentName));
   return fileName.get();
 }
@@ -52,6 +61,10 @@ LineStream *openInput(SEXP file, const char *argumentName) {
     });
     std::string name = R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
     return lsOpenBytes(std::move(spans), name.c_str());
+  }
+  if (isFileAt(file)) {
+    TextCopy path(copyFirstString(VECTOR_ELT(file, 0), argumentName));
+    return lsOpenInputAt(path.get(), static_cast<long long>(REAL(VECTOR_ELT(file, 2))[0]));
   }
   TextCopy fileName(copyFirstString(file, argumentName));
   return lsOpenInput(fileName.get());

@@ -597,4 +597,37 @@ TEST_F(LineSourceTest, WaitingAndEndlessReadsReachTheCheckpoint) {
   EXPECT_EQ(hook.calls, 40);
 }
 
+// A file read from a place within it (where an R connection holds it
+// open) reads as the bytes from there read in memory, decoded by content
+// alike; its size is what is left.  A place a file cannot be read from is
+// a failure to open it.
+TEST_F(LineSourceTest, AFileReadFromAPlaceReadsAsItsBytesFromThere) {
+  const unsigned char packed[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                  0x02, 0x03, 0x4b, 0xe4, 0x4a, 0xe2, 0x02, 0x00,
+                                  0x97, 0x2a, 0x57, 0x18, 0x04, 0x00, 0x00, 0x00};
+  const std::string skipped = "skipped\n";
+  const std::string tails[] = {std::string(reinterpret_cast<const char *>(packed), sizeof packed),
+                               std::string("a\0b\r\n\nc\r", 8), "\xef\xbb\xbf" "a\rb\r", ""};
+  for (const std::string &tail : tails) {
+    TempFile file(skipped + tail);
+    for (Road road : kRoads)
+      EXPECT_EQ(trace(norvelio::lsOpenInputAt(file.path(), static_cast<long long>(skipped.size())), 5, road),
+                trace(norvelio::lsOpenBytes(tail.data(), tail.size(), file.path()), 5, road))
+          << testing::PrintToString(tail);
+  }
+  TempFile plain(skipped + "a\nb\n");
+  LineStream *ls = norvelio::lsOpenInputAt(plain.path(), 2);
+  EXPECT_EQ(norvelio::lsInputSize(ls), static_cast<long long>(skipped.size() + 4 - 2));
+  EXPECT_EQ(norvelio::lsTextSize(ls), static_cast<long long>(skipped.size() + 4 - 2));
+  ls_destroy_func(ls);
+
+  Fifo fifo;
+  EXPECT_EQ(norvelio::lsOpenInputAt(fifo.path(), 3), nullptr);
+  EXPECT_EQ(norvelio::lsOpenInputAt(plain.path(), -1), nullptr);
+  EXPECT_EQ(warnCount("lsOpenInputAt", nullptr), 2);
+  EXPECT_EQ(warnCount(nullptr, nullptr), 2);
+  warnReset();
+  rebaseCounters();  // the message buffer of the failures lives on
+}
+
 }  // namespace

@@ -80,6 +80,43 @@ test_that("a connection the caller opened stays open, read from where it stands"
   expect_error(read_gmt(text), "cannot read the connection: invalid connection", fixed = TRUE)
 })
 
+test_that("a file the caller opened is read from where it stands, as its connection gives it", {
+  dir <- tempfile("opened")
+  dir.create(file.path(dir, "other"), recursive = TRUE)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  gmt <- "S1\td1\tA\tB\nS2\td2\tC\nS3\td3\tD\tE\n"
+  writeBin(charToRaw(gmt), file.path(dir, "sets.gmt"))
+  writeBin(gzip_bytes(charToRaw(gmt)), file.path(dir, "sets.gmt.gz"))
+  writeBin(charToRaw("OTHER\tx\tZ\n"), file.path(dir, "other", "sets.gmt"))
+  writeBin(c(charToRaw("S1\td1\tA"), as.raw(0L), charToRaw("\n")), file.path(dir, "nul.gmt"))
+  old <- setwd(dir)
+  on.exit(setwd(old), add = TRUE, after = FALSE)
+  expected <- read_gmt(gmt)
+  cases <- list(
+    list(file = "sets.gmt", skip = 0L, expected = expected),
+    list(file = "sets.gmt", skip = 1L, expected = expected[-1]),
+    list(file = "sets.gmt.gz", skip = 0L, expected = expected),
+    # the name leads elsewhere once the working directory moved: the bytes
+    # are still the connection's
+    list(file = "sets.gmt", skip = 1L, expected = expected[-1], move = "other"))
+  for (case in cases) {
+    con <- file(case$file, "rb")
+    if (case$skip > 0L) readLines(con, n = case$skip)
+    if (!is.null(case$move)) setwd(case$move)
+    label <- paste(case$file, case$skip, case$move)
+    expect_identical(read_gmt(con), case$expected, label = label)
+    expect_true(isOpen(con), label = label)
+    expect_identical(readBin(con, "raw", 10L), raw(), label = label)
+    close(con)
+    setwd(dir)
+  }
+  # a NUL byte in the connection's first bytes refuses them, as for any
+  # bytes R reads, where the file read by name drops it with a warning
+  con <- file("nul.gmt", "rb")
+  expect_error(read_gmt(con), "'nul.gmt' is not text: byte 8 is a NUL byte", fixed = TRUE)
+  close(con)
+})
+
 test_that("bytes that are not text, or compressed and cut, are errors naming the source", {
   expect_error(read_gmt(serialize(list(1, "a"), NULL)), "'raw vector' is not text: byte 3 is a NUL byte",
                fixed = TRUE)

@@ -25,8 +25,10 @@
 #include "linesource.h"
 #include "memorysource.h"
 #include "norvelIO/alloc.h"
+#include "norvelIO/format.h"
 #include "norvelIO/linestream.h"
 #include "norvelIO/log.h"
+#include "norvelIO/warnbuf.h"
 
 namespace norvelio {
 namespace linefinder {
@@ -497,6 +499,22 @@ LineStream *lsOpenInput(const char *fileName) {
     lsClose(ls);
     throw;
   }
+  return ls;
+}
+
+LineStream *lsOpenInputAt(const char *fileName, long long offset) {
+  LineStream *ls = lsOpenInput(fileName);
+  if (ls == nullptr || offset == 0) return ls;
+  // Nothing is read before the first line is asked for: the file's own
+  // reads start here.
+  if (offset < 0 || ls->fp == stdin || fseeko(ls->fp, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    int error = offset < 0 ? EINVAL : errno;
+    lsClose(ls);
+    warnAdd("lsOpenInputAt", stringPrintBuf("'%s': %s", fileName, strerror(error)));
+    return nullptr;
+  }
+  Record *r = recordOf(ls);
+  if (r->inputSize >= 0) r->inputSize = r->inputSize > offset ? r->inputSize - offset : 0;
   return ls;
 }
 

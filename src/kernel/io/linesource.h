@@ -43,6 +43,11 @@ namespace norvelio {
 // line norvelIO reads".
 LineStream *lsOpenInput(const char *fileName);
 
+// The same, its bytes read from offset on (a file an R connection holds
+// open at that place).  Null, with the warning, when the file cannot be
+// opened or has no such place.
+LineStream *lsOpenInputAt(const char *fileName, long long offset);
+
 // The same over the size bytes at data, a file's content held in memory:
 // decoded by content, its lines found as in a file.  name names the input
 // in the decoders' messages.  The bytes stay the caller's, unchanged, and
