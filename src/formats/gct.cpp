@@ -109,6 +109,19 @@ void widenMetaType(MetaType *type, const TextSpan &v) {
   if (t > *type) *type = t;
 }
 
+int gctColumnMap(int fileColumns, const std::vector<int> &positions, std::vector<int> *out,
+                 std::vector<int> *skip) {
+  out->assign(static_cast<size_t>(fileColumns), -1);
+  for (int p : positions) (*out)[p] = 0;
+  int kept = 0;
+  for (int j = 0; j < fileColumns; j++)
+    if ((*out)[j] == 0) (*out)[j] = kept++;
+  skip->assign(static_cast<size_t>(fileColumns), 0);
+  for (int j = fileColumns - 1; j >= 0; j--)
+    if ((*out)[j] < 0) (*skip)[j] = 1 + (j + 1 < fileColumns ? (*skip)[j + 1] : 0);
+  return kept;
+}
+
 GctParser::GctParser(GctDialect dialect, bool typeMeta, double missing)
     : dialect_(dialect), typeMeta_(typeMeta), missing_(missing), fields_(uArrayCreate(64, sizeof(TextSpan))) {}
 

@@ -73,6 +73,13 @@ struct GctCells {
   const int *skip;
 };
 
+// The map of a column selection over fileColumns columns: positions (from
+// 0, in range, in any order, repeats allowed) are kept once each, in file
+// order.  Fills out and skip as GctCells reads them and returns the number
+// of columns kept.
+int gctColumnMap(int fileColumns, const std::vector<int> &positions, std::vector<int> *out,
+                 std::vector<int> *skip);
+
 class GctParser {
  public:
   // What a line was.

@@ -251,15 +251,7 @@ void Selection::columns(int fileColumns, Preserved *names) {
     Rf_unprotect(1);
   });
   if (!unknown.empty()) selectionMissing(info_, "cols", wanted, unknown, fileColumns);
-  for (int j = 0; j < fileColumns; j++) columnOut_[j] = -1;
-  for (int p : positions) columnOut_[p] = 0;
-  outColumns_ = 0;
-  for (int j = 0; j < fileColumns; j++)
-    if (columnOut_[j] == 0) columnOut_[j] = outColumns_++;
-    else columnOut_[j] = -1;
-  skipRun_.assign(static_cast<size_t>(fileColumns), 0);
-  for (int j = fileColumns - 1; j >= 0; j--)
-    if (columnOut_[j] < 0) skipRun_[j] = 1 + (j + 1 < fileColumns ? skipRun_[j + 1] : 0);
+  outColumns_ = gctColumnMap(fileColumns, positions, &columnOut_, &skipRun_);
   rcall([&] {
     SEXP kept = Rf_protect(Rf_allocVector(STRSXP, outColumns_));
     keptColumns_.set(Rf_allocVector(INTSXP, outColumns_));
