@@ -5,6 +5,7 @@
 #include "formats/gct.h"
 
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -122,62 +123,39 @@ TEST_F(KernelTest, GctPlainLeavesNegativeDimensions) {
 }
 
 struct FaultCase {
-  const char *id;
+  std::string id;
   GctDialect dialect;
   std::string text;
   std::string error;
 };
 void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.id; }
 
-const std::vector<FaultCase> kFaultCases = {
-    {"Empty", GctDialect::kCurrent, "", "GCT format error: the file is empty"},
-    {"NoDimensions", GctDialect::kCurrent, "#only a comment\n",
-     "GCT format error: the file ends at line 1, before its dimension line (the numbers of rows and "
-     "columns)"},
-    {"NoHeader", GctDialect::kCurrent, "1\t2\n",
-     "GCT format error: the file ends at line 1, before its header line (the sample names)"},
-    {"DimensionsInComment", GctDialect::kCurrent, "#1203\t18\nx\ty\n",
-     "GCT format error: line 2 should declare the numbers of rows and columns; its fields are 'x' and "
-     "'y'; line 1, which looks like them, begins with '#' and is a comment line"},
-    {"NegativeRows", GctDialect::kCurrent, "-1\t2\n",
-     "GCT format error: line 1 declares a negative number of rows: '-1'"},
-    {"DimensionOutOfRange", GctDialect::kCurrent, "99999999999\t2\n",
-     "The 2nd line of GCT declares a dimension out of range: '99999999999'"},
-    {"OneDimension", GctDialect::kCurrent, "12\n",
-     "The second line of GCT does not have two elements separated by tab"},
-    {"SampleNames", GctDialect::kCurrent, "1\t3\nN\tD\ta\tb\n",
-     "Sample number differs from the specification in the 2nd line (3), and sample names in the 3rd "
-     "line (2)"},
-    {"FewerRows", GctDialect::kCurrent, "2\t1\nN\tD\ta\ng\td\t1\n",
-     "GCT format error: line 1 declares 2 rows, but the file has 1 data line"},
-    {"SurplusValue", GctDialect::kCurrent, "1\t1\nN\tD\ta\ng\td\t1\t\t2\n",
-     "GCT format error: data line 1 ('g') has 3 values, while the 2nd line declares 1 samples."},
-    {"PlainFewerRows", GctDialect::kPlain, "2\t1\nN\tD\ta\ng\td\t1\n",
-     "GCT format error: feature number differs from the record in the 2nd line (2) and rest of the "
-     "file (1). Check file consistency."},
-    {"Counts13", GctDialect::kCurrent, "#1.3\n1\t1\t0\n",
-     "GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata fields, "
-     "column-metadata fields); it holds 3 fields"},
-    {"CountNotDigits13", GctDialect::kCurrent, "#1.3\n1\t-1\t0\t0\n",
-     "GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata fields, "
-     "column-metadata fields); its second (columns) is '-1'"},
-    {"Header13", GctDialect::kCurrent, "#1.3\n1\t1\t1\t0\nid\ts\n",
-     "GCT 1.3 format error: line 3, the header, should hold 'id', 1 row-metadata field names and 1 "
-     "column ids (3 fields); it holds 2 fields"},
-    {"ColumnMeta13", GctDialect::kCurrent, "#1.3\n1\t2\t0\t1\nid\ta\tb\nm\t1\n",
-     "GCT 1.3 format error: line 4, column-metadata line 1 of the 1 declared, should hold its name, 0 "
-     "fillers and 2 values (3 fields); it holds 2 fields"},
-    {"DataRow13", GctDialect::kCurrent, "#1.3\n1\t1\t2\t0\nid\tm1\tm2\ta\nr\tx\n",
-     "GCT 1.3 format error: line 4, data row 1, should begin with its id and 2 row-metadata values; "
-     "it holds 2 fields"},
-    {"EndsInColumnMeta13", GctDialect::kCurrent, "#1.3\n1\t1\t0\t2\nid\ta\nm\t1\n",
-     "GCT 1.3 format error: the file ends at line 4, before its column-metadata lines end"},
-    {"EndsAtMark13", GctDialect::kCurrent, "#1.3\n",
-     "GCT 1.3 format error: the file ends at line 1, before its dimension line"},
-    {"FewerRows13", GctDialect::kCurrent, "#1.3\n2\t1\t0\t0\nid\ta\nr\t1\n",
-     "GCT 1.3 format error: line 2 declares 0 column-metadata lines and 2 data rows (2 lines after the "
-     "header), but the file has 1 lines after the header (it ends at line 4)"},
-};
+// The cases of data/gct/faults.txt (its head says how they are written).
+std::vector<FaultCase> faultCases() {
+  std::ifstream in(NORVELIO_TEST_DATA "/gct/faults.txt");
+  std::vector<FaultCase> cases;
+  std::string line;
+  bool message = false;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 3, "== ") == 0) {
+      size_t space = line.find(' ', 3);
+      cases.push_back({line.substr(3, space - 3),
+                       line.substr(space + 1) == "plain" ? GctDialect::kPlain : GctDialect::kCurrent, "", ""});
+      message = false;
+    } else if (cases.empty() || line.empty()) {  // the head, or between cases
+      continue;
+    } else if (line == "--") {
+      message = true;
+    } else if (message) {
+      cases.back().error = line;
+    } else {
+      for (size_t tab; (tab = line.find("\\t")) != std::string::npos;) line.replace(tab, 2, "\t");
+      cases.back().text += line + "\n";
+    }
+  }
+  EXPECT_FALSE(cases.empty()) << "no cases in " NORVELIO_TEST_DATA "/gct/faults.txt";
+  return cases;
+}
 
 class GctFaults : public KernelTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -188,7 +166,7 @@ TEST_P(GctFaults, SaysWhatIsWrongWhere) {
   EXPECT_EQ(feedGct(parser, c.text, &read), c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, GctFaults, ::testing::ValuesIn(kFaultCases),
+INSTANTIATE_TEST_SUITE_P(Files, GctFaults, ::testing::ValuesIn(faultCases()),
                          [](const ::testing::TestParamInfo<FaultCase> &info) { return info.param.id; });
 
 struct TypeCase {
