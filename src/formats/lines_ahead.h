@@ -4,10 +4,7 @@
 // hands each batch on, gives its warnings and raises its failure.
 //
 //   LinesAhead ahead(stream, parse, noRoom);
-//   ahead.fill(0);                 // on this thread: a short input ends here
-//   ahead.start(1);                // the worker fills slot 1, then 0, ...
-//   ahead.waitFull(slot, wake);    // then take batch(slot) and
-//   ahead.giveBack(slot);          // let the worker fill it again
+//   ahead.run(take, wake);
 //
 // parse(line, length, slot) runs on each copied line of the batch in slot,
 // on whichever thread fills it; the copy stays valid until the batch is
@@ -71,8 +68,35 @@ class LinesAhead {
   LinesAhead &operator=(const LinesAhead &) = delete;
   ~LinesAhead();
 
-  AheadBatch &batch(int slot) { return batches_[slot]; }
+  // Reads the batches and hands each to take(batch, slot) on this thread,
+  // in input order, until the one marked last; take raises the failure a
+  // batch holds.  The first batch is read here, so that a short input
+  // never starts a worker; the others on the worker while take runs, or
+  // here when no thread can be had.  While this thread waits for the
+  // worker, wake() runs every 50 ms (it may throw, which ends the read).
+  template <typename Take, typename Wake>
+  void run(Take &&take, Wake &&wake) {
+    fill(0);
+    batches_[0].full = true;
+    const bool threaded = !batches_[0].last && start(1);
+    for (int slot = 0;; slot = 1 - slot) {
+      AheadBatch &b = batches_[slot];
+      if (threaded) {
+        waitFull(slot, wake);
+      } else if (!b.full) {
+        fill(slot);
+        b.full = true;
+      }
+      take(b, slot);
+      if (b.last) return;
+      if (threaded)
+        giveBack(slot);
+      else
+        b.full = false;
+    }
+  }
 
+ private:
   // Reads the next lines into the batch of slot and parses them, on the
   // calling thread.
   void fill(int slot);
@@ -99,7 +123,6 @@ class LinesAhead {
   // The batch of slot has been taken: the worker may fill it again.
   void giveBack(int slot);
 
- private:
   void work(int slot);
   static void stopIfAsked(void *self);
 

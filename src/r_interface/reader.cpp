@@ -69,41 +69,27 @@ void InputLines::runAhead(std::function<void(char *, size_t, int)> parse,
     fail("Cannot allocate %zu bytes for a line of the input\n", bytes);
   };
   LinesAhead ahead(stream_.get(), parse, noRoom);
-  // The first batch is read here: a short input never starts a worker.
-  ahead.fill(0);
-  ahead.batch(0).full = true;
-  bool threaded = !ahead.batch(0).last && ahead.start(1);
   unsigned long long lastRead = 0;
-  for (int slot = 0;; slot = 1 - slot) {
-    AheadBatch &b = ahead.batch(slot);
-    if (threaded) {
-      ahead.waitFull(slot, [&] { checkInterrupt(lastRead); });
-    } else if (!b.full) {
-      ahead.fill(slot);
-      b.full = true;
-    }
-    for (const std::string &text : b.warnings) warn("%s", text.c_str());
-    if (b.thrown) {
-      try {
-        b.thrown.raise();
-      } catch (const RoutineError &) {
-        settle();
-        throw;
-      }
-    }
-    lastRead = b.bytesRead;
-    sinceCheck_ += b.bytes;
-    if (sinceCheck_ >= kInterruptBytes) {
-      sinceCheck_ = 0;
-      checkInterrupt(lastRead);
-    }
-    if (b.lines > 0) rcall([&] { toR(slot); });
-    if (b.last) return;
-    if (threaded)
-      ahead.giveBack(slot);
-    else
-      b.full = false;
-  }
+  ahead.run(
+      [&](AheadBatch &b, int slot) {
+        for (const std::string &text : b.warnings) warn("%s", text.c_str());
+        if (b.thrown) {
+          try {
+            b.thrown.raise();
+          } catch (const RoutineError &) {
+            settle();
+            throw;
+          }
+        }
+        lastRead = b.bytesRead;
+        sinceCheck_ += b.bytes;
+        if (sinceCheck_ >= kInterruptBytes) {
+          sinceCheck_ = 0;
+          checkInterrupt(lastRead);
+        }
+        if (b.lines > 0) rcall([&] { toR(slot); });
+      },
+      [&] { checkInterrupt(lastRead); });
 }
 
 void InputLines::settle() {
