@@ -2,10 +2,12 @@
 //
 // A line handed to these is writable and stays valid while its fields are
 // used: a field's TextSpan points into the line, and the TAB that ends a
-// field is overwritten with a NUL.  Nothing here allocates or knows of R.
+// field is overwritten with a NUL.  Nothing here knows of R; only
+// splitFields allocates, growing the kernel Array it is given.
 #ifndef NORVELIO_FORMATS_FIELDS_H
 #define NORVELIO_FORMATS_FIELDS_H
 
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -13,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "norvelIO/array.h"
 #include "text/numconv.h"
 
 namespace norvelio {
@@ -102,6 +105,55 @@ class FieldCursor {
   char *p_;
   char *end_;
 };
+
+// Makes an Array hold index: at least doubled, so that a line of millions
+// of fields costs what its bytes cost (past a million elements the Array's
+// own step is linear).  The count stays.
+inline void growForIndex(Array *a, int index) {
+  long long wanted = 2LL * a->capacity;
+  if (wanted <= index) wanted = static_cast<long long>(index) + 1;
+  if (wanted * a->elementSize > INT_MAX) wanted = static_cast<long long>(index) + 1;
+  int count = a->count;
+  uArray(a, static_cast<int>(wanted - 1));
+  a->count = count;
+}
+
+// Stores value at index of an Array of T, as *uArray(a, index) = value
+// would; the kernel is called only when the Array must grow.
+template <typename T>
+inline void storeValue(Array *a, int index, T value) {
+  if (index >= a->capacity && index >= 0) growForIndex(a, index);
+  if (index >= 0 && index < a->capacity) {
+    if (index >= a->count) a->count = index + 1;
+    reinterpret_cast<T *>(a->data)[index] = value;
+    return;
+  }
+  *static_cast<T *>(uArray(a, index)) = value;
+}
+
+template <typename T>
+inline void appendValue(Array *a, T value) {
+  storeValue(a, a->count, value);
+}
+
+template <typename T>
+inline T *values(const Array *a) {
+  return reinterpret_cast<T *>(a->data);
+}
+
+// The fields of a line into spans (an Array of TextSpan, rewritten from
+// index 0); returns their number.  A line with no TAB is one field, an
+// empty line one empty field under kEach and none under kRuns.
+inline int splitFields(char *line, size_t length, Tabs tabs, Array *spans) {
+  FieldCursor fields(line, length);
+  int n = 0;
+  while (!fields.done()) {
+    TextSpan field = fields.next();
+    if (tabs == Tabs::kRuns && field.length == 0) continue;
+    storeValue(spans, n++, field);
+  }
+  return n;
+}
 
 }  // namespace norvelio
 

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "../formats/text_table.h"
 #include "boundary.h"
 #include "growing_vector.h"
 #include "input.h"
 #include "reader.h"
 #include "routines.h"
 #include "text/numconv.h"
-#include "text_table.h"
 
 namespace norvelio {
 namespace {

@@ -17,11 +17,11 @@
 #ifndef NORVELIO_R_READER_H
 #define NORVELIO_R_READER_H
 
-#include <climits>
 #include <cstring>
 #include <functional>
 
 #include "../formats/fields.h"
+#include "../formats/lines_ahead.h"
 #include "boundary.h"
 #include "holders.h"
 #include "io/bytesource.h"
@@ -34,53 +34,11 @@ namespace norvelio {
 // A reader that stops early (an error, an interrupt) reads no further.
 using LineStreamHolder = Holder<LineStream, lsClose>;
 
-// The fields of a line into spans (an Array of TextSpan, rewritten from
-// index 0); returns their number.  A line with no TAB is one field, an
-// empty line one empty field under kEach and none under kRuns.
-int splitFields(char *line, size_t length, Tabs tabs, Array *spans);
-
-// Makes an Array hold index: at least doubled, so that a line of millions
-// of fields costs what its bytes cost (past a million elements the Array's
-// own step is linear).  The count stays.
-inline void growForIndex(Array *a, int index) {
-  long long wanted = 2LL * a->capacity;
-  if (wanted <= index) wanted = static_cast<long long>(index) + 1;
-  if (wanted * a->elementSize > INT_MAX) wanted = static_cast<long long>(index) + 1;
-  int count = a->count;
-  uArray(a, static_cast<int>(wanted - 1));
-  a->count = count;
-}
-
-// Stores value at index of an Array of T, as *uArray(a, index) = value
-// would; the kernel is called only when the Array must grow.
-template <typename T>
-inline void storeValue(Array *a, int index, T value) {
-  if (index >= a->capacity && index >= 0) growForIndex(a, index);
-  if (index >= 0 && index < a->capacity) {
-    if (index >= a->count) a->count = index + 1;
-    reinterpret_cast<T *>(a->data)[index] = value;
-    return;
-  }
-  *static_cast<T *>(uArray(a, index)) = value;
-}
-
-template <typename T>
-inline void appendValue(Array *a, T value) {
-  storeValue(a, a->count, value);
-}
-
-template <typename T>
-inline T *values(const Array *a) {
-  return reinterpret_cast<T *>(a->data);
-}
-
 class InputLines {
  public:
   static constexpr int kBatchLines = 256;
-  // The most lines of a batch read ahead, and the room their copies take
-  // before a batch ends early (a longer line makes a batch of its own).
-  static constexpr int kAheadLines = 2048;
-  static constexpr size_t kAheadBytes = size_t(1) << 18;
+  // The most lines of a batch read ahead.
+  static constexpr int kAheadLines = LinesAhead::kLines;
   static constexpr size_t kInterruptBytes = size_t(1) << 20;
 
   // Takes the stream (null when it could not be opened: the first read

@@ -16,7 +16,7 @@
 
 #include <Rinternals.h>
 
-#include "text_table.h"
+#include "../formats/text_table.h"
 
 namespace norvelio {
 

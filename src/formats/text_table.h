@@ -14,14 +14,14 @@
 // the reader's thread runs), released with the table.  It never throws and
 // never calls R, so it may run inside rcall(): when memory runs out it just
 // holds no more texts.
-#ifndef NORVELIO_R_TEXT_TABLE_H
-#define NORVELIO_R_TEXT_TABLE_H
+#ifndef NORVELIO_FORMATS_TEXT_TABLE_H
+#define NORVELIO_FORMATS_TEXT_TABLE_H
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "../formats/text_index.h"
+#include "text_index.h"
 #include "diagnostics/allocseam.h"
 
 namespace norvelio {

@@ -1,0 +1,378 @@
+#include "gct.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "rules.h"
+#include "text/numconv.h"
+
+namespace norvelio {
+
+namespace {
+
+// At most this much of a field is shown in a message.
+constexpr int kShownBytes = 80;
+
+std::string shownText(const TextSpan &t) {
+  if (t.length <= kShownBytes) return std::string(t.text, static_cast<size_t>(t.length));
+  return std::string(t.text, kShownBytes) + "...";
+}
+
+// Throws the whole message as a FormatError; as long as the R interface's
+// own errors hold, so that a message reads the same whichever raised it.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void gctError(const char *format, ...) {
+  char text[8192];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  throw FormatError(text);
+}
+
+// A declared dimension, read as atoi reads it; a number beyond int's range,
+// which atoi would wrap into another number, is refused.
+int dimension(const char *field) {
+  errno = 0;
+  long value = strtol(field, nullptr, 10);
+  if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
+    gctError("The 2nd line of GCT declares a dimension out of range: '%s'", field);
+  return static_cast<int>(value);
+}
+
+// Whether a line (the text of a comment after its '#') begins as a
+// dimension line does: a whole number, a TAB and a digit.
+bool looksLikeDimensions(const char *text, size_t length) {
+  size_t i = 0;
+  while (i < length && isDecimalDigit(text[i])) i++;
+  return i > 0 && i + 1 < length && text[i] == '\t' && isDecimalDigit(text[i + 1]);
+}
+
+// A count of the 1.3 dimension line: digits only.
+int count13(const TextSpan &field, const char *what) {
+  bool digits = field.length > 0;
+  for (int i = 0; i < field.length; i++) digits = digits && isDecimalDigit(field.text[i]);
+  if (!digits)
+    gctError("GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata "
+             "fields, column-metadata fields); its %s is '%s'",
+             what, field.text);
+  return dimension(field.text);
+}
+
+}  // namespace
+
+MetaType metaTypeOf(const TextSpan &v) {
+  const char *p = v.text;
+  const char *end = v.text + v.length;
+  auto is = [&](const char *word) {
+    return static_cast<size_t>(v.length) == strlen(word) && memcmp(v.text, word, strlen(word)) == 0;
+  };
+  if (is("Inf") || is("-Inf") || is("NaN")) return MetaType::kNumber;
+  const char *whole = p < end && *p == '-' ? p + 1 : p;
+  const char *q = whole;
+  while (q < end && isDecimalDigit(*q)) q++;
+  const size_t wholeDigits = static_cast<size_t>(q - whole);
+  if (wholeDigits == 0 || (wholeDigits > 1 && *whole == '0')) return MetaType::kText;
+  if (q == end) {
+    if (wholeDigits <= 10 && !(whole != p && wholeDigits == 1 && *whole == '0')) {
+      long long value = strtoll(p, nullptr, 10);
+      if (value >= -INT_MAX && value <= INT_MAX) return MetaType::kInteger;
+    }
+    return MetaType::kNumber;
+  }
+  if (*q == '.') {
+    const char *f = ++q;
+    while (q < end && isDecimalDigit(*q)) q++;
+    if (q == f) return MetaType::kText;
+  }
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    if (wholeDigits != 1 || *whole == '0') return MetaType::kText;
+    q++;
+    if (q < end && (*q == '-' || *q == '+')) q++;
+    const char *e = q;
+    while (q < end && isDecimalDigit(*q)) q++;
+    if (q == e) return MetaType::kText;
+  }
+  return q == end ? MetaType::kNumber : MetaType::kText;
+}
+
+bool isMissingMeta(const TextSpan &v) {
+  return v.length == 0 || (v.length == 2 && (memcmp(v.text, "NA", 2) == 0 || memcmp(v.text, "na", 2) == 0));
+}
+
+void widenMetaType(MetaType *type, const TextSpan &v) {
+  if (*type == MetaType::kText || isMissingMeta(v)) return;
+  MetaType t = metaTypeOf(v);
+  if (t > *type) *type = t;
+}
+
+int gctColumnMap(int fileColumns, const std::vector<int> &positions, std::vector<int> *out,
+                 std::vector<int> *skip) {
+  out->assign(static_cast<size_t>(fileColumns), -1);
+  for (int p : positions) (*out)[p] = 0;
+  int kept = 0;
+  for (int j = 0; j < fileColumns; j++)
+    if ((*out)[j] == 0) (*out)[j] = kept++;
+  skip->assign(static_cast<size_t>(fileColumns), 0);
+  for (int j = fileColumns - 1; j >= 0; j--)
+    if ((*out)[j] < 0) (*skip)[j] = 1 + (j + 1 < fileColumns ? (*skip)[j + 1] : 0);
+  return kept;
+}
+
+GctParser::GctParser(GctDialect dialect, bool typeMeta, double missing)
+    : dialect_(dialect), typeMeta_(typeMeta), missing_(missing), fields_(uArrayCreate(64, sizeof(TextSpan))) {}
+
+GctParser::Line GctParser::line(char *text, size_t length, int number) {
+  if (part_ == Part::kFirst) {
+    part_ = Part::kDimensions;
+    if (dialect_ == GctDialect::kCurrent && length >= 4 && memcmp(text, "#1.3", 4) == 0) {
+      size_t rest = 4;
+      while (rest < length && (text[rest] == ' ' || text[rest] == '\t')) rest++;
+      if (rest == length) {
+        version13_ = true;
+        return Line::kSkipped;
+      }
+    }
+  }
+  if (!version13_ && text[0] == '#') {
+    // A comment where the dimensions belong that reads as them ("#1203<TAB>18",
+    // as some exports write them) is named when the dimensions are missing.
+    if (part_ != Part::kHeader && part_ != Part::kData && looksLikeDimensions(text + 1, length - 1))
+      dimensionsInComment_ = number;
+    return Line::kSkipped;
+  }
+  switch (part_) {
+    case Part::kFirst:
+    case Part::kDimensions:
+      dimensions(text, length, number);
+      part_ = Part::kHeader;
+      headerLines_++;
+      return Line::kDimensions;
+    case Part::kHeader:
+      header(text, length, number);
+      headerLines_++;
+      part_ = version13_ && columnMeta_ > 0 ? Part::kColumnMeta : Part::kData;
+      return Line::kHeader;
+    case Part::kColumnMeta:
+      columnMetaLine(text, length, number);
+      if (++columnMetaLines_ == columnMeta_) part_ = Part::kData;
+      return Line::kColumnMeta;
+    case Part::kData:
+      break;
+  }
+  return Line::kData;
+}
+
+// The dimension line of GCT 1.2 as the current dialect takes it: two
+// numbers, each at least a leading whole number, neither negative.
+void GctParser::checkDimensions(const TextSpan *field, int number) const {
+  for (int k = 0; k < 2; k++) {
+    const char *p = field[k].text;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == '+' || *p == '-') p++;
+    if (isDecimalDigit(*p)) continue;
+    std::string comment;
+    if (dimensionsInComment_ > 0)
+      comment = "; line " + std::to_string(dimensionsInComment_) +
+                ", which looks like them, begins with '#' and is a comment line";
+    gctError("GCT format error: line %d should declare the numbers of rows and columns; its fields "
+             "are '%.40s' and '%.40s'%s",
+             number, field[0].text, field[1].text, comment.c_str());
+  }
+  for (int k = 0; k < 2; k++) {
+    const char *p = field[k].text;
+    while (*p == ' ' || *p == '\t') p++;
+    // A number beyond int's range is refused as such by dimension().
+    long value = strtol(p, nullptr, 10);
+    if (value < 0 && value >= INT_MIN)
+      gctError("GCT format error: line %d declares a negative number of %s: '%.40s'", number,
+               k == 0 ? "rows" : "columns", field[k].text);
+  }
+}
+
+void GctParser::dimensions(char *text, size_t length, int number) {
+  dimensionLine_ = number;
+  int fieldCount = splitFields(text, length, Tabs::kEach, fields_.get());
+  const TextSpan *field = fields();
+  if (version13_) {
+    if (fieldCount < 4)
+      gctError("GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata "
+               "fields, column-metadata fields); it holds %d field%s",
+               fieldCount, fieldCount == 1 ? "" : "s");
+    rows_ = count13(field[0], "first (rows)");
+    columns_ = count13(field[1], "second (columns)");
+    rowMeta_ = count13(field[2], "third (row-metadata fields)");
+    columnMeta_ = count13(field[3], "fourth (column-metadata fields)");
+    if (rows_ < 0 || columns_ < 0) gctError("GCT 1.3 format error: line 2 declares a negative count");
+    return;
+  }
+  if (fieldCount < 2) gctError("The second line of GCT does not have two elements separated by tab");
+  if (dialect_ == GctDialect::kCurrent) checkDimensions(field, number);
+  rows_ = dimension(field[0].text);
+  columns_ = dimension(field[1].text);
+}
+
+void GctParser::header(char *text, size_t length, int number) {
+  int fieldCount = splitFields(text, length, Tabs::kEach, fields_.get());
+  const long long first = firstColumn();
+  if (version13_ && fieldCount != first + columns_)
+    gctError("GCT 1.3 format error: line %d, the header, should hold 'id', %d row-metadata field "
+             "names and %d column ids (%lld fields); it holds %d fields",
+             number, rowMeta_, columns_, first + columns_, fieldCount);
+  if (static_cast<long long>(fieldCount) != static_cast<long long>(columns_) + 2 && !version13_)
+    gctError("Sample number differs from the specification in the 2nd line (%d), and sample "
+             "names in the 3rd line (%d)",
+             columns_, fieldCount - 2);
+  // The header holds a field for each column and row-metadata field: from
+  // here on their counts are the file's, not a claim.
+  rowMetaTypes.assign(static_cast<size_t>(rowMeta_), MetaType::kNone);
+  columnMetaTypes.clear();
+}
+
+void GctParser::columnMetaLine(char *text, size_t length, int number) {
+  int fieldCount = splitFields(text, length, Tabs::kEach, fields_.get());
+  long long expected = 1LL + rowMeta_ + columns_;
+  if (fieldCount != expected)
+    gctError("GCT 1.3 format error: line %d, column-metadata line %d of the %d declared, should "
+             "hold its name, %d fillers and %d values (%lld fields); it holds %d fields",
+             number, columnMetaLines_ + 1, columnMeta_, rowMeta_, columns_, expected, fieldCount);
+  if (!typeMeta_) return;
+  columnMetaTypes.push_back(MetaType::kNone);
+  const TextSpan *value = fields() + firstMetaValue();
+  for (int j = 0; j < columns_; j++) widenMetaType(&columnMetaTypes.back(), value[j]);
+}
+
+// A data line: its id, then its description (1.2) or row metadata (1.3),
+// then the values in column order.
+int GctParser::rowTexts(FieldCursor *fields, int number, Array *spans) {
+  const int row = dataLines_;
+  if (row >= rows_) {
+    dataLines_++;
+    return -1;
+  }
+  const int texts = rowTextCount();
+  const int spansFirst = spans->count;
+  int got = 0;
+  for (; got < texts && !fields->done(); got++) appendValue(spans, fields->next());
+  if (!version13_ && fields->done()) {  // fewer than three fields
+    spans->count = spansFirst;
+    return -1;
+  }
+  if (version13_ && got < texts)
+    gctError("GCT 1.3 format error: line %d, data row %d, should begin with its id and %d "
+             "row-metadata values; it holds %d field%s",
+             number, row + 1, rowMeta_, got, got == 1 ? "" : "s");
+  dataLines_++;
+  if (version13_ && typeMeta_) {
+    const TextSpan *meta = values<TextSpan>(spans) + spansFirst + 1;
+    for (int f = 0; f < rowMeta_; f++) widenMetaType(&rowMetaTypes[f], meta[f]);
+  }
+  return row;
+}
+
+// The first `columns` values are stored (when the row is kept), the rest
+// must be empty (trailing TABs): a surplus value would be lost, so the read
+// is refused.
+void GctParser::rowValues(FieldCursor fields, const GctCells cells, int row, const TextSpan &id,
+                          int number) {
+  // Locals all: a NUL written into the line may not make them be read again.
+  const int texts = rowTextCount();
+  const int columns = columns_;
+  double *const rowCells = cells.row;
+  const long long stride = cells.stride;
+  int values = 0;
+  int lastFilledSurplus = -1;
+  while (!fields.done()) {
+    if (values >= columns) {
+      TextSpan field = fields.next();
+      if (field.length > 0) lastFilledSurplus = values;
+      values++;
+      continue;
+    }
+    int out = rowCells != nullptr ? cells.out[values] : -1;
+    if (out < 0) {
+      // Values outside the selection are passed over a run at a time,
+      // never converted.
+      values += fields.skip(rowCells != nullptr ? cells.skip[values] : columns - values);
+      continue;
+    }
+    double *cell = rowCells + out * stride;
+    // The usual field, a plain decimal, is read in one pass.
+    if (!fields.nextNumber(cell)) convert(fields.next(), cell, texts + values + 1, number);
+    values++;
+  }
+  if (lastFilledSurplus >= 0)
+    gctError("GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "
+             "samples.",
+             row + 1, id.text, lastFilledSurplus + 1, columns);
+  if (values < columns && shortRows_++ == 0) {
+    firstShortLine_ = number;
+    firstShortValues_ = values;
+    firstShortId_ = shownText(id);
+  }
+  if (rowCells == nullptr) return;
+  for (int j = values; j < columns; j++)
+    if (cells.out[j] >= 0) rowCells[cells.out[j] * stride] = missing_;
+}
+
+// column: the field's place in its line, from 1.
+void GctParser::convert(const TextSpan &field, double *cell, int column, int number) {
+  FieldValue kind = readDoubleField(field.text, static_cast<size_t>(field.length), cell);
+  if (kind == FieldValue::kNumber) return;
+  *cell = missing_;
+  if (kind == FieldValue::kNotNumber && notNumbers_++ == 0) {
+    firstNotNumberLine_ = number;
+    firstNotNumberColumn_ = column;
+    firstNotNumber_ = shownText(field);
+  }
+}
+
+void GctParser::finish(int lastLine) const {
+  if (version13_ && part_ != Part::kData)
+    gctError("GCT 1.3 format error: the file ends at line %d, before its %s", lastLine,
+             part_ == Part::kColumnMeta ? "column-metadata lines end"
+             : part_ == Part::kHeader   ? "header line"
+                                        : "dimension line");
+  if (version13_ && dataLines_ != rows_)
+    gctError("GCT 1.3 format error: line 2 declares %d column-metadata lines and %d data rows "
+             "(%lld lines after the header), but the file has %lld lines after the header (it "
+             "ends at line %d)",
+             columnMeta_, rows_, static_cast<long long>(columnMeta_) + rows_,
+             static_cast<long long>(columnMetaLines_) + dataLines_, lastLine);
+  if (dialect_ == GctDialect::kCurrent && !version13_) {
+    if (headerLines_ == 0 && lastLine == 0) gctError("GCT format error: the file is empty");
+    if (headerLines_ < 2)
+      gctError("GCT format error: the file ends at line %d, before its %s", lastLine,
+               headerLines_ == 0 ? "dimension line (the numbers of rows and columns)"
+                                 : "header line (the sample names)");
+    if (dataLines_ != rows_)
+      gctError("GCT format error: line %d declares %d rows, but the file has %d data line%s",
+               dimensionLine_, rows_, dataLines_, dataLines_ == 1 ? "" : "s");
+  }
+  // The lines after the dimension line, counted from the sample names on.
+  if (!version13_ && dataLines_ + headerLines_ - 2 != rows_)
+    gctError("GCT format error: feature number differs from the record in the 2nd line (%d) and "
+             "rest of the file (%d). Check file consistency.",
+             rows_, dataLines_ + headerLines_ - 2);
+}
+
+std::string GctParser::notNumbersWarning() const {
+  if (notNumbers_ == 0) return "";
+  return std::to_string(notNumbers_) + (notNumbers_ == 1 ? " value is" : " values are") +
+         " not a number and read as NA; the first, line " + std::to_string(firstNotNumberLine_) +
+         ", column " + std::to_string(firstNotNumberColumn_) + ": '" + firstNotNumber_ + "'";
+}
+
+std::string GctParser::shortRowsWarning() const {
+  if (shortRows_ == 0) return "";
+  return std::to_string(shortRows_) + (shortRows_ == 1 ? " row has" : " rows have") +
+         " fewer values than the " + std::to_string(columns_) +
+         " samples declared (a file cut short?); the values missing read as NA; the first, line " +
+         std::to_string(firstShortLine_) + " ('" + firstShortId_ + "'), has " +
+         std::to_string(firstShortValues_) + (firstShortValues_ == 1 ? " value" : " values");
+}
+
+}  // namespace norvelio
