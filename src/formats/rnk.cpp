@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "radix_sort.h"
 #include "summary.h"
 #include "text/numconv.h"
 
@@ -66,40 +67,6 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
 }
 
 namespace {
-
-// Sorts the entries in order by their keys, entries of equal keys in the
-// order they had: a least-significant-digit radix sort (stable by its
-// nature), key and order permuted together.
-template <typename Key>
-void radixSort(std::vector<Key> *key, std::vector<int32_t> *order) {
-  const size_t n = order->size();
-  if (n < 2) return;
-  // Digits of 11 bits: their counts stay in the processor's first cache.
-  constexpr int kBits = 11;
-  constexpr Key kMask = (Key(1) << kBits) - 1;
-  std::vector<Key> keyTmp(n);
-  std::vector<int32_t> tmp(n);
-  std::vector<size_t> count(size_t(1) << kBits);
-  for (int shift = 0; shift < static_cast<int>(8 * sizeof(Key)); shift += kBits) {
-    std::fill(count.begin(), count.end(), 0);
-    for (size_t i = 0; i < n; i++) count[((*key)[i] >> shift) & kMask]++;
-    // A digit all keys share moves nothing.
-    if (count[((*key)[0] >> shift) & kMask] == n) continue;
-    size_t at = 0;
-    for (size_t &c : count) {
-      size_t k = c;
-      c = at;
-      at += k;
-    }
-    for (size_t i = 0; i < n; i++) {
-      size_t to = count[((*key)[i] >> shift) & kMask]++;
-      keyTmp[to] = (*key)[i];
-      tmp[to] = (*order)[i];
-    }
-    key->swap(keyTmp);
-    order->swap(tmp);
-  }
-}
 
 // Orders the entries by decreasing value, equal values in their order,
 // through keys whose unsigned order is the values' decreasing order.
