@@ -14,12 +14,19 @@ namespace norvelio {
 bool RnkReader::line(const char *text, size_t length, Span *kept) {
   lineNumber_++;
   if (length > 0 && text[0] == '#') return false;
-  Span whole = trimmed(text, length);
-  if (whole.length == 0) return false;
   const char *tab = static_cast<const char *>(memchr(text, '\t', length));
-  if (tab == nullptr)
+  if (tab == nullptr) {
+    if (trimmed(text, length).length == 0) return false;
     formatError(lineNumber_, "no TAB between a gene and its metric: '%.*s'",
                 static_cast<int>(std::min<size_t>(length, 80)), text);
+  }
+  // A name with no blank at either end, as nearly all are, needs no
+  // trimming; one that trims to nothing may stand in a blank line.
+  Span name{text, static_cast<size_t>(tab - text)};
+  if (name.length == 0 || name.text[0] == ' ' || tab[-1] == ' ') {
+    name = trimmed(name.text, name.length);
+    if (name.length == 0 && trimmed(text, length).length == 0) return false;
+  }
   const char *end = text + length;
   const char *metricEnd = static_cast<const char *>(memchr(tab + 1, '\t', static_cast<size_t>(end - tab - 1)));
   if (metricEnd == nullptr) {
@@ -28,7 +35,6 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
     formatError(lineNumber_, "more than a gene and its metric: '%.*s'",
                 static_cast<int>(std::min<size_t>(length, 80)), text);
   }
-  Span name = trimmed(text, static_cast<size_t>(tab - text));
   Span metric{tab + 1, static_cast<size_t>(metricEnd - tab - 1)};
   double value = 0;
   FieldValue kind = readDoubleField(metric.text, metric.length, &value);

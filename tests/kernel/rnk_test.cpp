@@ -37,7 +37,8 @@ RnkReader reader(RnkReader::Duplicates d = RnkReader::Duplicates::kFirst,
 
 TEST(Rnk, HeaderCommentsAndOrder) {
   RnkReader r = reader();
-  ASSERT_EQ(feed(r, "# a comment\nGeneName\trank\n\nB\t1\nA\t3.5\n#C\t9\nC\t-2\t\t\n  D \t 1 \n"), "");
+  // Blank lines, TABs among their spaces or not, are passed over.
+  ASSERT_EQ(feed(r, "# a comment\nGeneName\trank\n\nB\t1\n \t \nA\t3.5\n#C\t9\n   \n\t\t\nC\t-2\t\t\n  D \t 1 \n"), "");
   EXPECT_TRUE(r.hasHeader());
   EXPECT_EQ(r.headerName(), "GeneName");
   EXPECT_EQ(r.headerMetric(), "rank");
