@@ -8,7 +8,8 @@
 // read.  Made in the order of the table's own hash (djb2 of the bytes, the
 // bucket being its low bits, at least 16 of them), consecutive calls walk
 // neighbouring buckets and the chains the calls before them just made, and
-// read their texts one after another from one buffer: a third of the time.
+// read their texts one after another from one buffer: a third of the time
+// (29 against 9.5 ms of CPU for the 60,000 names).
 // The strings are the same in any order; should R hash otherwise, only the
 // time changes.
 #ifndef NORVELIO_R_STRING_BATCH_H
@@ -27,9 +28,9 @@ namespace norvelio {
 
 class StringBatch {
  public:
-  // The strings to make: item k (of items) holds the text textOf(k), a
-  // Span, for the element placeOf(k) of the character vector fill() fills,
-  // or for none when placeOf(k) < 0.  The texts are copied: they need not
+  // The strings to make: item k (of items, fewer than 2^31) holds the text
+  // textOf(k), a Span, for the element placeOf(k) of the character vector
+  // fill() fills, or for none when placeOf(k) < 0.  The texts are copied: they need not
   // outlive the batch.  Runs outside rcall() (it may throw
   // std::bad_alloc).
   template <typename TextOf, typename PlaceOf>
