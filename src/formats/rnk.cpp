@@ -74,20 +74,36 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
 
 namespace {
 
-// Orders the entries by decreasing value, equal values in their order,
-// through keys whose unsigned order is the values' decreasing order.
+// A key whose unsigned order is the decreasing order of the values.
+inline uint64_t decreasingKey(double v) {
+  if (v == 0) v = 0;  // -0 ranks with 0
+  uint64_t u;
+  memcpy(&u, &v, sizeof u);
+  u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);  // increasing order
+  return ~u;
+}
+
+// Orders the entries by decreasing value, equal values in their order.
+// The radix sort takes the high halves of the keys only (sign, exponent and
+// the first 20 bits of the mantissa: three passes where the whole keys take
+// six); a run of equal high halves, values within a millionth of each other
+// or equal, is then ordered by the whole keys, stably.
 void sortDecreasing(const double *values, std::vector<int32_t> *order) {
   const size_t n = order->size();
-  std::vector<uint64_t> key(n);
-  for (size_t i = 0; i < n; i++) {
-    double v = values[(*order)[i]];
-    if (v == 0) v = 0;  // -0 ranks with 0
-    uint64_t u;
-    memcpy(&u, &v, sizeof u);
-    u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);  // increasing order
-    key[i] = ~u;
+  std::vector<uint32_t> high(n);
+  for (size_t i = 0; i < n; i++) high[i] = static_cast<uint32_t>(decreasingKey(values[(*order)[i]]) >> 32);
+  radixSort(&high, order);
+  auto before = [values](int32_t a, int32_t b) { return decreasingKey(values[a]) < decreasingKey(values[b]); };
+  for (size_t a = 0; a < n;) {
+    size_t b = a + 1;
+    while (b < n && high[b] == high[a]) b++;
+    int32_t *run = order->data() + a;
+    const size_t m = b - a;
+    bool sorted = true;
+    for (size_t i = 1; i < m && sorted; i++) sorted = !before(run[i], run[i - 1]);
+    if (!sorted) std::stable_sort(run, run + m, before);
+    a = b;
   }
-  radixSort(&key, order);
 }
 
 }  // namespace
