@@ -4,12 +4,14 @@
 # and reading a ranked list of 60,000 genes (against fread and order()).
 # Not part of bench/run.sh:
 #
-#   Rscript bench/gsea.R [--turns N] [--probes N] [--samples N]
+#   Rscript bench/gsea.R [--turns N] [--probes N] [--samples N] [--rnk-only]
 #
 # with norvelIO and data.table installed.  Each line gives the median
 # elapsed seconds of N turns (default 5) of each candidate, taken in turn,
 # and the ratio; the targets are a ratio of at most 0.5.  Both sides' results
-# are checked to agree before anything is timed.
+# are checked to agree before anything is timed.  --rnk-only times the
+# ranked list alone; the matrix is still drawn, so that the list is the
+# same file either way.
 
 suppressPackageStartupMessages({
   library(norvelIO)
@@ -23,6 +25,7 @@ opt <- function(name, default) {
 turns <- opt("--turns", 5)
 probes <- opt("--probes", 54000)
 samples <- opt("--samples", 1000)
+rnk_only <- "--rnk-only" %in% args
 
 # Medians of turns taken alternately, so that a busy spell of the machine
 # falls on both.
@@ -41,17 +44,19 @@ x <- matrix(rnorm(probes * samples), probes, samples, dimnames = list(ids, sprin
 # About 20,000 symbols for 54,000 probes, as on an expression array.
 symbol <- sample(sprintf("GENE%05d", seq_len(round(probes / 2.7))), probes, replace = TRUE)
 chip <- cbind(ProbeSetID = ids, GeneSymbol = symbol, GeneTitle = "")
-dt <- as.data.table(x)
-dt[, symbol := symbol]
-for (mode in c("median", "max")) {
-  peer <- if (mode == "median") function() dt[, lapply(.SD, median), by = symbol]
-          else function() dt[, lapply(.SD, max), by = symbol]
-  ours <- function() collapse_probes(x, chip, mode)
-  a <- ours()
-  b <- peer()
-  stopifnot(identical(rownames(a), b$symbol),
-            isTRUE(all.equal(unname(a[, ]), unname(as.matrix(b[, -1])), check.attributes = FALSE)))
-  side_by_side(sprintf("collapse by %s, %d x %d", mode, probes, samples), ours, peer)
+if (!rnk_only) {
+  dt <- as.data.table(x)
+  dt[, symbol := symbol]
+  for (mode in c("median", "max")) {
+    peer <- if (mode == "median") function() dt[, lapply(.SD, median), by = symbol]
+            else function() dt[, lapply(.SD, max), by = symbol]
+    ours <- function() collapse_probes(x, chip, mode)
+    a <- ours()
+    b <- peer()
+    stopifnot(identical(rownames(a), b$symbol),
+              isTRUE(all.equal(unname(a[, ]), unname(as.matrix(b[, -1])), check.attributes = FALSE)))
+    side_by_side(sprintf("collapse by %s, %d x %d", mode, probes, samples), ours, peer)
+  }
 }
 
 genes <- 60000

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "radix_sort.h"
 #include "summary.h"
 #include "text/numconv.h"
 
@@ -13,12 +14,19 @@ namespace norvelio {
 bool RnkReader::line(const char *text, size_t length, Span *kept) {
   lineNumber_++;
   if (length > 0 && text[0] == '#') return false;
-  Span whole = trimmed(text, length);
-  if (whole.length == 0) return false;
   const char *tab = static_cast<const char *>(memchr(text, '\t', length));
-  if (tab == nullptr)
+  if (tab == nullptr) {
+    if (trimmed(text, length).length == 0) return false;
     formatError(lineNumber_, "no TAB between a gene and its metric: '%.*s'",
                 static_cast<int>(std::min<size_t>(length, 80)), text);
+  }
+  // A name with no blank at either end, as nearly all are, needs no
+  // trimming; one that trims to nothing may stand in a blank line.
+  Span name{text, static_cast<size_t>(tab - text)};
+  if (name.length == 0 || name.text[0] == ' ' || tab[-1] == ' ') {
+    name = trimmed(name.text, name.length);
+    if (name.length == 0 && trimmed(text, length).length == 0) return false;
+  }
   const char *end = text + length;
   const char *metricEnd = static_cast<const char *>(memchr(tab + 1, '\t', static_cast<size_t>(end - tab - 1)));
   if (metricEnd == nullptr) {
@@ -27,7 +35,6 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
     formatError(lineNumber_, "more than a gene and its metric: '%.*s'",
                 static_cast<int>(std::min<size_t>(length, 80)), text);
   }
-  Span name = trimmed(text, static_cast<size_t>(tab - text));
   Span metric{tab + 1, static_cast<size_t>(metricEnd - tab - 1)};
   double value = 0;
   FieldValue kind = readDoubleField(metric.text, metric.length, &value);
@@ -67,54 +74,36 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
 
 namespace {
 
-// Sorts the entries in order by their keys, entries of equal keys in the
-// order they had: a least-significant-digit radix sort (stable by its
-// nature), key and order permuted together.
-template <typename Key>
-void radixSort(std::vector<Key> *key, std::vector<int32_t> *order) {
-  const size_t n = order->size();
-  if (n < 2) return;
-  // Digits of 11 bits: their counts stay in the processor's first cache.
-  constexpr int kBits = 11;
-  constexpr Key kMask = (Key(1) << kBits) - 1;
-  std::vector<Key> keyTmp(n);
-  std::vector<int32_t> tmp(n);
-  std::vector<size_t> count(size_t(1) << kBits);
-  for (int shift = 0; shift < static_cast<int>(8 * sizeof(Key)); shift += kBits) {
-    std::fill(count.begin(), count.end(), 0);
-    for (size_t i = 0; i < n; i++) count[((*key)[i] >> shift) & kMask]++;
-    // A digit all keys share moves nothing.
-    if (count[((*key)[0] >> shift) & kMask] == n) continue;
-    size_t at = 0;
-    for (size_t &c : count) {
-      size_t k = c;
-      c = at;
-      at += k;
-    }
-    for (size_t i = 0; i < n; i++) {
-      size_t to = count[((*key)[i] >> shift) & kMask]++;
-      keyTmp[to] = (*key)[i];
-      tmp[to] = (*order)[i];
-    }
-    key->swap(keyTmp);
-    order->swap(tmp);
-  }
+// A key whose unsigned order is the decreasing order of the values.
+inline uint64_t decreasingKey(double v) {
+  if (v == 0) v = 0;  // -0 ranks with 0
+  uint64_t u;
+  memcpy(&u, &v, sizeof u);
+  u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);  // increasing order
+  return ~u;
 }
 
-// Orders the entries by decreasing value, equal values in their order,
-// through keys whose unsigned order is the values' decreasing order.
+// Orders the entries by decreasing value, equal values in their order.
+// The radix sort takes the high halves of the keys only (sign, exponent and
+// the first 20 bits of the mantissa: three passes where the whole keys take
+// six); a run of equal high halves, values within a millionth of each other
+// or equal, is then ordered by the whole keys, stably.
 void sortDecreasing(const double *values, std::vector<int32_t> *order) {
   const size_t n = order->size();
-  std::vector<uint64_t> key(n);
-  for (size_t i = 0; i < n; i++) {
-    double v = values[(*order)[i]];
-    if (v == 0) v = 0;  // -0 ranks with 0
-    uint64_t u;
-    memcpy(&u, &v, sizeof u);
-    u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);  // increasing order
-    key[i] = ~u;
+  std::vector<uint32_t> high(n);
+  for (size_t i = 0; i < n; i++) high[i] = static_cast<uint32_t>(decreasingKey(values[(*order)[i]]) >> 32);
+  radixSort(&high, order);
+  auto before = [values](int32_t a, int32_t b) { return decreasingKey(values[a]) < decreasingKey(values[b]); };
+  for (size_t a = 0; a < n;) {
+    size_t b = a + 1;
+    while (b < n && high[b] == high[a]) b++;
+    int32_t *run = order->data() + a;
+    const size_t m = b - a;
+    bool sorted = true;
+    for (size_t i = 1; i < m && sorted; i++) sorted = !before(run[i], run[i - 1]);
+    if (!sorted) std::stable_sort(run, run + m, before);
+    a = b;
   }
-  radixSort(&key, order);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "format_reader.h"
 #include "routines.h"
+#include "string_batch.h"
 
 extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
   using namespace norvelio;
@@ -21,22 +22,17 @@ extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
                   static_cast<RnkReader::Duplicates>(rule));
     readFormat("RNK", file, rnk);
     std::string report = rnk.report();
+    StringBatch names(
+        rnk.entries(), [&](size_t k) { return rnk.entryName(static_cast<int32_t>(k)); },
+        [&](size_t k) { return rnk.placeOf(k); });
     return rcall([&] {
       R_xlen_t n = static_cast<R_xlen_t>(rnk.size());
       SEXP values = Rf_protect(Rf_allocVector(REALSXP, n));
-      SEXP names = Rf_protect(Rf_allocVector(STRSXP, n));
+      SEXP nameVector = Rf_protect(Rf_allocVector(STRSXP, n));
       double *v = REAL(values);
       for (R_xlen_t i = 0; i < n; i++) v[i] = rnk.value(static_cast<size_t>(i));
-      // The names are made in the order of the file, where R's table of
-      // strings meets them in the order it made them (a file read again),
-      // each put straight in its place in the result.
-      for (size_t k = 0; k < rnk.entries(); k++) {
-        R_xlen_t at = rnk.placeOf(k);
-        if (at < 0) continue;
-        Span name = rnk.entryName(static_cast<int32_t>(k));
-        SET_STRING_ELT(names, at, charsxp(name.text, name.length));
-      }
-      Rf_setAttrib(values, R_NamesSymbol, names);
+      names.fill(nameVector);
+      Rf_setAttrib(values, R_NamesSymbol, nameVector);
       SEXP result = Rf_protect(Rf_allocVector(VECSXP, 3));
       SET_VECTOR_ELT(result, 0, values);
       SET_VECTOR_ELT(result, 1, reportString(report));

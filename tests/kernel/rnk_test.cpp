@@ -37,7 +37,8 @@ RnkReader reader(RnkReader::Duplicates d = RnkReader::Duplicates::kFirst,
 
 TEST(Rnk, HeaderCommentsAndOrder) {
   RnkReader r = reader();
-  ASSERT_EQ(feed(r, "# a comment\nGeneName\trank\n\nB\t1\nA\t3.5\n#C\t9\nC\t-2\t\t\n  D \t 1 \n"), "");
+  // Blank lines, TABs among their spaces or not, are passed over.
+  ASSERT_EQ(feed(r, "# a comment\nGeneName\trank\n\nB\t1\n \t \nA\t3.5\n#C\t9\n   \n\t\t\nC\t-2\t\t\n  D \t 1 \n"), "");
   EXPECT_TRUE(r.hasHeader());
   EXPECT_EQ(r.headerName(), "GeneName");
   EXPECT_EQ(r.headerMetric(), "rank");
@@ -143,15 +144,21 @@ TEST(Rnk, MalformedLines) {
 }
 
 TEST(Rnk, SortIsStableAndDecreasingOverAnyDoubles) {
-  // Many ties, both zeros, infinities, subnormals and large magnitudes:
-  // the order must be that of a stable sort by decreasing value.
+  // Many ties, both zeros, infinities, subnormals, large magnitudes and
+  // values a few units in the last place apart: the order must be that of
+  // a stable sort by decreasing value.
   std::mt19937_64 draw(23);
   const double pool[] = {0.0, -0.0, 1.0, -1.0, INFINITY, -INFINITY, 4.9e-324, -4.9e-324,
                          1e308, -1e308, 0.5, 2.5e-10};
   std::string text;
   std::vector<double> values;
   for (int i = 0; i < 5000; i++) {
-    double v = draw() % 3 == 0 ? pool[draw() % 12] : std::ldexp(static_cast<double>(draw() % 2001) - 1000.0, static_cast<int>(draw() % 40) - 20);
+    double v;
+    switch (draw() % 4) {
+      case 0: v = pool[draw() % 12]; break;
+      case 1: v = (draw() % 2 ? -1.5 : 1.5) + std::ldexp(static_cast<double>(draw() % 9), -52); break;
+      default: v = std::ldexp(static_cast<double>(draw() % 2001) - 1000.0, static_cast<int>(draw() % 40) - 20);
+    }
     values.push_back(v);
     char line[64];
     snprintf(line, sizeof line, "g%d\t%.17g\n", i, v);

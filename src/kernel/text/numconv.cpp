@@ -89,10 +89,14 @@ const char *numberSyntax(const Trimmed &t, bool *word) {
 }  // namespace
 
 FieldValue readDoubleField(const char *text, size_t length, double *value) {
-  // The usual field, a plain decimal and nothing else, in one pass.
+  // The usual field, a plain decimal and nothing else, in one pass; the
+  // spaces that right-align numbers in a column (strtod passes over them)
+  // keep it there.
+  const char *first = text;
+  while (first < text + length && *first == ' ') first++;
   const char *stop;
   double fast;
-  if (parseDecimalPrefix(text, &fast, &stop) && stop == text + length) {
+  if (parseDecimalPrefix(first, &fast, &stop) && stop == text + length) {
     *value = fast;
     return FieldValue::kNumber;
   }

@@ -1,0 +1,92 @@
+// Many R strings made at once, in the order that suits R's table of strings.
+//
+// R keeps each distinct string once, in a global hash table whose buckets
+// are chains running through R's heap; every Rf_mkCharLenCE walks the chain
+// of its bucket.  Tens of thousands of names made in the order of a file
+// reach all over the table and the heap, a cache miss at nearly every step:
+// for a ranked list of 60,000 genes that was as long as all the rest of the
+// read.  Made in the order of the table's own hash (djb2 of the bytes, the
+// bucket being its low bits, at least 16 of them), consecutive calls walk
+// neighbouring buckets and the chains the calls before them just made, and
+// read their texts one after another from one buffer: a third of the time
+// (29 against 9.5 ms of CPU for the 60,000 names).
+// The strings are the same in any order; should R hash otherwise, only the
+// time changes.
+#ifndef NORVELIO_R_STRING_BATCH_H
+#define NORVELIO_R_STRING_BATCH_H
+
+#include <Rinternals.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../formats/radix_sort.h"
+#include "format_reader.h"
+
+namespace norvelio {
+
+class StringBatch {
+ public:
+  // The strings to make: item k (of items, fewer than 2^31) holds the text
+  // textOf(k), a Span, for the element placeOf(k) of the character vector
+  // fill() fills, or for none when placeOf(k) < 0.  The texts are copied: they need not
+  // outlive the batch.  Runs outside rcall() (it may throw
+  // std::bad_alloc).
+  template <typename TextOf, typename PlaceOf>
+  StringBatch(size_t items, TextOf &&textOf, PlaceOf &&placeOf) {
+    std::vector<uint32_t> bucket;
+    std::vector<int32_t> item;
+    bucket.reserve(items);
+    item.reserve(items);
+    size_t total = 0;
+    for (size_t k = 0; k < items; k++) {
+      if (placeOf(k) < 0) continue;
+      Span t = textOf(k);
+      total += t.length;
+      bucket.push_back(tableHash(t.text, t.length) & kLowBits);
+      item.push_back(static_cast<int32_t>(k));
+    }
+    radixSort(&bucket, &item);
+    texts_.reserve(total);
+    ends_.reserve(item.size());
+    places_.reserve(item.size());
+    for (int32_t k : item) {
+      Span t = textOf(static_cast<size_t>(k));
+      texts_.append(t.text, t.length);
+      ends_.push_back(texts_.size());
+      places_.push_back(static_cast<R_xlen_t>(placeOf(static_cast<size_t>(k))));
+    }
+  }
+
+  // Sets every text's CHARSXP at its place in out, a character vector long
+  // enough; runs inside rcall().
+  void fill(SEXP out) const {
+    size_t start = 0;
+    for (size_t i = 0; i < places_.size(); i++) {
+      SET_STRING_ELT(out, places_[i], charsxp(texts_.data() + start, ends_[i] - start));
+      start = ends_[i];
+    }
+  }
+
+ private:
+  // The fewest low bits of the hash R's table has buckets for: texts equal
+  // in them share a bucket or sit in neighbouring stretches of the table
+  // however large it has grown.
+  static constexpr uint32_t kLowBits = 0xffff;
+
+  // R's hash of a string's bytes (djb2, the bytes taken as plain char).
+  static uint32_t tableHash(const char *p, size_t n) {
+    uint32_t h = 5381;
+    for (size_t i = 0; i < n; i++) h = h * 33 + static_cast<uint32_t>(static_cast<int>(p[i]));
+    return h;
+  }
+
+  std::string texts_;  // one after another, in the order they are made
+  std::vector<size_t> ends_;
+  std::vector<R_xlen_t> places_;
+};
+
+}  // namespace norvelio
+
+#endif
