@@ -46,7 +46,21 @@ class TextIndex {
   // for it and -1 returned.  textOf(k) gives item k's text (a Span).
   template <typename TextOf>
   int32_t findOrHold(const char *p, size_t n, int32_t item, TextOf &&textOf) {
-    uint32_t tag = static_cast<uint32_t>(hashText(p, n) >> 32);
+    return findOrHold(tagOf(p, n), p, n, item, textOf);
+  }
+
+  // A caller that looks up many texts in turn may hash each one ahead
+  // (tagOf), ask for its slot (prefetch) and then for the text of the item
+  // its search begins at (firstItem), so that the memory a lookup reads is
+  // on its way well before findOrHold(tag, ...) reads it.
+  static uint32_t tagOf(const char *p, size_t n) { return static_cast<uint32_t>(hashText(p, n) >> 32); }
+  void prefetch(uint32_t tag) const { __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]); }
+  // -1 when that slot is free.
+  int32_t firstItem(uint32_t tag) const { return slots_[tag & (slots_.size() - 1)].item; }
+
+  // findOrHold for the text whose tagOf() is tag.
+  template <typename TextOf>
+  int32_t findOrHold(uint32_t tag, const char *p, size_t n, int32_t item, TextOf &&textOf) {
     size_t mask = slots_.size() - 1;
     size_t i = tag & mask;
     for (;; i = (i + 1) & mask) {
