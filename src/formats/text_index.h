@@ -28,8 +28,23 @@ inline uint64_t hashText(const char *p, size_t n) {
     h ^= h >> 32;
   }
   if (n > 0) {
-    uint64_t w = 0;
-    memcpy(&w, p, n);
+    // The last 1 to 7 bytes as one word, as memcpy(&w, p, n) into a zeroed
+    // w gives it, from two loads that may overlap: most gene symbols are
+    // shorter than 8 bytes, and a copy of a varying length is a loop.
+    uint64_t w;
+    if (n >= 4) {
+      uint32_t lo, hi;
+      memcpy(&lo, p, 4);
+      memcpy(&hi, p + n - 4, 4);
+      w = lo | (static_cast<uint64_t>(hi) << (8 * (n - 4)));
+    } else if (n >= 2) {
+      uint16_t lo, hi;
+      memcpy(&lo, p, 2);
+      memcpy(&hi, p + n - 2, 2);
+      w = lo | (static_cast<uint64_t>(hi) << (8 * (n - 2)));
+    } else {
+      w = static_cast<unsigned char>(p[0]);
+    }
     h = (h ^ w) * 0xc4ceb9fe1a85ec53ULL;
   }
   h ^= h >> 29;
