@@ -28,8 +28,23 @@ inline uint64_t hashText(const char *p, size_t n) {
     h ^= h >> 32;
   }
   if (n > 0) {
-    uint64_t w = 0;
-    memcpy(&w, p, n);
+    // The last 1 to 7 bytes as one word, as memcpy(&w, p, n) into a zeroed
+    // w gives it, from two loads that may overlap: most gene symbols are
+    // shorter than 8 bytes, and a copy of a varying length is a loop.
+    uint64_t w;
+    if (n >= 4) {
+      uint32_t lo, hi;
+      memcpy(&lo, p, 4);
+      memcpy(&hi, p + n - 4, 4);
+      w = lo | (static_cast<uint64_t>(hi) << (8 * (n - 4)));
+    } else if (n >= 2) {
+      uint16_t lo, hi;
+      memcpy(&lo, p, 2);
+      memcpy(&hi, p + n - 2, 2);
+      w = lo | (static_cast<uint64_t>(hi) << (8 * (n - 2)));
+    } else {
+      w = static_cast<unsigned char>(p[0]);
+    }
     h = (h ^ w) * 0xc4ceb9fe1a85ec53ULL;
   }
   h ^= h >> 29;
@@ -46,7 +61,21 @@ class TextIndex {
   // for it and -1 returned.  textOf(k) gives item k's text (a Span).
   template <typename TextOf>
   int32_t findOrHold(const char *p, size_t n, int32_t item, TextOf &&textOf) {
-    uint32_t tag = static_cast<uint32_t>(hashText(p, n) >> 32);
+    return findOrHold(tagOf(p, n), p, n, item, textOf);
+  }
+
+  // A caller that looks up many texts in turn may hash each one ahead
+  // (tagOf), ask for its slot (prefetch) and then for the text of the item
+  // its search begins at (firstItem), so that the memory a lookup reads is
+  // on its way well before findOrHold(tag, ...) reads it.
+  static uint32_t tagOf(const char *p, size_t n) { return static_cast<uint32_t>(hashText(p, n) >> 32); }
+  void prefetch(uint32_t tag) const { __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]); }
+  // -1 when that slot is free.
+  int32_t firstItem(uint32_t tag) const { return slots_[tag & (slots_.size() - 1)].item; }
+
+  // findOrHold for the text whose tagOf() is tag.
+  template <typename TextOf>
+  int32_t findOrHold(uint32_t tag, const char *p, size_t n, int32_t item, TextOf &&textOf) {
     size_t mask = slots_.size() - 1;
     size_t i = tag & mask;
     for (;; i = (i + 1) & mask) {

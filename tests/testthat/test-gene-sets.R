@@ -132,6 +132,22 @@ test_that("repeated genes within a set are counted, named and kept or removed", 
   expect_silent(read_gmt(write_bytes("A\ta\tx\ty\n")))
 })
 
+test_that("genes read in many batches after a wide first set are the file's, their repeats counted", {
+  # The genes of each set are numbered in one index for the whole read; a
+  # first set of mostly new genes must not keep later repeats from being
+  # found.
+  pool <- sprintf("G%05d", 1:70000)
+  sets <- c(list(W = pool), lapply(1:600, function(i) pool[c(i, i * 7 + 1, i)]))
+  names(sets)[-1] <- paste0("S", 1:600)
+  f <- write_bytes(paste0(names(sets), "\td\t", vapply(sets, paste, "", collapse = "\t"), "\n", collapse = ""))
+  said <- "600 genes are listed again in the same set (600 sets; first: 'G00001' in set 'S1'); kept"
+  expect_warning(x <- read_gmt(f, as = "list"), said, fixed = TRUE)
+  expect_identical(x, sets)
+  expect_warning(long <- read_gmt(f, as = "long"), said, fixed = TRUE)
+  expect_identical(long$gene, unlist(sets, use.names = FALSE))
+  expect_identical(unname(lapply(.Call(norvelIO:::c_read_gmt, f), `[[`, "genes")), unname(sets))
+})
+
 test_that("size filters count distinct genes, in the universe when given, and say what they dropped", {
   f <- write_bytes("A\ta\tg1\tg2\tg3\nB\tb\tg1\tg1\nC\tc\tg4\tg5\tg6\tg7\nD\td\n")
   expect_message(x <- suppressWarnings(read_gmt(f, as = "list", min_size = 2)),
