@@ -485,21 +485,37 @@ char *lsNextBuffered(LineStream *ls, size_t *length) {
   return line.start;
 }
 
-LineStream *lsOpenInput(const char *fileName) {
-  LineStream *ls = ls_createFromFile(fileName);
-  if (ls == nullptr) return nullptr;
-  Record *r = recordOf(ls);
+namespace {
+
+// The readers' rules for every source: a byte-order mark and NUL bytes
+// dropped, the line ends found from the content.
+void takeReadersRules(Record *r) {
   r->dropMark = true;
   r->dropNuls = true;
   r->lineEnds = LineEnds::kUndecided;
+}
+
+// Names the stream and decodes its bytes by what they begin with; a stream
+// whose decoder cannot be made is closed.
+LineStream *decodedByContent(LineStream *ls, const char *name) {
+  Record *r = recordOf(ls);
   try {
-    r->name = fileName;
-    r->source = decodeByContent(std::move(r->source), fileName);
+    r->name = name;
+    r->source = decodeByContent(std::move(r->source), name);
   } catch (...) {
     lsClose(ls);
     throw;
   }
   return ls;
+}
+
+}  // namespace
+
+LineStream *lsOpenInput(const char *fileName) {
+  LineStream *ls = ls_createFromFile(fileName);
+  if (ls == nullptr) return nullptr;
+  takeReadersRules(recordOf(ls));
+  return decodedByContent(ls, fileName);
 }
 
 LineStream *lsOpenInputAt(const char *fileName, long long offset) {
@@ -542,9 +558,7 @@ LineStream *memoryStream(std::vector<ByteSpan> spans) {
   LineStream *ls = newRecord();
   Record *r = recordOf(ls);
   ls->nextLine = nextLineMemory;
-  r->dropMark = true;
-  r->dropNuls = true;
-  r->lineEnds = LineEnds::kUndecided;
+  takeReadersRules(r);
   r->inputSize = size;
   try {
     r->source.reset(new MemoryBytes(std::move(spans)));
@@ -562,16 +576,7 @@ LineStream *lsOpenBytes(const char *data, size_t size, const char *name) {
 }
 
 LineStream *lsOpenBytes(std::vector<ByteSpan> spans, const char *name) {
-  LineStream *ls = memoryStream(std::move(spans));
-  Record *r = recordOf(ls);
-  try {
-    r->name = name;
-    r->source = decodeByContent(std::move(r->source), name);
-  } catch (...) {
-    ls_destroy_func(ls);
-    throw;
-  }
-  return ls;
+  return decodedByContent(memoryStream(std::move(spans)), name);
 }
 
 LineStream *lsOpenText(const char *text, size_t length) {
