@@ -13,6 +13,13 @@ mkdir -p build
 passed=0
 failed=0
 count() { passed=$((passed + $1)); failed=$((failed + $2)); }
+# What each failed step printed of its failure, repeated at the end, where
+# a log cut to its last lines still shows it.
+recap=build/failures.txt
+: >"$recap"
+failed_step() {
+  { echo "-- failed: $1"; cat; } >>"$recap"
+}
 
 # The NOTEs of an R CMD check log ("* checking ... NOTE" and the lines up to
 # the next "* "), less the one every new package gets: the incoming
@@ -50,9 +57,14 @@ run_kernel_tests() {
     f=$(echo "$summary" | sed -n 's/.* \([0-9][0-9]*\) tests failed out of \([0-9][0-9]*\).*/\1/p')
     t=$(echo "$summary" | sed -n 's/.* tests failed out of \([0-9][0-9]*\).*/\1/p')
     if [ -n "$t" ]; then count $((t - f)) "$f"; else count 0 1; fi
-    [ "${f:-1}" = 0 ] || grep -E "Failed|\*\*\*" "$dir.log" | head -n 40
+    if [ "${f:-1}" != 0 ]; then
+      grep -E "Failed|\*\*\*" "$dir.log" | head -n 40
+      grep -E "\(Failed\)|Failure$|Expected|Which is|actual|ERROR: |runtime error" "$dir.log" |
+        head -n 40 | failed_step "kernel tests ($dir)"
+    fi
   else
     tail -n 40 "$dir.log"
+    tail -n 20 "$dir.log" | failed_step "building the kernel tests ($dir)"
     count 0 1
   fi
 }
@@ -70,6 +82,10 @@ fuzz_summary=$(tail -n 1 build/fuzz.log)
 fuzz_passed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\1/p')
 fuzz_failed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\2/p')
 if [ -n "$fuzz_passed" ]; then count "$fuzz_passed" "$fuzz_failed"; else count 0 1; fi
+if [ "${fuzz_failed:-1}" != 0 ]; then
+  grep -E "^fuzz:|finding:|ERROR: |runtime error|SUMMARY: |#[0-9]+ 0x" build/fuzz.log | head -n 40 |
+    failed_step "fuzz targets"
+fi
 
 # The testthat suite once more, against the package built with
 # AddressSanitizer and UndefinedBehaviorSanitizer; counted as one step.
@@ -81,6 +97,9 @@ if echo "$san_summary" | grep -q "^[0-9][0-9]* passed, 0 failed$"; then
   count 1 0
 else
   tail -n 40 build/sanitized.log
+  grep -E "^(Failure|Error) \(|ERROR: |runtime error|SUMMARY: " build/sanitized/test.log 2>/dev/null |
+    head -n 20 | failed_step "R tests under the sanitizers"
+  tail -n 10 build/sanitized.log | failed_step "R tests under the sanitizers (end of log)"
   count 0 1
 fi
 
@@ -94,8 +113,11 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
   R_LIBS="$lib" Rscript tools/run-testthat.R build/testthat-summary.txt
   if [ -f build/testthat-summary.txt ]; then
     count $(cat build/testthat-summary.txt)
+    set -- $(cat build/testthat-summary.txt)
+    [ "$2" = 0 ] || echo "$2 failed; their report is above" | failed_step "R tests (testthat)"
   else
     count 0 1
+    echo "no summary written" | failed_step "R tests (testthat)"
   fi
   # As CRAN checks a new package, tests and vignette included, with the
   # checks that need the network off (the incoming checks against CRAN's
@@ -116,15 +138,19 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
     grep "Status:" build/check.log
     if grep -q -E "Status: .*(ERROR|WARNING)" build/check.log; then
       grep -B 1 -A 15 -E "\.\.\. (ERROR|WARNING)$" build/check.log | head -n 60
+      grep -B 1 -A 15 -E "\.\.\. (ERROR|WARNING)$" build/check.log | head -n 30 |
+        failed_step "R CMD check"
       count 0 1
     elif other_notes=$(check_notes build/check.log) && [ -n "$other_notes" ]; then
       echo "$other_notes" | head -n 60
+      echo "$other_notes" | head -n 30 | failed_step "R CMD check (NOTE)"
       count 0 1
     else
       count 1 0
     fi
   else
     tail -n 40 build/check.log
+    tail -n 30 build/check.log | failed_step "R CMD check"
     count 0 1
   fi
   # Bioconductor's checks of the built package, with the checks that look
@@ -147,11 +173,18 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
   else
     grep -E "^BiocCheck:|ERROR|WARNING" build/bioccheck.log | head -n 20
     tail -n 20 build/bioccheck.log
+    grep -E "ERROR|WARNING" build/bioccheck.log | head -n 20 | failed_step "BiocCheck"
     count 0 1
   fi
 else
   cat build/rbuild.log build/rinstall.log | tail -n 40
+  cat build/rbuild.log build/rinstall.log | tail -n 20 | failed_step "building or installing the package"
   count 0 1
+fi
+
+if [ -s "$recap" ]; then
+  echo "== what failed"
+  cat "$recap"
 fi
 
 echo "$passed passed, $failed failed"
