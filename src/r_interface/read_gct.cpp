@@ -48,6 +48,9 @@ namespace {
 
 // A matrix that is grown starts with room for this many cells.
 constexpr long long kFirstCells = 1 << 16;
+// A growing matrix takes all the rows its header declares once they are at
+// most this many times the rows read.
+constexpr long long kDeclaredReach = 8;
 
 // The field's values (a character vector, NA where missing) as its type
 // says.
@@ -431,12 +434,17 @@ void MatrixSink::start(int rows) {
 // Room for twice the rows, or, when the file says its size (a compressed
 // file), for twice as many as it holds at the rate of the rows read so far
 // (the bytes read run ahead of the rows, so the rate is low at first); at
-// most the rows the matrix is to hold.  A complete file thus grows its
-// matrix once, and one that lies costs at most twice what it holds.  The
-// rows read so far and their texts are kept; texts of rows still in the
-// batch are set later, at their rows, in the new vectors.
+// most the rows the matrix is to hold.  When those are at most
+// kDeclaredReach times the rows read, room for all of them at once: an
+// input of unknown size (a pipe) whose header is true then copies less
+// than half its matrix in growing, where doubling all the way copies more
+// than the whole.  A complete file thus grows its matrix once, and one
+// that lies costs at most kDeclaredReach times what it holds.  The rows
+// read so far and their texts are kept; texts of rows still in the batch
+// are set later, at their rows, in the new vectors.
 void MatrixSink::grow() {
   long long wanted = 2LL * capacity_;
+  if (matrixRows_ <= kDeclaredReach * static_cast<long long>(capacity_)) wanted = matrixRows_;
   const long long size = lsInputSize(lines_->stream());
   const unsigned long long read = lsBytesRead(lines_->stream());
   if (size > 0 && read > 0) {
