@@ -16,7 +16,9 @@
 #' * a connection ([file()], [gzcon()] over [url()], [textConnection()],
 #'   [rawConnection()], [pipe()], ...): one that is not open is opened, read
 #'   and closed (one to a file, by [file()], [gzfile()], [bzfile()] or
-#'   [xzfile()], is read by the file's name and closed); one that is open
+#'   [xzfile()], is read by the file's name and closed; a [pipe()] has its
+#'   command run and its output read as it comes, as a file's is, and a
+#'   command that fails is an error); one that is open
 #'   is read from where it stands and left open (a connection open in text
 #'   mode is read as its lines; one to a file, open in binary mode, is read
 #'   by the file's name from there, and left at the file's end);
@@ -29,7 +31,7 @@
 #' bytes and decoded, a UTF-8 byte-order mark is dropped, and CR-only line
 #' ends read as lines. Bytes in memory that are not compressed and hold a
 #' NUL byte in their first 64 KB are refused as not text. Everything other
-#' than a path or a file is read into memory first.
+#' than a path, a file or a pipe not yet open is read into memory first.
 #'
 #' @name reading-inputs
 #' @examples
@@ -58,7 +60,7 @@ input_source <- function(file, arg = "file") {
   if (is.raw(file)) return(input_bytes(file, "raw vector"))
   if (inherits(file, "connection")) {
     name <- connection_name(file)
-    if (!is.null(path <- file_behind(file, name))) {
+    if (!is.null(path <- file_behind(file, name)) || !is.null(path <- command_behind(file, name))) {
       close(file)
       return(path)
     }
@@ -83,6 +85,15 @@ file_behind <- function(con, name) {
   path <- path.expand(name)
   if (!nzchar(path) || !file.exists(path) || dir.exists(path)) return(NULL)
   path
+}
+
+# A pipe() not open yet: its command is run by the routine, which reads
+# its output as it comes, as it reads a file, instead of R reading all of
+# it into memory first.  A command that fails is an error once its output
+# has been read.  NULL for any other connection.
+command_behind <- function(con, name) {
+  if (!inherits(con, "pipe") || isOpen(con) || .Platform$OS.type == "windows") return(NULL)
+  list(name, name, "pipe")
 }
 
 # A regular file the caller opened for reading in binary mode: read by its

@@ -16,7 +16,9 @@ own \code{\link[=url]{url()}}; a download that fails is an error naming the URL;
 \item a connection (\code{\link[=file]{file()}}, \code{\link[=gzcon]{gzcon()}} over \code{\link[=url]{url()}}, \code{\link[=textConnection]{textConnection()}},
 \code{\link[=rawConnection]{rawConnection()}}, \code{\link[=pipe]{pipe()}}, ...): one that is not open is opened, read
 and closed (one to a file, by \code{\link[=file]{file()}}, \code{\link[=gzfile]{gzfile()}}, \code{\link[=bzfile]{bzfile()}} or
-\code{\link[=xzfile]{xzfile()}}, is read by the file's name and closed); one that is open
+\code{\link[=xzfile]{xzfile()}}, is read by the file's name and closed; a \code{\link[=pipe]{pipe()}} has its
+command run and its output read as it comes, as a file's is, and a
+command that fails is an error); one that is open
 is read from where it stands and left open (a connection open in text
 mode is read as its lines; one to a file, open in binary mode, is read
 by the file's name from there, and left at the file's end);
@@ -29,7 +31,7 @@ read by name: gzip, bzip2, xz and zstd content is recognised by its first
 bytes and decoded, a UTF-8 byte-order mark is dropped, and CR-only line
 ends read as lines. Bytes in memory that are not compressed and hold a
 NUL byte in their first 64 KB are refused as not text. Everything other
-than a path or a file is read into memory first.
+than a path, a file or a pipe not yet open is read into memory first.
 }
 \examples{
 gmt <- "SET_A\tfirst set\tTP53\tEGFR\nSET_B\t\tMYC\n"

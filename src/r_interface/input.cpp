@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +38,19 @@ bool isFileAt(SEXP file) {
          XLENGTH(VECTOR_ELT(file, 2)) == 1;
 }
 
+// A pipe R has not opened yet, as R/input.R hands it over: its command,
+// the name its messages give it, and "pipe".
+bool isCommand(SEXP file) {
+  return TYPEOF(file) == VECSXP && XLENGTH(file) == 3 && TYPEOF(VECTOR_ELT(file, 0)) == STRSXP &&
+         XLENGTH(VECTOR_ELT(file, 0)) == 1 && TYPEOF(VECTOR_ELT(file, 1)) == STRSXP &&
+         XLENGTH(VECTOR_ELT(file, 1)) == 1 && TYPEOF(VECTOR_ELT(file, 2)) == STRSXP &&
+         XLENGTH(VECTOR_ELT(file, 2)) == 1 && strcmp(R_CHAR(STRING_ELT(VECTOR_ELT(file, 2), 0)), "pipe") == 0;
+}
+
 }  // namespace
 
 std::string inputName(SEXP file, const char *argumentName) {
-  if (isSource(file) || isFileAt(file)) return R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
+  if (isSource(file) || isFileAt(file) || isCommand(file)) return R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
   TextCopy fileName(copyFirstString(file, argumentName));
   return fileName.get();
 }
@@ -65,6 +75,10 @@ LineStream *openInput(SEXP file, const char *argumentName) {
   if (isFileAt(file)) {
     TextCopy path(copyFirstString(VECTOR_ELT(file, 0), argumentName));
     return lsOpenInputAt(path.get(), static_cast<long long>(REAL(VECTOR_ELT(file, 2))[0]));
+  }
+  if (isCommand(file)) {
+    TextCopy command(copyFirstString(VECTOR_ELT(file, 0), argumentName));
+    return lsOpenCommand(command.get());
   }
   TextCopy fileName(copyFirstString(file, argumentName));
   return lsOpenInput(fileName.get());

@@ -630,4 +630,47 @@ TEST_F(LineSourceTest, AFileReadFromAPlaceReadsAsItsBytesFromThere) {
   rebaseCounters();  // the message buffer of the failures lives on
 }
 
+// A command's output reads as the same bytes from a file would, decoded by
+// content; a command that fails is a failed read once its lines are out;
+// a stream closed before the output's end ends the command and what it
+// started at once, even when it does not end when asked to.
+TEST_F(LineSourceTest, ACommandsOutputReadsAsAFileAndEndsWithTheStream) {
+  for (Road road : kRoads) {
+    EXPECT_EQ(trace(norvelio::lsOpenCommand("printf 'a\\r\\nb'"), 5, road),
+              trace(norvelio::lsOpenBytes("a\r\nb", 4, "text"), 5, road));
+    EXPECT_EQ(trace(norvelio::lsOpenCommand("printf 'x\\ny\\n' | gzip -c"), 5, road),
+              trace(norvelio::lsOpenBytes("x\ny\n", 4, "text"), 5, road));
+  }
+  const struct {
+    const char *command, *message;
+  } failures[] = {{"printf 'a\\n'; exit 4", "'printf 'a\\n'; exit 4': its command failed (exit status 4)"},
+                  {"printf 'a\\n'; kill -9 $$", "'printf 'a\\n'; kill -9 $$': its command was ended by signal 9"}};
+  for (const auto &failure : failures) {
+    LineStream *ls = norvelio::lsOpenCommand(failure.command);
+    size_t length;
+    EXPECT_STREQ(lsNext(ls, &length), "a");
+    EXPECT_EQ(dieMessage([&] { lsNext(ls, &length); }), failure.message);
+    norvelio::lsClose(ls);
+  }
+  for (const char *command : {"sleep 30", "trap '' TERM; sleep 30 & sleep 30", "yes"}) {
+    LineStream *ls = norvelio::lsOpenCommand(command);
+    ASSERT_NE(ls, nullptr);
+    CountingHook hook{0, 2};
+    if (strcmp(command, "yes") == 0) hook.throwAt = 40;
+    {
+      norvelio::ReadCheckpointScope scope(&CountingHook::run, &hook);
+      size_t length;
+      EXPECT_THROW(while (lsNext(ls, &length) != nullptr) {}, std::runtime_error) << command;
+    }
+    auto started = std::chrono::steady_clock::now();
+    norvelio::lsClose(ls);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 5.0) << command;
+  }
+  FILE *ps = popen("ps -o args= -u $(id -u) | grep -c '^sleep 30$'", "r");
+  int left = -1;
+  ASSERT_EQ(fscanf(ps, "%d", &left), 1);
+  pclose(ps);
+  EXPECT_EQ(left, 0);
+}
+
 }  // namespace

@@ -136,8 +136,33 @@ test_that("bytes that are not text, or compressed and cut, are errors naming the
   # a pipe whose command fails is not a short file
   skip_on_os("windows")
   expect_error(read_gmt(pipe("printf 'S\\td\\tg\\n'; exit 3")),
-               "cannot read connection 'printf 'S\\td\\tg\\n'; exit 3': its command failed (exit status 3)",
+               "'printf 'S\\td\\tg\\n'; exit 3': its command failed (exit status 3)", fixed = TRUE)
+  expect_error(read_gmt(pipe("printf 'S\\td\\tg\\n'; kill -9 $$")), "its command was ended by signal 9",
                fixed = TRUE)
+})
+
+# A pipe not yet open has its command run by the reader: stopping the read
+# (a time limit here, an interrupt alike) ends the command instead of
+# waiting for it, even one that will not end when asked to.
+test_that("a read from a pipe that is stopped returns at once and leaves no command behind", {
+  skip_on_os("windows")
+  commands <- c("sleep 20", "sleep 20; echo 'S\td\tg'", "trap '' TERM; sleep 20",
+                "yes 'S\td\tg'")
+  for (cmd in commands) {
+    connections <- open_connections()
+    started <- Sys.time()
+    got <- tryCatch({
+      setTimeLimit(elapsed = 0.5, transient = TRUE)
+      read_gmt(pipe(cmd))
+    }, error = conditionMessage)
+    setTimeLimit()
+    expect_identical(got, "reached elapsed time limit", label = cmd)
+    expect_lt(as.numeric(Sys.time() - started, units = "secs"), 5)
+    expect_identical(open_connections(), connections)
+  }
+  # the shell's children are gone or going: none of them waits on R
+  Sys.sleep(0.5)
+  expect_false(any(grepl("^sleep 20$", system("ps -o args= -u $(id -u)", intern = TRUE))))
 })
 
 test_that("URLs are read through a local web server; failures name the URL and leave nothing behind", {

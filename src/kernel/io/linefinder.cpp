@@ -6,6 +6,12 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char **environ;
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -160,7 +166,47 @@ void closeFile(LineStream *ls) {
   ls->fp = nullptr;
 }
 
-void closePipe(LineStream *ls) {
+namespace {
+
+#ifndef _WIN32
+// Waits for the shell to end; after an early close its process group is
+// asked to end at once, and made to when the shell has not within a fifth
+// of a second (whatever else of the group is left then goes too).  The
+// shell's wait status.
+int endCommand(pid_t pid, bool early) {
+  int status = 0;
+  if (early) {
+    kill(-pid, SIGTERM);
+    for (int tries = 0; tries < 20; tries++) {
+      pid_t ended = waitpid(pid, &status, WNOHANG);
+      if (ended == pid || (ended < 0 && errno != EINTR)) {
+        kill(-pid, SIGKILL);  // what the shell started and left running
+        return status;
+      }
+      usleep(10000);
+    }
+    kill(-pid, SIGKILL);
+  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+#endif
+
+}  // namespace
+
+void closePipe(LineStream *ls, bool early) {
+#ifndef _WIN32
+  Record *r = recordOf(ls);
+  if (r->commandPid > 0) {
+    fclose(ls->fp);
+    ls->fp = nullptr;
+    ls->status = endCommand(static_cast<pid_t>(r->commandPid), early);
+    r->commandPid = 0;
+    return;
+  }
+#endif
+  (void)early;
   ls->status = pclose(ls->fp);
   ls->fp = nullptr;
 }
@@ -378,6 +424,22 @@ bool takeBuffered(Record *r, Line *line) {
 
 }  // namespace
 
+namespace {
+
+// A command that failed gave part of its output at most, perhaps none.
+void commandSucceeded(const LineStream *ls) {
+  const int status = ls->status;
+  if (status == 0) return;
+  const char *name = recordOf(ls)->name.c_str();
+#ifndef _WIN32
+  if (status > 0 && WIFSIGNALED(status)) die("'%s': its command was ended by signal %d", name, WTERMSIG(status));
+  if (status > 0 && WIFEXITED(status)) die("'%s': its command failed (exit status %d)", name, WEXITSTATUS(status));
+#endif
+  die("'%s': its command failed (exit status %d)", name, status);
+}
+
+}  // namespace
+
 bool takeLine(LineStream *ls, Line *line) {
   Record *r = recordOf(ls);
   if (!inputOpen(ls)) return false;
@@ -389,6 +451,7 @@ bool takeLine(LineStream *ls, Line *line) {
       size_t pending = r->end - r->begin;
       if (pending == 0) {
         finish(ls);
+        if (r->commandMustSucceed) commandSucceeded(ls);
         // Said after the stream is closed: the warning may end the call.
         if (r->nuls > 0) {
           r->dropNuls = false;
@@ -518,6 +581,82 @@ LineStream *lsOpenInput(const char *fileName) {
   return decodedByContent(ls, fileName);
 }
 
+namespace {
+
+#ifndef _WIN32
+// Runs command as popen does (/bin/sh -c), in a process group of its own,
+// its standard output a pipe read through the stream returned, its shell
+// kept in *pid so that a stream closed early can end it.  Null with errno
+// set when it cannot be started.
+FILE *startCommand(const char *command, pid_t *pid) {
+  int fds[2];
+  if (pipe(fds) != 0) return nullptr;
+  // Other commands started meanwhile must not hold the pipe open.
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  int error = posix_spawn_file_actions_init(&actions);
+  if (error == 0) {
+    // dup2 leaves the copy open across exec; the pipe's own ends close.
+    error = posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    if (error == 0 && (error = posix_spawnattr_init(&attributes)) == 0) {
+      // A process group of its own, so that ending it ends what it started.
+      error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      if (error == 0) error = posix_spawnattr_setpgroup(&attributes, 0);
+      const char *argv[] = {"sh", "-c", command, nullptr};
+      if (error == 0)
+        error = posix_spawn(pid, "/bin/sh", &actions, &attributes, const_cast<char **>(argv), environ);
+      posix_spawnattr_destroy(&attributes);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  close(fds[1]);
+  FILE *fp = error == 0 ? fdopen(fds[0], "r") : nullptr;
+  if (fp == nullptr) {
+    if (error == 0) {
+      error = errno;
+      kill(*pid, SIGKILL);
+      endCommand(*pid, false);
+    }
+    close(fds[0]);
+    errno = error;
+  }
+  return fp;
+}
+#endif
+
+}  // namespace
+
+LineStream *lsOpenCommand(const char *command) {
+#ifdef _WIN32
+  LineStream *ls = ls_createFromPipe(command);
+  if (ls == nullptr) return nullptr;
+#else
+  if (command == nullptr) die("lsOpenCommand: no command given");
+  pid_t pid = 0;
+  FILE *fp = startCommand(command, &pid);
+  if (fp == nullptr) {
+    warnAdd("lsOpenCommand", stringPrintBuf("'%s': %s", command, strerror(errno)));
+    return nullptr;
+  }
+  LineStream *ls = newRecord();
+  ls->status = -2;
+  recordOf(ls)->commandPid = pid;
+  try {
+    ls = blockStream(ls, fp, nextLinePipe);
+  } catch (...) {
+    fclose(fp);
+    endCommand(pid, true);
+    throw;
+  }
+#endif
+  Record *r = recordOf(ls);
+  takeReadersRules(r);
+  r->commandMustSucceed = true;
+  return decodedByContent(ls, command);
+}
+
 LineStream *lsOpenInputAt(const char *fileName, long long offset) {
   LineStream *ls = lsOpenInput(fileName);
   if (ls == nullptr || offset == 0) return ls;
@@ -539,7 +678,7 @@ void lsClose(LineStream *ls) {
   if (readsBlocks(ls) && ls->fp != nullptr) {
     releaseBlocks(recordOf(ls));
     if (ls->nextLine == nextLinePipe)
-      closePipe(ls);
+      closePipe(ls, true);
     else
       closeFile(ls);
   }

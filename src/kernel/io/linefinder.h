@@ -91,6 +91,12 @@ struct Record {
   unsigned long long nuls = 0;
   long long firstNulLine = 0;
   std::string name;
+  // A readers' stream over a command's output: a command that ends with a
+  // failure is a failed read, reported once its lines have been handed out.
+  bool commandMustSucceed = false;
+  // The process of a readers' command stream (0: none, or one popen runs):
+  // its shell, ended when the stream is closed before its output is.
+  long commandPid = 0;
   long long inputSize = -1;
   unsigned long long consumed = 0;  // the source's count when it was released
 };
@@ -126,7 +132,9 @@ void releaseBlocks(Record *r);
 // Standard input belongs to the process: a stream lets go of it (clearing
 // the end-of-file mark so that it can be read again) but never closes it.
 void closeFile(LineStream *ls);
-void closePipe(LineStream *ls);
+// A pipe closed before its end (early) has its command ended, when the
+// stream started it, instead of waited for.
+void closePipe(LineStream *ls, bool early = false);
 
 // A directory opens for reading but yields no bytes: it would pass for an
 // empty file, so it fails to open like a missing one (errno EISDIR).

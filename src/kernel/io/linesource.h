@@ -48,6 +48,14 @@ LineStream *lsOpenInput(const char *fileName);
 // opened or has no such place.
 LineStream *lsOpenInputAt(const char *fileName, long long offset);
 
+// The same over the output of a shell command, run as ls_createFromPipe
+// runs it.  A command that ends with a failure status is a failed read
+// once its lines have been handed out: "'<command>': its command failed
+// (exit status <n>)", or "... was ended by signal <n>".  Closing the
+// stream early waits for the command to end, as pclose does; a command
+// still writing then ends on its broken pipe.
+LineStream *lsOpenCommand(const char *command);
+
 // The same over the size bytes at data, a file's content held in memory:
 // decoded by content, its lines found as in a file.  name names the input
 // in the decoders' messages.  The bytes stay the caller's, unchanged, and
