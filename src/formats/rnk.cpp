@@ -112,15 +112,19 @@ void sortDecreasing(const double *values, std::vector<int32_t> *order) {
 // the entries ordered by a hash of their names (a radix sort, stable, so in
 // file order among equal hashes), then each run of equal hashes split by
 // the names themselves.  Sorting reads the memory in order, where looking
-// each name up in a table would reach all over it.
-std::vector<int32_t> RnkReader::firstOfEachName() const {
+// each name up in a table would reach all over it.  The hash is R's own,
+// its low half first, so that the same order serves for making the names
+// (byNameHash()).
+std::vector<int32_t> RnkReader::firstOfEachName() {
   const size_t n = values_.size();
   std::vector<int32_t> first(n);
   std::vector<uint32_t> hash(n);
-  std::vector<int32_t> order(n);
+  std::vector<int32_t> &order = byNameHash_;
+  order.resize(n);
   for (size_t k = 0; k < n; k++) {
     Span t = entryName(static_cast<int32_t>(k));
-    hash[k] = static_cast<uint32_t>(hashText(t.text, t.length) >> 32);
+    const uint32_t h = tableHash(t.text, t.length);
+    hash[k] = (h << 16) | (h >> 16);
     order[k] = static_cast<int32_t>(k);
     first[k] = static_cast<int32_t>(k);
   }

@@ -59,6 +59,10 @@ class RnkReader {
   // of each in the result (-1 for a line merged into an earlier one).
   size_t entries() const { return values_.size(); }
   int64_t placeOf(size_t k) const { return place_[k]; }
+  // The kept lines ordered by the low 16 bits of their names' tableHash()
+  // (text_index.h), then by its high bits: the order in which R makes
+  // their names fastest.
+  const std::vector<int32_t> &byNameHash() const { return byNameHash_; }
   Span entryName(int32_t k) const {
     return {names_.data() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]};
   }
@@ -90,7 +94,8 @@ class RnkReader {
   std::vector<int32_t> order_;
   std::vector<int64_t> place_;
 
-  std::vector<int32_t> firstOfEachName() const;
+  std::vector<int32_t> byNameHash_;
+  std::vector<int32_t> firstOfEachName();
 };
 
 }  // namespace norvelio

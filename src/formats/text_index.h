@@ -18,6 +18,16 @@
 
 namespace norvelio {
 
+// djb2 of a text's bytes, each taken as a plain char: the hash R's own
+// table of strings keys its buckets by (the low bits).  Items ordered by
+// it are in the order in which that table makes their strings fastest
+// (r_interface/string_batch.h).
+inline uint32_t tableHash(const char *p, size_t n) {
+  uint32_t h = 5381;
+  for (size_t i = 0; i < n; i++) h = h * 33 + static_cast<uint32_t>(static_cast<int>(p[i]));
+  return h;
+}
+
 // The hash of a text, shared with the readers' cache of repeated texts.
 inline uint64_t hashText(const char *p, size_t n) {
   uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../formats/radix_sort.h"
+#include "../formats/text_index.h"
 #include "format_reader.h"
 
 namespace norvelio {
@@ -39,24 +40,22 @@ class StringBatch {
     std::vector<int32_t> item;
     bucket.reserve(items);
     item.reserve(items);
-    size_t total = 0;
     for (size_t k = 0; k < items; k++) {
       if (placeOf(k) < 0) continue;
       Span t = textOf(k);
-      total += t.length;
       bucket.push_back(tableHash(t.text, t.length) & kLowBits);
       item.push_back(static_cast<int32_t>(k));
     }
     radixSort(&bucket, &item);
-    texts_.reserve(total);
-    ends_.reserve(item.size());
-    places_.reserve(item.size());
-    for (int32_t k : item) {
-      Span t = textOf(static_cast<size_t>(k));
-      texts_.append(t.text, t.length);
-      ends_.push_back(texts_.size());
-      places_.push_back(static_cast<R_xlen_t>(placeOf(static_cast<size_t>(k))));
-    }
+    take(item, textOf, placeOf);
+  }
+
+  // The same, the items already in the order of the low 16 bits of their
+  // texts' tableHash() (and some of them, perhaps, for no place).
+  struct Ordered {};
+  template <typename TextOf, typename PlaceOf>
+  StringBatch(Ordered, const std::vector<int32_t> &items, TextOf &&textOf, PlaceOf &&placeOf) {
+    take(items, textOf, placeOf);
   }
 
   // Sets every text's CHARSXP at its place in out, a character vector long
@@ -75,11 +74,26 @@ class StringBatch {
   // however large it has grown.
   static constexpr uint32_t kLowBits = 0xffff;
 
-  // R's hash of a string's bytes (djb2, the bytes taken as plain char).
-  static uint32_t tableHash(const char *p, size_t n) {
-    uint32_t h = 5381;
-    for (size_t i = 0; i < n; i++) h = h * 33 + static_cast<uint32_t>(static_cast<int>(p[i]));
-    return h;
+  // The texts of the items with a place, in the order given.
+  template <typename TextOf, typename PlaceOf>
+  void take(const std::vector<int32_t> &items, TextOf &textOf, PlaceOf &placeOf) {
+    size_t total = 0, kept = 0;
+    for (int32_t k : items) {
+      if (placeOf(static_cast<size_t>(k)) < 0) continue;
+      total += textOf(static_cast<size_t>(k)).length;
+      kept++;
+    }
+    texts_.reserve(total);
+    ends_.reserve(kept);
+    places_.reserve(kept);
+    for (int32_t k : items) {
+      const auto place = placeOf(static_cast<size_t>(k));
+      if (place < 0) continue;
+      Span t = textOf(static_cast<size_t>(k));
+      texts_.append(t.text, t.length);
+      ends_.push_back(texts_.size());
+      places_.push_back(static_cast<R_xlen_t>(place));
+    }
   }
 
   std::string texts_;  // one after another, in the order they are made
