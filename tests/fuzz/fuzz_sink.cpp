@@ -98,7 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   {
     std::ofstream(target, std::ios::binary) << "old content";
   }
-  std::string whole;
+  // A text that begins with a letter: the reader takes a byte-order mark or
+  // a compressed format's magic number at the start for what it says (a
+  // UTF-16 text is given as UTF-8), and the check is of the bytes.
+  std::string whole = bytes.empty() ? "" : "x";
   const size_t longest = norvelio::Sink::kBlockSize * 3 / 2;
   for (long k = 1L << (repeat & 31); k > 0 && !bytes.empty() && whole.size() < longest; k--) whole += bytes;
   size_t most = size_t(1) << (pieces & 15);
