@@ -2,8 +2,10 @@
 # expression GCT (20,000 x 1,000, about 180 MB), read by name; through a
 # file() connection not yet open (read by the file's name); through one the
 # caller opened in binary mode (read by the file's name from where it
-# stands); through a pipe (read into memory by R in blocks, then the same
-# line finder); and as a raw vector, in turns that alternate the forms.  Not part of bench/run.sh; run with norvelIO installed:
+# stands); through a pipe not yet open (its command run by the reader and
+# its output read as it comes); and as a raw vector, in turns that
+# alternate the forms.  Not part of bench/run.sh; run with norvelIO
+# installed:
 #
 #   Rscript bench/input.R [DIR] [--turns N]
 #

@@ -588,12 +588,19 @@ namespace {
 // its standard output a pipe read through the stream returned, its shell
 // kept in *pid so that a stream closed early can end it.  Null with errno
 // set when it cannot be started.
+constexpr int kCommandPipeBytes = 1 << 20;
+
 FILE *startCommand(const char *command, pid_t *pid) {
   int fds[2];
   if (pipe(fds) != 0) return nullptr;
   // Other commands started meanwhile must not hold the pipe open.
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+#ifdef F_SETPIPE_SZ
+  // A larger pipe wakes the reader and the command far less often than
+  // the 64 KB it has by default (where the system allows it).
+  fcntl(fds[0], F_SETPIPE_SZ, kCommandPipeBytes);
+#endif
   posix_spawn_file_actions_t actions;
   int error = posix_spawn_file_actions_init(&actions);
   if (error == 0) {
