@@ -584,12 +584,12 @@ LineStream *lsOpenInput(const char *fileName) {
 namespace {
 
 #ifndef _WIN32
+constexpr int kCommandPipeBytes = 1 << 20;
+
 // Runs command as popen does (/bin/sh -c), in a process group of its own,
 // its standard output a pipe read through the stream returned, its shell
 // kept in *pid so that a stream closed early can end it.  Null with errno
 // set when it cannot be started.
-constexpr int kCommandPipeBytes = 1 << 20;
-
 FILE *startCommand(const char *command, pid_t *pid) {
   int fds[2];
   if (pipe(fds) != 0) return nullptr;
@@ -641,13 +641,15 @@ LineStream *lsOpenCommand(const char *command) {
   if (ls == nullptr) return nullptr;
 #else
   if (command == nullptr) die("lsOpenCommand: no command given");
+  LineStream *ls = newRecord();
   pid_t pid = 0;
   FILE *fp = startCommand(command, &pid);
   if (fp == nullptr) {
-    warnAdd("lsOpenCommand", stringPrintBuf("'%s': %s", command, strerror(errno)));
+    int error = errno;
+    freeRecord(ls);
+    warnAdd("lsOpenCommand", stringPrintBuf("'%s': %s", command, strerror(error)));
     return nullptr;
   }
-  LineStream *ls = newRecord();
   ls->status = -2;
   recordOf(ls)->commandPid = pid;
   try {
