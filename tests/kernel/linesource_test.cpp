@@ -633,7 +633,8 @@ TEST_F(LineSourceTest, AFileReadFromAPlaceReadsAsItsBytesFromThere) {
 // A command's output reads as the same bytes from a file would, decoded by
 // content; a command that fails is a failed read once its lines are out;
 // a stream closed before the output's end ends the command and what it
-// started at once, even when it does not end when asked to.
+// started at once, even when it does not end when asked to; a command that
+// goes on after closing its output is waited for as a read waits.
 TEST_F(LineSourceTest, ACommandsOutputReadsAsAFileAndEndsWithTheStream) {
   for (Road road : kRoads) {
     EXPECT_EQ(trace(norvelio::lsOpenCommand("printf 'a\\r\\nb'"), 5, road),
@@ -652,7 +653,7 @@ TEST_F(LineSourceTest, ACommandsOutputReadsAsAFileAndEndsWithTheStream) {
     EXPECT_EQ(dieMessage([&] { lsNext(ls, &length); }), failure.message);
     norvelio::lsClose(ls);
   }
-  for (const char *command : {"sleep 30", "trap '' TERM; sleep 30 & sleep 30", "yes"}) {
+  for (const char *command : {"sleep 30", "trap '' TERM; sleep 30 & sleep 30", "exec >&-; sleep 30", "yes"}) {
     LineStream *ls = norvelio::lsOpenCommand(command);
     ASSERT_NE(ls, nullptr);
     CountingHook hook{0, 2};

@@ -147,7 +147,7 @@ test_that("bytes that are not text, or compressed and cut, are errors naming the
 test_that("a read from a pipe that is stopped returns at once and leaves no command behind", {
   skip_on_os("windows")
   commands <- c("sleep 20", "sleep 20; echo 'S\td\tg'", "trap '' TERM; sleep 20",
-                "yes 'S\td\tg'")
+                "exec >&-; sleep 20", "yes 'S\td\tg'")
   for (cmd in commands) {
     connections <- open_connections()
     started <- Sys.time()

@@ -169,28 +169,49 @@ void closeFile(LineStream *ls) {
 namespace {
 
 #ifndef _WIN32
-// Waits for the shell to end; after an early close its process group is
-// asked to end at once, and made to when the shell has not within a fifth
-// of a second (whatever else of the group is left then goes too).  The
-// shell's wait status.
-int endCommand(pid_t pid, bool early) {
+// Ends the shell's process group at once: asked to end, then made to when
+// the shell has not within a fifth of a second (whatever else of the group
+// is left then goes too).  The shell's wait status.
+int endCommandNow(pid_t pid) {
   int status = 0;
-  if (early) {
-    kill(-pid, SIGTERM);
-    for (int tries = 0; tries < 20; tries++) {
-      pid_t ended = waitpid(pid, &status, WNOHANG);
-      if (ended == pid || (ended < 0 && errno != EINTR)) {
-        kill(-pid, SIGKILL);  // what the shell started and left running
-        return status;
-      }
-      usleep(10000);
+  kill(-pid, SIGTERM);
+  for (int tries = 0; tries < 20; tries++) {
+    pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) {
+      kill(-pid, SIGKILL);  // what the shell started and left running
+      return status;
     }
-    kill(-pid, SIGKILL);
+    usleep(10000);
   }
+  kill(-pid, SIGKILL);
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
 }
+
+// Waits for the shell to end once its output has.  It may go on after
+// closing its output: it is then waited for as a read waits, the thread's
+// checkpoint running, and a throw from there ends it at once.  The
+// shell's wait status.
+int waitCommand(pid_t pid) {
+  int status = 0;
+  try {
+    for (useconds_t pause = 1000;; pause = pause < 50000 ? 2 * pause : pause) {
+      pid_t ended = waitpid(pid, &status, WNOHANG);
+      if (ended == pid || (ended < 0 && errno != EINTR)) return status;
+      if (ended == 0) {
+        readCheckpoint();
+        usleep(pause);
+      }
+    }
+  } catch (...) {
+    endCommandNow(pid);
+    throw;
+  }
+}
+
+// The shell's wait status, after an early close or at the output's end.
+int endCommand(pid_t pid, bool early) { return early ? endCommandNow(pid) : waitCommand(pid); }
 #endif
 
 }  // namespace
@@ -199,10 +220,11 @@ void closePipe(LineStream *ls, bool early) {
 #ifndef _WIN32
   Record *r = recordOf(ls);
   if (r->commandPid > 0) {
+    const pid_t pid = static_cast<pid_t>(r->commandPid);
+    r->commandPid = 0;
     fclose(ls->fp);
     ls->fp = nullptr;
-    ls->status = endCommand(static_cast<pid_t>(r->commandPid), early);
-    r->commandPid = 0;
+    ls->status = endCommand(pid, early);
     return;
   }
 #endif
@@ -623,8 +645,7 @@ FILE *startCommand(const char *command, pid_t *pid) {
   if (fp == nullptr) {
     if (error == 0) {
       error = errno;
-      kill(*pid, SIGKILL);
-      endCommand(*pid, false);
+      endCommandNow(*pid);
     }
     close(fds[0]);
     errno = error;
