@@ -26,7 +26,8 @@
 #'   `"error"` stops, naming both lines; `"first"` keeps the first line's
 #'   metric; `"mean"`, `"max"` and `"min"` keep the mean (as [mean()]
 #'   computes it), largest or smallest of its metrics. The gene keeps the
-#'   place of its first line;
+#'   place of its first line; a gene whose metrics hold both `Inf` and
+#'   `-Inf` has no mean, and is dropped (and reported);
 #' * the genes are sorted by decreasing metric; equal metrics keep the order
 #'   of their lines.
 #'

@@ -64,7 +64,8 @@ The policy, every case counted in one warning (class
 \code{"error"} stops, naming both lines; \code{"first"} keeps the first line's
 metric; \code{"mean"}, \code{"max"} and \code{"min"} keep the mean (as \code{\link[=mean]{mean()}}
 computes it), largest or smallest of its metrics. The gene keeps the
-place of its first line;
+place of its first line; a gene whose metrics hold both \code{Inf} and
+\code{-Inf} has no mean, and is dropped (and reported);
 \item the genes are sorted by decreasing metric; equal metrics keep the order
 of their lines.
 }

@@ -183,13 +183,19 @@ void RnkReader::finish() {
     std::vector<double> grouped(static_cast<size_t>(n));
     std::vector<int32_t> at(start.begin(), start.end() - 1);
     for (int32_t k = 0; k < n; k++) grouped[at[first[k]]++] = values_[k];
-    for (int32_t k = 0; k < n; k++)
-      if (count[k] > 1) values_[k] = meanOf(grouped.data() + start[k], static_cast<size_t>(count[k]));
+    for (int32_t k = 0; k < n; k++) {
+      if (count[k] < 2) continue;
+      values_[k] = meanOf(grouped.data() + start[k], static_cast<size_t>(count[k]));
+      if (std::isnan(values_[k])) {
+        Span t = entryName(k);
+        undefinedMeans.add(lines_[k], t.text, t.length);
+      }
+    }
   }
   order_.clear();
   order_.reserve(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; k++)
-    if (first[k] == k) order_.push_back(k);
+    if (first[k] == k && !std::isnan(values_[k])) order_.push_back(k);
   sortDecreasing(values_.data(), &order_);
   place_.assign(static_cast<size_t>(n), -1);
   for (size_t i = 0; i < order_.size(); i++) place_[order_[i]] = static_cast<int64_t>(i);
@@ -224,6 +230,8 @@ std::string RnkReader::report() const {
   std::string many = std::string("lines repeat a gene, ") + rule;
   sentence(&out, duplicates, one.c_str(), many.c_str(), "gene");
   sentence(&out, infinite, "infinite metric kept", "infinite metrics kept", "gene");
+  sentence(&out, undefinedMeans, "gene with both infinities among its metrics has no mean, dropped",
+           "genes with both infinities among their metrics have no mean, dropped", "gene");
   return out;
 }
 

@@ -19,7 +19,8 @@
 // - an infinite metric is kept;
 // - a name met again is an error (Duplicates::kError), or its lines make
 //   one entry at the place of the first: the first line's metric, or the
-//   mean, largest or smallest of their metrics;
+//   mean, largest or smallest of their metrics (a name whose lines hold
+//   both infinities has no mean, and is dropped);
 // - the entries are ordered by decreasing metric, equal metrics in the
 //   order of their lines.
 #ifndef NORVELIO_FORMATS_RNK_H
@@ -75,6 +76,9 @@ class RnkReader {
   // What the policy met.  duplicates counts the lines merged into an
   // earlier line of the same name; its text is that name.
   Tally emptyNames, missing, notNumbers, infinite, duplicates;
+  // Under Duplicates::kMean, the names whose lines hold both infinities:
+  // their mean is undefined, and they are dropped.  Its text is the name.
+  Tally undefinedMeans;
   // One sentence per kind met, for the caller's warning; empty when none.
   std::string report() const;
 

@@ -116,24 +116,29 @@ TEST(Rnk, DuplicateIsAnErrorUnderTheErrorRule) {
 }
 
 TEST(Rnk, NamesOfEqualHashStayApart) {
-  // Two names whose 32-bit hashes agree (among 300,000 names some ten
-  // pairs do): each is its own gene, and a repeat of either merges with
-  // its own first line only.
-  std::vector<std::pair<uint32_t, int>> hashes;
-  for (int i = 0; i < 300000; i++) {
-    std::string name = "gene" + std::to_string(i);
-    hashes.emplace_back(static_cast<uint32_t>(norvelio::hashText(name.data(), name.size()) >> 32), i);
-  }
-  std::sort(hashes.begin(), hashes.end());
-  std::string a, b;
-  for (size_t k = 1; k < hashes.size() && a.empty(); k++)
-    if (hashes[k].first == hashes[k - 1].first)
-      a = "gene" + std::to_string(hashes[k - 1].second), b = "gene" + std::to_string(hashes[k].second);
-  ASSERT_FALSE(a.empty()) << "no pair of names with equal hashes found";
+  // Two names whose hashes (the one the repeats are found by) agree: each
+  // is its own gene, and a repeat of either merges with its own first line
+  // only.  "Ez" and "FY" agree in djb2 ('E' * 33 + 'z' == 'F' * 33 + 'Y').
+  const std::string a = "geneEz", b = "geneFY";
+  ASSERT_EQ(norvelio::tableHash(a.data(), a.size()), norvelio::tableHash(b.data(), b.size()));
   RnkReader r = reader(RnkReader::Duplicates::kMax);
   ASSERT_EQ(feed(r, a + "\t1\n" + b + "\t2\n" + a + "\t3\n" + b + "\t0\n"), "");
   EXPECT_EQ(ranked(r), (Ranked{{a, 3}, {b, 2}}));
   EXPECT_EQ(r.duplicates.count, 2);
+}
+
+// Under the mean rule, a name whose lines hold both infinities has no
+// mean: it is dropped and said so, where one infinity alone is its mean.
+TEST(Rnk, AMeanOfBothInfinitiesIsDropped) {
+  RnkReader r = reader(RnkReader::Duplicates::kMean);
+  ASSERT_EQ(feed(r, "w\t-inf\nx\t1\nw\tinf\nv\tinf\nv\t5\nw\t2\n"), "");
+  EXPECT_EQ(ranked(r), (Ranked{{"v", INFINITY}, {"x", 1}}));
+  EXPECT_EQ(r.undefinedMeans.count, 1);
+  EXPECT_EQ(r.undefinedMeans.line, 1);
+  EXPECT_EQ(r.report(),
+            "3 lines repeat a gene, their mean kept (first: line 3, gene 'w'); "
+            "3 infinite metrics kept (first: line 1, gene 'w'); "
+            "1 gene with both infinities among its metrics has no mean, dropped (first: line 1, gene 'w')");
 }
 
 TEST(Rnk, MalformedLines) {

@@ -39,6 +39,12 @@ test_that("duplicated genes follow the named rule, as R computes it", {
   expect_error(read_rnk(f, duplicates = "sum"),
                "'duplicates' must be \"first\", \"error\", \"mean\", \"max\" or \"min\"", fixed = TRUE)
   expect_error(read_rnk(f, header = "yes"), "'header' must be NA, TRUE or FALSE", fixed = TRUE)
+  # both infinities have no mean: the gene goes, and the warning says so
+  both <- write_bytes("w\t-Inf\nx\t1\nw\tInf\n")
+  expect_warning(got <- read_rnk(both, duplicates = "mean"),
+                 "1 gene with both infinities among its metrics has no mean, dropped (first: line 1, gene 'w')",
+                 fixed = TRUE)
+  expect_identical(got, c(x = 1))
 })
 
 test_that("malformed lines are errors naming the file and the line", {
