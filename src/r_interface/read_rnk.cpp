@@ -23,7 +23,7 @@ extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
     readFormat("RNK", file, rnk);
     std::string report = rnk.report();
     StringBatch names(
-        StringBatch::Ordered(), rnk.byNameHash(), [&](size_t k) { return rnk.entryName(static_cast<int32_t>(k)); },
+        rnk.byNameHash(), [&](size_t k) { return rnk.entryName(static_cast<int32_t>(k)); },
         [&](size_t k) { return rnk.placeOf(k); });
     return rcall([&] {
       R_xlen_t n = static_cast<R_xlen_t>(rnk.size());

@@ -9,7 +9,8 @@
 // bucket being its low bits, at least 16 of them), consecutive calls walk
 // neighbouring buckets and the chains the calls before them just made, and
 // read their texts one after another from one buffer: a third of the time
-// (29 against 9.5 ms of CPU for the 60,000 names).
+// (29 against 9.5 ms of CPU for the 60,000 names).  The order comes from
+// the reader, which sorts its names by that hash anyway.
 // The strings are the same in any order; should R hash otherwise, only the
 // time changes.
 #ifndef NORVELIO_R_STRING_BATCH_H
@@ -21,62 +22,22 @@
 #include <string>
 #include <vector>
 
-#include "../formats/radix_sort.h"
-#include "../formats/text_index.h"
 #include "format_reader.h"
 
 namespace norvelio {
 
 class StringBatch {
  public:
-  // The strings to make: item k (of items, fewer than 2^31) holds the text
-  // textOf(k), a Span, for the element placeOf(k) of the character vector
-  // fill() fills, or for none when placeOf(k) < 0.  The texts are copied: they need not
-  // outlive the batch.  Runs outside rcall() (it may throw
-  // std::bad_alloc).
+  // The strings to make, the items in the order given: item k holds the
+  // text textOf(k), a Span, for the element placeOf(k) of the character
+  // vector fill() fills, or for none when placeOf(k) < 0.  The order
+  // should be that of the low 16 bits of the texts' tableHash()
+  // (formats/text_index.h), which a reader's sort of its names gives
+  // (RnkReader::byNameHash()); any other order gives the same strings,
+  // slower.  The texts are copied: they need not outlive the batch.  Runs
+  // outside rcall() (it may throw std::bad_alloc).
   template <typename TextOf, typename PlaceOf>
-  StringBatch(size_t items, TextOf &&textOf, PlaceOf &&placeOf) {
-    std::vector<uint32_t> bucket;
-    std::vector<int32_t> item;
-    bucket.reserve(items);
-    item.reserve(items);
-    for (size_t k = 0; k < items; k++) {
-      if (placeOf(k) < 0) continue;
-      Span t = textOf(k);
-      bucket.push_back(tableHash(t.text, t.length) & kLowBits);
-      item.push_back(static_cast<int32_t>(k));
-    }
-    radixSort(&bucket, &item);
-    take(item, textOf, placeOf);
-  }
-
-  // The same, the items already in the order of the low 16 bits of their
-  // texts' tableHash() (and some of them, perhaps, for no place).
-  struct Ordered {};
-  template <typename TextOf, typename PlaceOf>
-  StringBatch(Ordered, const std::vector<int32_t> &items, TextOf &&textOf, PlaceOf &&placeOf) {
-    take(items, textOf, placeOf);
-  }
-
-  // Sets every text's CHARSXP at its place in out, a character vector long
-  // enough; runs inside rcall().
-  void fill(SEXP out) const {
-    size_t start = 0;
-    for (size_t i = 0; i < places_.size(); i++) {
-      SET_STRING_ELT(out, places_[i], charsxp(texts_.data() + start, ends_[i] - start));
-      start = ends_[i];
-    }
-  }
-
- private:
-  // The fewest low bits of the hash R's table has buckets for: texts equal
-  // in them share a bucket or sit in neighbouring stretches of the table
-  // however large it has grown.
-  static constexpr uint32_t kLowBits = 0xffff;
-
-  // The texts of the items with a place, in the order given.
-  template <typename TextOf, typename PlaceOf>
-  void take(const std::vector<int32_t> &items, TextOf &textOf, PlaceOf &placeOf) {
+  StringBatch(const std::vector<int32_t> &items, TextOf &&textOf, PlaceOf &&placeOf) {
     size_t total = 0, kept = 0;
     for (int32_t k : items) {
       if (placeOf(static_cast<size_t>(k)) < 0) continue;
@@ -96,6 +57,17 @@ class StringBatch {
     }
   }
 
+  // Sets every text's CHARSXP at its place in out, a character vector long
+  // enough; runs inside rcall().
+  void fill(SEXP out) const {
+    size_t start = 0;
+    for (size_t i = 0; i < places_.size(); i++) {
+      SET_STRING_ELT(out, places_[i], charsxp(texts_.data() + start, ends_[i] - start));
+      start = ends_[i];
+    }
+  }
+
+ private:
   std::string texts_;  // one after another, in the order they are made
   std::vector<size_t> ends_;
   std::vector<R_xlen_t> places_;

@@ -209,9 +209,6 @@ int waitCommand(pid_t pid) {
     throw;
   }
 }
-
-// The shell's wait status, after an early close or at the output's end.
-int endCommand(pid_t pid, bool early) { return early ? endCommandNow(pid) : waitCommand(pid); }
 #endif
 
 }  // namespace
@@ -224,7 +221,7 @@ void closePipe(LineStream *ls, bool early) {
     r->commandPid = 0;
     fclose(ls->fp);
     ls->fp = nullptr;
-    ls->status = endCommand(pid, early);
+    ls->status = early ? endCommandNow(pid) : waitCommand(pid);
     return;
   }
 #endif
@@ -677,7 +674,7 @@ LineStream *lsOpenCommand(const char *command) {
     ls = blockStream(ls, fp, nextLinePipe);
   } catch (...) {
     fclose(fp);
-    endCommand(pid, true);
+    endCommandNow(pid);
     throw;
   }
 #endif
