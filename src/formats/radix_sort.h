@@ -13,26 +13,27 @@
 namespace norvelio {
 
 // Sorts *order by *key (of the same length), increasing; items of equal
-// keys keep the order they had.
+// keys keep the order they had.  The keys are below 2^keyBits: a key of
+// fewer bits takes fewer passes.
 template <typename Key>
-void radixSort(std::vector<Key> *key, std::vector<int32_t> *order) {
+void radixSort(std::vector<Key> *key, std::vector<int32_t> *order, int keyBits = 8 * sizeof(Key)) {
   const size_t n = order->size();
   if (n < 2) return;
   // Digits of 11 bits: their counts stay in the processor's first cache.
   // The counts of every digit are taken in one reading of the keys: a
   // pass permutes the keys but leaves their digits' counts as they were.
   constexpr int kBits = 11;
-  constexpr int kPasses = (8 * static_cast<int>(sizeof(Key)) + kBits - 1) / kBits;
+  const int passes = (keyBits + kBits - 1) / kBits;
   constexpr Key kMask = (Key(1) << kBits) - 1;
-  std::vector<uint32_t> counts(size_t(kPasses) << kBits);
+  std::vector<uint32_t> counts(size_t(passes) << kBits);
   for (size_t i = 0; i < n; i++) {
     Key k = (*key)[i];
-    for (int pass = 0; pass < kPasses; pass++)
+    for (int pass = 0; pass < passes; pass++)
       counts[(size_t(pass) << kBits) + ((k >> (pass * kBits)) & kMask)]++;
   }
   std::vector<Key> keyTmp(n);
   std::vector<int32_t> tmp(n);
-  for (int pass = 0; pass < kPasses; pass++) {
+  for (int pass = 0; pass < passes; pass++) {
     const int shift = pass * kBits;
     uint32_t *count = counts.data() + (size_t(pass) << kBits);
     // A digit all keys share moves nothing.

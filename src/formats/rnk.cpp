@@ -28,16 +28,27 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
     if (name.length == 0 && trimmed(text, length).length == 0) return false;
   }
   const char *end = text + length;
-  const char *metricEnd = static_cast<const char *>(memchr(tab + 1, '\t', static_cast<size_t>(end - tab - 1)));
-  if (metricEnd == nullptr) {
-    metricEnd = end;
-  } else if (trimmed(metricEnd, static_cast<size_t>(end - metricEnd)).length > 0) {
-    formatError(lineNumber_, "more than a gene and its metric: '%.*s'",
-                static_cast<int>(std::min<size_t>(length, 80)), text);
-  }
-  Span metric{tab + 1, static_cast<size_t>(metricEnd - tab - 1)};
   double value = 0;
-  FieldValue kind = readDoubleField(metric.text, metric.length, &value);
+  FieldValue kind;
+  Span metric;
+  // The usual metric, a plain decimal that ends the line, is read in the
+  // same pass that finds its end.
+  const char *first = tab + 1, *stop;
+  while (first < end && *first == ' ') first++;
+  if (parseDecimalPrefix(first, &value, &stop, end) && stop == end) {
+    kind = FieldValue::kNumber;
+    metric = {tab + 1, static_cast<size_t>(end - tab - 1)};
+  } else {
+    const char *metricEnd = static_cast<const char *>(memchr(tab + 1, '\t', static_cast<size_t>(end - tab - 1)));
+    if (metricEnd == nullptr) {
+      metricEnd = end;
+    } else if (trimmed(metricEnd, static_cast<size_t>(end - metricEnd)).length > 0) {
+      formatError(lineNumber_, "more than a gene and its metric: '%.*s'",
+                  static_cast<int>(std::min<size_t>(length, 80)), text);
+    }
+    metric = {tab + 1, static_cast<size_t>(metricEnd - tab - 1)};
+    kind = readDoubleField(metric.text, metric.length, &value);
+  }
 
   if (!seenData_) {
     seenData_ = true;
@@ -63,13 +74,26 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
     missing.add(lineNumber_, name.text, name.length);
     return false;
   }
-  names_.append(name.text, name.length);
-  nameStart_.push_back(names_.size());
+  keepName(name, text + length);
   if (std::isinf(value)) infinite.add(lineNumber_, name.text, name.length);
   values_.push_back(value);
   lines_.push_back(lineNumber_);
   if (kept != nullptr) *kept = name;
   return true;
+}
+
+// Most names are short: one is copied as 16 bytes at once, without a call,
+// where its line holds that many from its start (the metric follows it).
+void RnkReader::keepName(Span name, const char *lineEnd) {
+  if (names_.size() < namesEnd_ + name.length + 16)
+    names_.resize(std::max(2 * names_.size(), namesEnd_ + name.length + 16));
+  char *to = names_.data() + namesEnd_;
+  if (name.length <= 16 && lineEnd - name.text >= 16)
+    memcpy(to, name.text, 16);
+  else
+    memcpy(to, name.text, name.length);
+  namesEnd_ += name.length;
+  nameStart_.push_back(namesEnd_);
 }
 
 namespace {
@@ -112,27 +136,30 @@ void sortDecreasing(const double *values, std::vector<int32_t> *order) {
 // the entries ordered by a hash of their names (a radix sort, stable, so in
 // file order among equal hashes), then each run of equal hashes split by
 // the names themselves.  Sorting reads the memory in order, where looking
-// each name up in a table would reach all over it.  The hash is R's own,
-// its low half first, so that the same order serves for making the names
-// (byNameHash()).
+// each name up in a table would reach all over it.  The hash is R's own:
+// the sort takes its low 16 bits, then the 6 above them (two passes, where
+// all 32 take three; the top bits of the hash of a short text vary
+// little), so that the same order serves for making the names
+// (byNameHash()); a run of equal keys is split by the whole hash first.
 std::vector<int32_t> RnkReader::firstOfEachName() {
   const size_t n = values_.size();
   std::vector<int32_t> first(n);
-  std::vector<uint32_t> hash(n);
+  std::vector<uint32_t> hash(n), key(n);
   std::vector<int32_t> &order = byNameHash_;
   order.resize(n);
   for (size_t k = 0; k < n; k++) {
     Span t = entryName(static_cast<int32_t>(k));
     const uint32_t h = tableHash(t.text, t.length);
-    hash[k] = (h << 16) | (h >> 16);
+    hash[k] = h;
+    key[k] = ((h & 0xFFFF) << 6) | ((h >> 16) & 0x3F);
     order[k] = static_cast<int32_t>(k);
     first[k] = static_cast<int32_t>(k);
   }
-  radixSort(&hash, &order);
+  radixSort(&key, &order, 22);
   std::vector<int32_t> distinct;  // of the current run: the first entry of each name
   for (size_t a = 0; a < n;) {
     size_t b = a + 1;
-    while (b < n && hash[b] == hash[a]) b++;
+    while (b < n && key[b] == key[a]) b++;
     if (b - a > 1) {
       distinct.clear();
       for (size_t i = a; i < b; i++) {
@@ -140,7 +167,7 @@ std::vector<int32_t> RnkReader::firstOfEachName() {
         int32_t same = -1;
         for (int32_t d : distinct) {
           Span u = entryName(d);
-          if (u.length == t.length && memcmp(u.text, t.text, t.length) == 0) {
+          if (hash[d] == hash[order[i]] && u.length == t.length && memcmp(u.text, t.text, t.length) == 0) {
             same = d;
             break;
           }
@@ -198,7 +225,7 @@ void RnkReader::finish() {
     if (first[k] == k && !std::isnan(values_[k])) order_.push_back(k);
   sortDecreasing(values_.data(), &order_);
   place_.assign(static_cast<size_t>(n), -1);
-  for (size_t i = 0; i < order_.size(); i++) place_[order_[i]] = static_cast<int64_t>(i);
+  for (size_t i = 0; i < order_.size(); i++) place_[order_[i]] = static_cast<int32_t>(i);
 }
 
 namespace {

@@ -59,9 +59,9 @@ class RnkReader {
   // The kept lines, in file order (merged lines included), and the place
   // of each in the result (-1 for a line merged into an earlier one).
   size_t entries() const { return values_.size(); }
-  int64_t placeOf(size_t k) const { return place_[k]; }
+  int32_t placeOf(size_t k) const { return place_[k]; }
   // The kept lines ordered by the low 16 bits of their names' tableHash()
-  // (text_index.h), then by its high bits: the order in which R makes
+  // (text_index.h), then by the 6 bits above them: the order in which R makes
   // their names fastest.
   const std::vector<int32_t> &byNameHash() const { return byNameHash_; }
   Span entryName(int32_t k) const {
@@ -89,17 +89,20 @@ class RnkReader {
   bool seenData_ = false;  // past the place of the header
   bool hasHeader_ = false;
   std::string headerName_, headerMetric_;
-  // The kept lines: their names one after another, where each begins
-  // (with the end after the last), metric and line number.
-  std::string names_;
+  // The kept lines: their names one after another (the first namesEnd_
+  // bytes, room for a copy of 16 bytes after them), where each begins (with
+  // the end after the last), metric and line number.
+  std::vector<char> names_;
+  size_t namesEnd_ = 0;
   std::vector<size_t> nameStart_{0};
   std::vector<double> values_;
   std::vector<int64_t> lines_;
   std::vector<int32_t> order_;
-  std::vector<int64_t> place_;
+  std::vector<int32_t> place_;
 
   std::vector<int32_t> byNameHash_;
   std::vector<int32_t> firstOfEachName();
+  void keepName(Span name, const char *lineEnd);
 };
 
 }  // namespace norvelio

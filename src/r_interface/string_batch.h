@@ -19,7 +19,6 @@
 #include <Rinternals.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "format_reader.h"
@@ -34,43 +33,41 @@ class StringBatch {
   // should be that of the low 16 bits of the texts' tableHash()
   // (formats/text_index.h), which a reader's sort of its names gives
   // (RnkReader::byNameHash()); any other order gives the same strings,
-  // slower.  The texts are copied: they need not outlive the batch.  Runs
-  // outside rcall() (it may throw std::bad_alloc).
+  // slower.  The texts must outlive the batch.  Runs outside rcall() (it
+  // may throw std::bad_alloc).
   template <typename TextOf, typename PlaceOf>
   StringBatch(const std::vector<int32_t> &items, TextOf &&textOf, PlaceOf &&placeOf) {
-    size_t total = 0, kept = 0;
-    for (int32_t k : items) {
-      if (placeOf(static_cast<size_t>(k)) < 0) continue;
-      total += textOf(static_cast<size_t>(k)).length;
-      kept++;
-    }
-    texts_.reserve(total);
-    ends_.reserve(kept);
-    places_.reserve(kept);
+    strings_.reserve(items.size());
     for (int32_t k : items) {
       const auto place = placeOf(static_cast<size_t>(k));
-      if (place < 0) continue;
-      Span t = textOf(static_cast<size_t>(k));
-      texts_.append(t.text, t.length);
-      ends_.push_back(texts_.size());
-      places_.push_back(static_cast<R_xlen_t>(place));
+      if (place >= 0) strings_.push_back({textOf(static_cast<size_t>(k)), static_cast<R_xlen_t>(place)});
     }
   }
 
   // Sets every text's CHARSXP at its place in out, a character vector long
-  // enough; runs inside rcall().
+  // enough; runs inside rcall().  The places are scattered over out: each
+  // is fetched a few strings ahead, as is each text, so that neither waits
+  // on memory.
   void fill(SEXP out) const {
-    size_t start = 0;
-    for (size_t i = 0; i < places_.size(); i++) {
-      SET_STRING_ELT(out, places_[i], charsxp(texts_.data() + start, ends_[i] - start));
-      start = ends_[i];
+    const SEXP *slots = STRING_PTR_RO(out);
+    const size_t n = strings_.size();
+    for (size_t i = 0; i < n; i++) {
+      if (i + kAhead < n) {
+        __builtin_prefetch(slots + strings_[i + kAhead].place);
+        __builtin_prefetch(strings_[i + kAhead].text.text);
+      }
+      const Item &s = strings_[i];
+      SET_STRING_ELT(out, s.place, charsxp(s.text.text, s.text.length));
     }
   }
 
  private:
-  std::string texts_;  // one after another, in the order they are made
-  std::vector<size_t> ends_;
-  std::vector<R_xlen_t> places_;
+  static constexpr size_t kAhead = 8;
+  struct Item {
+    Span text;
+    R_xlen_t place;
+  };
+  std::vector<Item> strings_;  // in the order they are made
 };
 
 }  // namespace norvelio

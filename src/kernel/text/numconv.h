@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace norvelio {
 
@@ -40,24 +41,56 @@ struct Decimal {
 
 inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// True when the eight bytes at p are all digits; *value is then the number
+// they spell, found in a few word operations instead of eight steps.
+inline bool eightDigits(const char *p, uint64_t *value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t w;
+  memcpy(&w, p, 8);
+  // A byte is a digit when its high half is 3 and adding 6 leaves it so.
+  if (((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
+      0x3333333333333333ULL)
+    return false;
+  w -= 0x3030303030303030ULL;
+  w = w * 10 + (w >> 8);  // pairs of digits, in every other byte
+  w = ((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+       ((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+      32;
+  *value = w;
+  return true;
+#else
+  (void)p;
+  (void)value;
+  return false;
+#endif
+}
+
 // Scans [-]digits[.digits][e[+-]digits] at s, with at least one digit in
 // the mantissa; an e counts only when a digit follows it and its sign.
 // False for anything else ("+1", " 1", "inf", ".", "0x1"): those are the
 // runtime's.  s is read up to the first byte that cannot continue the
-// number (a NUL, a TAB) and never further.
-inline bool scanDecimal(const char *s, Decimal *d) {
+// number (a NUL, a TAB) and never further, except that the bytes before
+// limit, when one is given, may be read eight at a time.
+inline bool scanDecimal(const char *s, Decimal *d, const char *limit = nullptr) {
   const char *p = s;
   d->negative = *p == '-';
   if (d->negative) p++;
   // "0x" would be read as hexadecimal by strtod.
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
-  uint64_t mantissa = 0;
+  uint64_t mantissa = 0, eight;
   long digits = 0;
+  // Eight digits at a time while the mantissa has room for them.
+  for (; limit != nullptr && limit - p >= 8 && digits <= 11 && eightDigits(p, &eight); p += 8, digits += 8)
+    mantissa = mantissa * 100000000 + eight;
   for (; isDecimalDigit(*p); p++, digits++)
     if (digits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   long fractionDigits = 0;
   if (*p == '.') {
-    for (p++; isDecimalDigit(*p); p++, fractionDigits++)
+    p++;
+    for (; limit != nullptr && limit - p >= 8 && digits + fractionDigits <= 11 && eightDigits(p, &eight);
+         p += 8, fractionDigits += 8)
+      mantissa = mantissa * 100000000 + eight;
+    for (; isDecimalDigit(*p); p++, fractionDigits++)
       if (digits + fractionDigits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     digits += fractionDigits;
   }
@@ -92,10 +125,10 @@ inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6
 // holds exactly, or zero), stores its correctly rounded value, sets *end to
 // the byte after it (where strtod would stop) and returns true; otherwise
 // returns false and parseDouble has the field.  So when *end is the field's
-// end, *value is what atof gives for the field.
-inline bool parseDecimalPrefix(const char *s, double *value, const char **end) {
+// end, *value is what atof gives for the field.  limit is scanDecimal's.
+inline bool parseDecimalPrefix(const char *s, double *value, const char **end, const char *limit = nullptr) {
   Decimal d;
-  if (!scanDecimal(s, &d) || d.digits > 19) return false;
+  if (!scanDecimal(s, &d, limit) || d.digits > 19) return false;
   *end = d.end;
   if (d.mantissa == 0) {
     *value = d.negative ? -0.0 : 0.0;
