@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "radix_sort.h"
 #include "summary.h"
+#include "diagnostics/abandon.h"
 #include "text/numconv.h"
 
 namespace norvelio {
@@ -183,9 +186,44 @@ std::vector<int32_t> RnkReader::firstOfEachName() {
   return first;
 }
 
+namespace {
+
+// A thread that is joined however its scope is left.
+struct JoinedThread {
+  std::thread thread;
+  ~JoinedThread() { join(); }
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// Below this many entries a second thread costs more than it saves.
+constexpr int32_t kThreadedEntries = 16384;
+
+}  // namespace
+
 void RnkReader::finish() {
   const int32_t n = static_cast<int32_t>(values_.size());
+  // The entries ordered by their metrics, on a second thread while this one
+  // finds the names met again: unless a merge changes metrics, the result
+  // is that order less the lines merged.
+  std::vector<int32_t> byValue(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; k++) byValue[k] = k;
+  WorkerFailure sortFailed;
+  JoinedThread sorter;
+  auto sortByValue = [&] { sortFailed.run([&] { sortDecreasing(values_.data(), &byValue); }); };
+  if (n >= kThreadedEntries) {
+    try {
+      sorter.thread = std::thread(sortByValue);
+    } catch (const std::system_error &) {
+      sortByValue();
+    }
+  } else {
+    sortByValue();
+  }
   const std::vector<int32_t> first = firstOfEachName();
+  sorter.join();
+  if (sortFailed) sortFailed.raise();
   bool merged = false;
   for (int32_t k = 0; k < n; k++) {
     if (first[k] == k) continue;
@@ -221,9 +259,14 @@ void RnkReader::finish() {
   }
   order_.clear();
   order_.reserve(static_cast<size_t>(n));
-  for (int32_t k = 0; k < n; k++)
-    if (first[k] == k && !std::isnan(values_[k])) order_.push_back(k);
-  sortDecreasing(values_.data(), &order_);
+  if (!merged || duplicates_ == Duplicates::kFirst) {
+    for (int32_t k : byValue)
+      if (first[k] == k) order_.push_back(k);
+  } else {
+    for (int32_t k = 0; k < n; k++)
+      if (first[k] == k && !std::isnan(values_[k])) order_.push_back(k);
+    sortDecreasing(values_.data(), &order_);
+  }
   place_.assign(static_cast<size_t>(n), -1);
   for (size_t i = 0; i < order_.size(); i++) place_[order_[i]] = static_cast<int32_t>(i);
 }

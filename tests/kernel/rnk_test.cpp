@@ -148,22 +148,27 @@ TEST(Rnk, MalformedLines) {
   EXPECT_EQ(feed(third, "a\t1\t\nb\t2\tx\n"), "line 2: more than a gene and its metric: 'b\t2\tx'");
 }
 
-TEST(Rnk, SortIsStableAndDecreasingOverAnyDoubles) {
-  // Many ties, both zeros, infinities, subnormals, large magnitudes and
-  // values a few units in the last place apart: the order must be that of
-  // a stable sort by decreasing value.
-  std::mt19937_64 draw(23);
+// Metrics drawn to tie often and to reach every kind of double: both
+// zeros, infinities, subnormals, large magnitudes and values a few units
+// in the last place apart.
+double drawMetric(std::mt19937_64 &draw) {
   const double pool[] = {0.0, -0.0, 1.0, -1.0, INFINITY, -INFINITY, 4.9e-324, -4.9e-324,
                          1e308, -1e308, 0.5, 2.5e-10};
+  switch (draw() % 4) {
+    case 0: return pool[draw() % 12];
+    case 1: return (draw() % 2 ? -1.5 : 1.5) + std::ldexp(static_cast<double>(draw() % 9), -52);
+    default: return std::ldexp(static_cast<double>(draw() % 2001) - 1000.0, static_cast<int>(draw() % 40) - 20);
+  }
+}
+
+TEST(Rnk, SortIsStableAndDecreasingOverAnyDoubles) {
+  // The order must be that of a stable sort by decreasing value, in a list
+  // long enough to be sorted beside the search for repeated names.
+  std::mt19937_64 draw(23);
   std::string text;
   std::vector<double> values;
-  for (int i = 0; i < 5000; i++) {
-    double v;
-    switch (draw() % 4) {
-      case 0: v = pool[draw() % 12]; break;
-      case 1: v = (draw() % 2 ? -1.5 : 1.5) + std::ldexp(static_cast<double>(draw() % 9), -52); break;
-      default: v = std::ldexp(static_cast<double>(draw() % 2001) - 1000.0, static_cast<int>(draw() % 40) - 20);
-    }
+  for (int i = 0; i < 40000; i++) {
+    double v = drawMetric(draw);
     values.push_back(v);
     char line[64];
     snprintf(line, sizeof line, "g%d\t%.17g\n", i, v);
@@ -178,6 +183,44 @@ TEST(Rnk, SortIsStableAndDecreasingOverAnyDoubles) {
   for (size_t i = 0; i < order.size(); i++) {
     ASSERT_EQ(std::string(r.name(i).text, r.name(i).length), "g" + std::to_string(order[i])) << "at " << i;
     ASSERT_EQ(r.value(i), values[order[i]]);
+  }
+}
+
+// A long list with names met again, under the rules that keep the first
+// line's metric or the largest: each name at the place of its first line,
+// ordered as a stable sort of those places by decreasing merged metric.
+TEST(Rnk, RepeatsInALongListFollowTheirRule) {
+  for (RnkReader::Duplicates rule : {RnkReader::Duplicates::kFirst, RnkReader::Duplicates::kMax}) {
+    std::mt19937_64 draw(7);
+    std::string text;
+    std::vector<std::string> names;  // in the order first met
+    std::vector<double> merged;
+    std::vector<int> index(30000, -1);
+    for (int i = 0; i < 40000; i++) {
+      const int gene = static_cast<int>(draw() % 30000);
+      const double v = drawMetric(draw);
+      char line[64];
+      snprintf(line, sizeof line, "g%d\t%.17g\n", gene, v);
+      text += line;
+      if (index[gene] < 0) {
+        index[gene] = static_cast<int>(names.size());
+        names.push_back("g" + std::to_string(gene));
+        merged.push_back(v);
+      } else if (rule == RnkReader::Duplicates::kMax) {
+        merged[index[gene]] = std::max(merged[index[gene]], v);
+      }
+    }
+    RnkReader r = reader(rule);
+    ASSERT_EQ(feed(r, text), "");
+    std::vector<int> order(names.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return merged[a] > merged[b]; });
+    ASSERT_EQ(r.size(), names.size());
+    EXPECT_EQ(r.duplicates.count, static_cast<int64_t>(40000 - names.size()));
+    for (size_t i = 0; i < order.size(); i++) {
+      ASSERT_EQ(std::string(r.name(i).text, r.name(i).length), names[order[i]]) << "at " << i;
+      ASSERT_EQ(r.value(i), merged[order[i]]) << "at " << i;
+    }
   }
 }
 
