@@ -41,28 +41,51 @@ struct Decimal {
 
 inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// True when the eight bytes at p are all digits; *value is then the number
-// they spell, found in a few word operations instead of eight steps.
-inline bool eightDigits(const char *p, uint64_t *value) {
+// The run of digits that begins the eight bytes at p: how many there are
+// (0 to 8), and in *value the number they spell, found in a few word
+// operations instead of a step per digit.
+inline int digitRun(const char *p, uint64_t *value) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   uint64_t w;
   memcpy(&w, p, 8);
-  // A byte is a digit when its high half is 3 and adding 6 leaves it so.
-  if (((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
-      0x3333333333333333ULL)
-    return false;
-  w -= 0x3030303030303030ULL;
-  w = w * 10 + (w >> 8);  // pairs of digits, in every other byte
+  // A byte is a digit when its high half is 3 and adding 6 leaves it so;
+  // the first byte of the text is the lowest of the word.  What a byte
+  // past the run carries or borrows goes only to the bytes above it.
+  const uint64_t notDigit =
+      ((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ^
+      0x3333333333333333ULL;
+  const int n = notDigit == 0 ? 8 : __builtin_ctzll(notDigit) / 8;
+  if (n == 0) return 0;
+  w = (w - 0x3030303030303030ULL) << (8 * (8 - n));  // the run, after leading zeros
+  w = w * 10 + (w >> 8);                            // pairs of digits, in every other byte
   w = ((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
        ((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
       32;
   *value = w;
-  return true;
+  return n;
 #else
   (void)p;
   (void)value;
-  return false;
+  return 0;
 #endif
+}
+
+// Adds the digits at p to *mantissa and their number to *count, by runs of
+// up to eight, while the bytes before limit hold eight and the mantissa has
+// room for at most room more digits; returns where it stopped.
+inline const char *takeDigitRuns(const char *p, const char *limit, long room, uint64_t *mantissa, long *count) {
+  static constexpr uint64_t kScale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  uint64_t run = 0;
+  while (limit - p >= 8) {
+    const int n = digitRun(p, &run);
+    if (n == 0 || n > room) break;
+    *mantissa = *mantissa * kScale[n] + run;
+    *count += n;
+    room -= n;
+    p += n;
+    if (n < 8) break;
+  }
+  return p;
 }
 
 // Scans [-]digits[.digits][e[+-]digits] at s, with at least one digit in
@@ -77,19 +100,15 @@ inline bool scanDecimal(const char *s, Decimal *d, const char *limit = nullptr) 
   if (d->negative) p++;
   // "0x" would be read as hexadecimal by strtod.
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
-  uint64_t mantissa = 0, eight;
+  uint64_t mantissa = 0;
   long digits = 0;
-  // Eight digits at a time while the mantissa has room for them.
-  for (; limit != nullptr && limit - p >= 8 && digits <= 11 && eightDigits(p, &eight); p += 8, digits += 8)
-    mantissa = mantissa * 100000000 + eight;
+  if (limit != nullptr) p = takeDigitRuns(p, limit, 19, &mantissa, &digits);
   for (; isDecimalDigit(*p); p++, digits++)
     if (digits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   long fractionDigits = 0;
   if (*p == '.') {
     p++;
-    for (; limit != nullptr && limit - p >= 8 && digits + fractionDigits <= 11 && eightDigits(p, &eight);
-         p += 8, fractionDigits += 8)
-      mantissa = mantissa * 100000000 + eight;
+    if (limit != nullptr && digits < 19) p = takeDigitRuns(p, limit, 19 - digits, &mantissa, &fractionDigits);
     for (; isDecimalDigit(*p); p++, fractionDigits++)
       if (digits + fractionDigits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     digits += fractionDigits;
