@@ -26,6 +26,20 @@ struct TextSpan {
   int length;
 };
 
+// The first TAB among the length bytes at text, or null.  Most fields are
+// shorter than 16 bytes: those take one compare, not a call.
+inline const char *findTab(const char *text, size_t length) {
+#if defined(__SSE2__)
+  if (length >= 16) {
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text)), _mm_set1_epi8('\t'))));
+    if (mask != 0) return text + __builtin_ctz(mask);
+    return static_cast<const char *>(memchr(text + 16, '\t', length - 16));
+  }
+#endif
+  return static_cast<const char *>(memchr(text, '\t', length));
+}
+
 // How a line's TABs separate its fields: every TAB ends a field (empty
 // fields count), or runs of TABs are one separator and TABs at either end
 // of the line are ignored (no field is empty).
@@ -41,7 +55,7 @@ class FieldCursor {
   // The next field (every TAB ends one).
   TextSpan next() {
     char *start = p_;
-    char *tab = static_cast<char *>(memchr(start, '\t', static_cast<size_t>(end_ - start)));
+    char *tab = const_cast<char *>(findTab(start, static_cast<size_t>(end_ - start)));
     if (tab == nullptr) {
       p_ = nullptr;
       return {start, static_cast<int>(end_ - start)};

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
 #include "radix_sort.h"
 #include "summary.h"
 #include "diagnostics/abandon.h"
+#include "fields.h"
 #include "text/numconv.h"
 
 namespace norvelio {
@@ -17,7 +19,7 @@ namespace norvelio {
 bool RnkReader::line(const char *text, size_t length, Span *kept) {
   lineNumber_++;
   if (length > 0 && text[0] == '#') return false;
-  const char *tab = static_cast<const char *>(memchr(text, '\t', length));
+  const char *tab = findTab(text, length);
   if (tab == nullptr) {
     if (trimmed(text, length).length == 0) return false;
     formatError(lineNumber_, "no TAB between a gene and its metric: '%.*s'",
@@ -88,9 +90,15 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
 // Most names are short: one is copied as 16 bytes at once, without a call,
 // where its line holds that many from its start (the metric follows it).
 void RnkReader::keepName(Span name, const char *lineEnd) {
-  if (names_.size() < namesEnd_ + name.length + 16)
-    names_.resize(std::max(2 * names_.size(), namesEnd_ + name.length + 16));
-  char *to = names_.data() + namesEnd_;
+  if (namesRoom_ - namesEnd_ < name.length + 16) {
+    // Grown without clearing: only what was copied in is ever read.
+    const size_t room = std::max(2 * namesRoom_, namesEnd_ + name.length + 16);
+    std::unique_ptr<char[]> grown(new char[room]);
+    if (namesEnd_ > 0) memcpy(grown.get(), names_.get(), namesEnd_);
+    names_ = std::move(grown);
+    namesRoom_ = room;
+  }
+  char *to = names_.get() + namesEnd_;
   if (name.length <= 16 && lineEnd - name.text >= 16)
     memcpy(to, name.text, 16);
   else

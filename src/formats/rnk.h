@@ -27,6 +27,7 @@
 #define NORVELIO_FORMATS_RNK_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ class RnkReader {
   // their names fastest.
   const std::vector<int32_t> &byNameHash() const { return byNameHash_; }
   Span entryName(int32_t k) const {
-    return {names_.data() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]};
+    return {names_.get() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]};
   }
 
   // The header line's two fields, when the file had one.
@@ -89,11 +90,11 @@ class RnkReader {
   bool seenData_ = false;  // past the place of the header
   bool hasHeader_ = false;
   std::string headerName_, headerMetric_;
-  // The kept lines: their names one after another (the first namesEnd_
-  // bytes, room for a copy of 16 bytes after them), where each begins (with
-  // the end after the last), metric and line number.
-  std::vector<char> names_;
-  size_t namesEnd_ = 0;
+  // The kept lines: their names one after another (the first namesEnd_ of
+  // namesRoom_ bytes, room for a copy of 16 bytes after them), where each
+  // begins (with the end after the last), metric and line number.
+  std::unique_ptr<char[]> names_;
+  size_t namesEnd_ = 0, namesRoom_ = 0;
   std::vector<size_t> nameStart_{0};
   std::vector<double> values_;
   std::vector<int64_t> lines_;

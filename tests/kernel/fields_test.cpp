@@ -107,4 +107,19 @@ TEST(FieldsCursor, NumbersTakenOnlyWhenTheWholeFieldIsOne) {
   EXPECT_EQ(rest.length, 0);
 }
 
+// The first TAB, wherever it falls around the sixteen-byte compare, in
+// lines of every length up to three such steps; none when there is none.
+TEST(FieldsFindTab, FirstTabAtEveryPlace) {
+  for (size_t length = 0; length <= 48; length++) {
+    std::string line(length, 'x');
+    EXPECT_EQ(norvelio::findTab(line.data(), length), nullptr) << length;
+    for (size_t at = 0; at < length; at++) {
+      std::string t = line;
+      t[at] = '\t';
+      if (at + 3 < length) t[at + 3] = '\t';
+      EXPECT_EQ(norvelio::findTab(t.data(), length), t.data() + at) << length << " " << at;
+    }
+  }
+}
+
 }  // namespace

@@ -346,15 +346,16 @@ void refill(Record *r) {
 
 // The line of n bytes at start, whose last ending bytes are its line end:
 // those are cut off (a NUL written in their place).  Every NUL byte of the
-// line is reported (a reader's stream has none left).
-Line cut(char *start, size_t n, size_t ending) {
+// line is reported; a reader's stream, which took them out as they came
+// in, says so (noNuls) and is not searched for them.
+Line cut(char *start, size_t n, size_t ending, bool noNuls = false) {
   if (n > kLongestLine) die("getLine: realloc");
   Line line;
   line.start = start;
   line.raw = n;
   line.kept = n - ending;
   line.text = line.kept;
-  char *nul = static_cast<char *>(memchr(start, '\0', n));
+  char *nul = noNuls ? nullptr : static_cast<char *>(memchr(start, '\0', n));
   if (nul != nullptr) {
     if (static_cast<size_t>(nul - start) < line.text) line.text = static_cast<size_t>(nul - start);
     for (char *p = nul; p != nullptr;
@@ -410,7 +411,7 @@ bool takeBuffered(Record *r, Line *line) {
     size_t n = static_cast<size_t>(newline - start) + 1;
     r->begin += n;
     r->searched = 0;
-    *line = cut(start, n, n >= 2 && start[n - 2] == '\r' ? 2 : 1);
+    *line = cut(start, n, n >= 2 && start[n - 2] == '\r' ? 2 : 1, r->dropNuls);
     return true;
   }
   // Any break: the first CR or LF ends the line, a LF right after a CR
@@ -437,7 +438,7 @@ bool takeBuffered(Record *r, Line *line) {
   }
   r->begin += n;
   r->searched = 0;
-  *line = cut(start, n, ending);
+  *line = cut(start, n, ending, r->dropNuls);
   return true;
 }
 
@@ -484,7 +485,7 @@ bool takeLine(LineStream *ls, Line *line) {
       char *start = r->block + r->begin;
       r->begin = r->end;
       r->searched = 0;
-      *line = cut(start, pending, r->cutLastCr && start[pending - 1] == '\r' ? 1 : 0);
+      *line = cut(start, pending, r->cutLastCr && start[pending - 1] == '\r' ? 1 : 0, r->dropNuls);
       return true;
     }
     refill(r);
