@@ -115,6 +115,31 @@ TEST(Rnk, DuplicateIsAnErrorUnderTheErrorRule) {
   EXPECT_EQ(feed(r, "a\t1\nb\t2\n\na\t3\n"), "line 4: gene 'a' is ranked again (first on line 1)");
 }
 
+// A line dropped for its metric is no line of its gene: the gene's first
+// line is its first kept one, under every rule, in a short list and in a
+// long one (read on two threads).
+TEST(Rnk, LinesDroppedForTheirMetricAreNotTheFirst) {
+  for (int filler : {0, 20000}) {
+    std::string text = "a\tNA\nb\t1\na\t5\na\tx\na\t7\nc\tnan\nc\t2\n";
+    for (int i = 0; i < filler; i++) text += "f" + std::to_string(i) + "\t-" + std::to_string(i + 10) + "\n";
+    RnkReader error = reader(RnkReader::Duplicates::kError);
+    EXPECT_EQ(feed(error, text), "line 5: gene 'a' is ranked again (first on line 3)");
+    RnkReader r = reader(RnkReader::Duplicates::kFirst);
+    ASSERT_EQ(feed(r, text), "");
+    const Ranked all = ranked(r);
+    const Ranked top(all.begin(), all.begin() + 3);
+    EXPECT_EQ(top, (Ranked{{"a", 5}, {"c", 2}, {"b", 1}}));
+    EXPECT_EQ(r.size(), static_cast<size_t>(3 + filler));
+    EXPECT_EQ(r.report(),
+              "2 missing metrics dropped (first: line 1, gene 'a'); "
+              "1 metric not a number, read as NA and dropped (first: line 4, text 'x'); "
+              "1 line repeats a gene, the first kept (first: line 5, gene 'a')");
+    RnkReader mean = reader(RnkReader::Duplicates::kMean);
+    ASSERT_EQ(feed(mean, text), "");
+    EXPECT_EQ(ranked(mean)[0], (std::pair<std::string, double>{"a", 6}));
+  }
+}
+
 TEST(Rnk, NamesOfEqualHashStayApart) {
   // Two names whose hashes (the one the repeats are found by) agree: each
   // is its own gene, and a repeat of either merges with its own first line
