@@ -68,7 +68,7 @@ class FieldCursor {
   // value, and the field is taken; otherwise false and nothing is taken.
   bool nextNumber(double *value) {
     const char *stop;
-    if (p_ == nullptr || !parseDecimalPrefix(p_, value, &stop, end_)) return false;
+    if (p_ == nullptr || !parseDecimalPrefix(p_, value, &stop)) return false;
     if (stop == end_) {
       p_ = nullptr;
       return true;

@@ -40,7 +40,7 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
   // same pass that finds its end.
   const char *first = tab + 1, *stop;
   while (first < end && *first == ' ') first++;
-  if (parseDecimalPrefix(first, &value, &stop, end) && stop == end) {
+  if (parseDecimalPrefix(first, &value, &stop) && stop == end) {
     kind = FieldValue::kNumber;
     metric = {tab + 1, static_cast<size_t>(end - tab - 1)};
   } else {

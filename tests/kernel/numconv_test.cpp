@@ -386,16 +386,11 @@ class Mismatches {
 };
 
 // The readers' prefix form, whenever it takes a text: the value atof gives
-// and the place where strtod stops; the same, taking the same texts, when
-// it may read the whole text eight digits at a time.
+// and the place where strtod stops.
 void checkPrefix(const std::string &s, Mismatches &m) {
-  double value = 0, wide = 0;
-  const char *end = nullptr, *wideEnd = nullptr;
-  bool taken = norvelio::parseDecimalPrefix(s.c_str(), &value, &end);
-  bool wideTaken = norvelio::parseDecimalPrefix(s.c_str(), &wide, &wideEnd, s.c_str() + s.size());
-  if (wideTaken != taken || (taken && (bitsOf(wide) != bitsOf(value) || wideEnd != end)))
-    ADD_FAILURE() << "parseDecimalPrefix of " << shown(s) << " reads otherwise with a limit";
-  if (!taken) return;
+  double value;
+  const char *end;
+  if (!norvelio::parseDecimalPrefix(s.c_str(), &value, &end)) return;
   char *runtimeEnd;
   double runtime = strtod(s.c_str(), &runtimeEnd);
   m.check(s, value, runtime, "parseDecimalPrefix");

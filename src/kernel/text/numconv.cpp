@@ -96,7 +96,7 @@ FieldValue readDoubleField(const char *text, size_t length, double *value) {
   while (first < text + length && *first == ' ') first++;
   const char *stop;
   double fast;
-  if (parseDecimalPrefix(first, &fast, &stop, text + length) && stop == text + length) {
+  if (parseDecimalPrefix(first, &fast, &stop) && stop == text + length) {
     *value = fast;
     return FieldValue::kNumber;
   }

@@ -25,7 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace norvelio {
 
@@ -41,60 +40,12 @@ struct Decimal {
 
 inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// The run of digits that begins the eight bytes at p: how many there are
-// (0 to 8), and in *value the number they spell, found in a few word
-// operations instead of a step per digit.
-inline int digitRun(const char *p, uint64_t *value) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  uint64_t w;
-  memcpy(&w, p, 8);
-  // A byte is a digit when its high half is 3 and adding 6 leaves it so;
-  // the first byte of the text is the lowest of the word.  What a byte
-  // past the run carries or borrows goes only to the bytes above it.
-  const uint64_t notDigit =
-      ((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ^
-      0x3333333333333333ULL;
-  const int n = notDigit == 0 ? 8 : __builtin_ctzll(notDigit) / 8;
-  if (n == 0) return 0;
-  w = (w - 0x3030303030303030ULL) << (8 * (8 - n));  // the run, after leading zeros
-  w = w * 10 + (w >> 8);                            // pairs of digits, in every other byte
-  w = ((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
-       ((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
-      32;
-  *value = w;
-  return n;
-#else
-  (void)p;
-  (void)value;
-  return 0;
-#endif
-}
-
-// Adds the digits at p to *mantissa and their number to *count, by runs of
-// up to eight, while the bytes before limit hold eight and the mantissa has
-// room for at most room more digits; returns where it stopped.
-inline const char *takeDigitRuns(const char *p, const char *limit, long room, uint64_t *mantissa, long *count) {
-  static constexpr uint64_t kScale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-  uint64_t run = 0;
-  while (limit - p >= 8) {
-    const int n = digitRun(p, &run);
-    if (n == 0 || n > room) break;
-    *mantissa = *mantissa * kScale[n] + run;
-    *count += n;
-    room -= n;
-    p += n;
-    if (n < 8) break;
-  }
-  return p;
-}
-
 // Scans [-]digits[.digits][e[+-]digits] at s, with at least one digit in
 // the mantissa; an e counts only when a digit follows it and its sign.
 // False for anything else ("+1", " 1", "inf", ".", "0x1"): those are the
 // runtime's.  s is read up to the first byte that cannot continue the
-// number (a NUL, a TAB) and never further, except that the bytes before
-// limit, when one is given, may be read eight at a time.
-inline bool scanDecimal(const char *s, Decimal *d, const char *limit = nullptr) {
+// number (a NUL, a TAB) and never further.
+inline bool scanDecimal(const char *s, Decimal *d) {
   const char *p = s;
   d->negative = *p == '-';
   if (d->negative) p++;
@@ -102,14 +53,11 @@ inline bool scanDecimal(const char *s, Decimal *d, const char *limit = nullptr) 
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
   uint64_t mantissa = 0;
   long digits = 0;
-  if (limit != nullptr) p = takeDigitRuns(p, limit, 19, &mantissa, &digits);
   for (; isDecimalDigit(*p); p++, digits++)
     if (digits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   long fractionDigits = 0;
   if (*p == '.') {
-    p++;
-    if (limit != nullptr && digits < 19) p = takeDigitRuns(p, limit, 19 - digits, &mantissa, &fractionDigits);
-    for (; isDecimalDigit(*p); p++, fractionDigits++)
+    for (p++; isDecimalDigit(*p); p++, fractionDigits++)
       if (digits + fractionDigits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     digits += fractionDigits;
   }
@@ -144,10 +92,10 @@ inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6
 // holds exactly, or zero), stores its correctly rounded value, sets *end to
 // the byte after it (where strtod would stop) and returns true; otherwise
 // returns false and parseDouble has the field.  So when *end is the field's
-// end, *value is what atof gives for the field.  limit is scanDecimal's.
-inline bool parseDecimalPrefix(const char *s, double *value, const char **end, const char *limit = nullptr) {
+// end, *value is what atof gives for the field.
+inline bool parseDecimalPrefix(const char *s, double *value, const char **end) {
   Decimal d;
-  if (!scanDecimal(s, &d, limit) || d.digits > 19) return false;
+  if (!scanDecimal(s, &d) || d.digits > 19) return false;
   *end = d.end;
   if (d.mantissa == 0) {
     *value = d.negative ? -0.0 : 0.0;
