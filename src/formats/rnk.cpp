@@ -8,10 +8,10 @@
 #include <system_error>
 #include <thread>
 
-#include "radix_sort.h"
-#include "summary.h"
 #include "diagnostics/abandon.h"
 #include "fields.h"
+#include "radix_sort.h"
+#include "summary.h"
 #include "text/numconv.h"
 
 namespace norvelio {
@@ -152,6 +152,12 @@ void sortDecreasing(const double *values, std::vector<int32_t> *order) {
 // all 32 take three; the top bits of the hash of a short text vary
 // little), so that the same order serves for making the names
 // (byNameHash()); a run of equal keys is split by the whole hash first.
+namespace {
+// Runs of equal keys up to this long are split by comparing each name with
+// the distinct ones before it.
+constexpr size_t kShortRun = 16;
+}  // namespace
+
 std::vector<int32_t> RnkReader::firstOfEachName() {
   const size_t n = values_.size();
   std::vector<int32_t> first(n);
@@ -171,7 +177,22 @@ std::vector<int32_t> RnkReader::firstOfEachName() {
   for (size_t a = 0; a < n;) {
     size_t b = a + 1;
     while (b < n && key[b] == key[a]) b++;
-    if (b - a > 1) {
+    if (b - a > kShortRun) {
+      // A long run: names whose hashes agree, as a hostile file makes many
+      // (djb2 is easily made to collide).  Sorted by the whole hash and the
+      // bytes, stably, equal names stand together in the order of their
+      // lines, and the run costs n log n comparisons, not n^2.
+      int32_t *run = order.data() + a;
+      auto before = [&](int32_t x, int32_t y) {
+        if (hash[x] != hash[y]) return hash[x] < hash[y];
+        Span u = entryName(x), t = entryName(y);
+        int c = memcmp(u.text, t.text, std::min(u.length, t.length));
+        return c != 0 ? c < 0 : u.length < t.length;
+      };
+      std::stable_sort(run, run + (b - a), before);
+      for (size_t i = 1; i < b - a; i++)
+        if (!before(run[i - 1], run[i])) first[run[i]] = first[run[i - 1]];
+    } else if (b - a > 1) {
       distinct.clear();
       for (size_t i = a; i < b; i++) {
         Span t = entryName(order[i]);

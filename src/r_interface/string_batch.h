@@ -17,6 +17,7 @@
 
 #include <Rinternals.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -46,11 +47,18 @@ class StringBatch {
   // Sets every text's CHARSXP at its place in out, a character vector long
   // enough; runs inside rcall().  The places are scattered over out: each
   // is fetched a few strings ahead, as is each text, so that neither waits
-  // on memory.
+  // on memory.  Names made to collide in R's table make each string slow
+  // to find there, the more the more were made: an interrupt is taken
+  // every 20 ms, the clock looked at every 64 strings.
   void fill(SEXP out) const {
     const SEXP *slots = STRING_PTR_RO(out);
     const size_t n = strings_.size();
+    auto lastCheck = std::chrono::steady_clock::now();
     for (size_t i = 0; i < n; i++) {
+      if ((i & 63) == 63 && std::chrono::steady_clock::now() - lastCheck >= std::chrono::milliseconds(20)) {
+        R_CheckUserInterrupt();
+        lastCheck = std::chrono::steady_clock::now();
+      }
       if (i + kAhead < n) {
         __builtin_prefetch(slots + strings_[i + kAhead].place);
         __builtin_prefetch(strings_[i + kAhead].text.text);

@@ -152,6 +152,31 @@ TEST(Rnk, NamesOfEqualHashStayApart) {
   EXPECT_EQ(r.duplicates.count, 2);
 }
 
+// A file can make many names share one hash: 64 names of six "Ez" or "FY"
+// pairs, some repeated, make one long run of equal hashes, split by the
+// names themselves with each repeat merged into its own first line.
+TEST(Rnk, ManyNamesOfOneHash) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 64; i++) {
+    std::string name;
+    for (int bit = 0; bit < 6; bit++) name += (i >> bit & 1) ? "Ez" : "FY";
+    names.push_back(name);
+  }
+  const uint32_t h = norvelio::tableHash(names[0].data(), names[0].size());
+  for (const std::string &name : names) ASSERT_EQ(norvelio::tableHash(name.data(), name.size()), h);
+  std::string text;
+  Ranked expected;
+  for (int i = 0; i < 64; i++) text += names[i] + "\t" + std::to_string(i) + "\n";
+  for (int i : {40, 3, 63, 3}) text += names[i] + "\t" + std::to_string(100 + i) + "\n";
+  for (int i = 0; i < 64; i++) expected.emplace_back(names[i], i == 3 || i == 40 || i == 63 ? 100 + i : i);
+  std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+  RnkReader r = reader(RnkReader::Duplicates::kMax);
+  ASSERT_EQ(feed(r, text), "");
+  EXPECT_EQ(ranked(r), expected);
+  EXPECT_EQ(r.duplicates.count, 4);
+  EXPECT_EQ(r.duplicates.line, 65);
+}
+
 // Under the mean rule, a name whose lines hold both infinities has no
 // mean: it is dropped and said so, where one infinity alone is its mean.
 TEST(Rnk, AMeanOfBothInfinitiesIsDropped) {

@@ -117,3 +117,23 @@ test_that("standard input is read like a file", {
                  env = child_r_env())
   expect_identical(trimws(out), "b a 2 1")
 })
+
+# djb2, the hash of R's table of strings, is easily made to collide: 2^16
+# names of 16 "Ez" or "FY" pairs share one hash, so that R finds each new
+# one only after passing all those before it (minutes for the whole list).
+# A time limit, an interrupt alike, still ends the read at once.
+test_that("names made to collide in R's table of strings do not hold a read beyond a time limit", {
+  skip_on_cran()
+  i <- 0:(2^16 - 1)
+  genes <- do.call(paste0, lapply(0:15, function(b) ifelse(bitwAnd(i, 2^b) > 0, "Ez", "FY")))
+  f <- withr_tempfile(".rnk")
+  writeLines(paste0(genes, "\t", i), f)
+  started <- Sys.time()
+  got <- tryCatch({
+    setTimeLimit(elapsed = 1, transient = TRUE)
+    read_rnk(f)
+  }, error = conditionMessage)
+  setTimeLimit()
+  expect_identical(got, "reached elapsed time limit")
+  expect_lt(as.numeric(Sys.time() - started, units = "secs"), 10)
+})
