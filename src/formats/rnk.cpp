@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -79,32 +78,13 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
     missing.add(lineNumber_, name.text, name.length);
     return false;
   }
-  keepName(name, text + length);
+  names_.append(name.text, name.length);
+  nameStart_.push_back(names_.size());
   if (std::isinf(value)) infinite.add(lineNumber_, name.text, name.length);
   values_.push_back(value);
   lines_.push_back(lineNumber_);
   if (kept != nullptr) *kept = name;
   return true;
-}
-
-// Most names are short: one is copied as 16 bytes at once, without a call,
-// where its line holds that many from its start (the metric follows it).
-void RnkReader::keepName(Span name, const char *lineEnd) {
-  if (namesRoom_ - namesEnd_ < name.length + 16) {
-    // Grown without clearing: only what was copied in is ever read.
-    const size_t room = std::max(2 * namesRoom_, namesEnd_ + name.length + 16);
-    std::unique_ptr<char[]> grown(new char[room]);
-    if (namesEnd_ > 0) memcpy(grown.get(), names_.get(), namesEnd_);
-    names_ = std::move(grown);
-    namesRoom_ = room;
-  }
-  char *to = names_.get() + namesEnd_;
-  if (name.length <= 16 && lineEnd - name.text >= 16)
-    memcpy(to, name.text, 16);
-  else
-    memcpy(to, name.text, name.length);
-  namesEnd_ += name.length;
-  nameStart_.push_back(namesEnd_);
 }
 
 namespace {
@@ -152,12 +132,6 @@ void sortDecreasing(const double *values, std::vector<int32_t> *order) {
 // all 32 take three; the top bits of the hash of a short text vary
 // little), so that the same order serves for making the names
 // (byNameHash()); a run of equal keys is split by the whole hash first.
-namespace {
-// Runs of equal keys up to this long are split by comparing each name with
-// the distinct ones before it.
-constexpr size_t kShortRun = 16;
-}  // namespace
-
 std::vector<int32_t> RnkReader::firstOfEachName() {
   const size_t n = values_.size();
   std::vector<int32_t> first(n);
@@ -173,15 +147,14 @@ std::vector<int32_t> RnkReader::firstOfEachName() {
     first[k] = static_cast<int32_t>(k);
   }
   radixSort(&key, &order, 22);
-  std::vector<int32_t> distinct;  // of the current run: the first entry of each name
   for (size_t a = 0; a < n;) {
     size_t b = a + 1;
     while (b < n && key[b] == key[a]) b++;
-    if (b - a > kShortRun) {
-      // A long run: names whose hashes agree, as a hostile file makes many
-      // (djb2 is easily made to collide).  Sorted by the whole hash and the
-      // bytes, stably, equal names stand together in the order of their
-      // lines, and the run costs n log n comparisons, not n^2.
+    if (b - a > 1) {
+      // Names whose keys agree (many, when a hostile file makes djb2
+      // collide): sorted by the whole hash and the bytes, stably, equal
+      // names stand together in the order of their lines, at n log n
+      // comparisons for a run of n.
       int32_t *run = order.data() + a;
       auto before = [&](int32_t x, int32_t y) {
         if (hash[x] != hash[y]) return hash[x] < hash[y];
@@ -192,23 +165,6 @@ std::vector<int32_t> RnkReader::firstOfEachName() {
       std::stable_sort(run, run + (b - a), before);
       for (size_t i = 1; i < b - a; i++)
         if (!before(run[i - 1], run[i])) first[run[i]] = first[run[i - 1]];
-    } else if (b - a > 1) {
-      distinct.clear();
-      for (size_t i = a; i < b; i++) {
-        Span t = entryName(order[i]);
-        int32_t same = -1;
-        for (int32_t d : distinct) {
-          Span u = entryName(d);
-          if (hash[d] == hash[order[i]] && u.length == t.length && memcmp(u.text, t.text, t.length) == 0) {
-            same = d;
-            break;
-          }
-        }
-        if (same >= 0)
-          first[order[i]] = same;
-        else
-          distinct.push_back(order[i]);
-      }
     }
     a = b;
   }

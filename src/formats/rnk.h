@@ -27,7 +27,6 @@
 #define NORVELIO_FORMATS_RNK_H
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,11 +61,11 @@ class RnkReader {
   size_t entries() const { return values_.size(); }
   int32_t placeOf(size_t k) const { return place_[k]; }
   // The kept lines ordered by the low 16 bits of their names' tableHash()
-  // (text_index.h), then by the 6 bits above them: the order in which R makes
-  // their names fastest.
+  // (text_index.h), then by the 6 bits above them: the order in which R
+  // makes their names fastest.
   const std::vector<int32_t> &byNameHash() const { return byNameHash_; }
   Span entryName(int32_t k) const {
-    return {names_.get() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]};
+    return {names_.data() + nameStart_[k], nameStart_[k + 1] - nameStart_[k]};
   }
 
   // The header line's two fields, when the file had one.
@@ -90,11 +89,9 @@ class RnkReader {
   bool seenData_ = false;  // past the place of the header
   bool hasHeader_ = false;
   std::string headerName_, headerMetric_;
-  // The kept lines: their names one after another (the first namesEnd_ of
-  // namesRoom_ bytes, room for a copy of 16 bytes after them), where each
-  // begins (with the end after the last), metric and line number.
-  std::unique_ptr<char[]> names_;
-  size_t namesEnd_ = 0, namesRoom_ = 0;
+  // The kept lines: their names one after another, where each begins
+  // (with the end after the last), metric and line number.
+  std::string names_;
   std::vector<size_t> nameStart_{0};
   std::vector<double> values_;
   std::vector<int64_t> lines_;
@@ -103,7 +100,6 @@ class RnkReader {
 
   std::vector<int32_t> byNameHash_;
   std::vector<int32_t> firstOfEachName();
-  void keepName(Span name, const char *lineEnd);
 };
 
 }  // namespace norvelio

@@ -8,8 +8,8 @@
 // read.  Made in the order of the table's own hash (djb2 of the bytes, the
 // bucket being its low bits, at least 16 of them), consecutive calls walk
 // neighbouring buckets and the chains the calls before them just made: a
-// third of the time (29 against 9.5 ms of CPU for the 60,000 names).  The order comes from
-// the reader, which sorts its names by that hash anyway.
+// third of the time (29 against 9.5 ms of CPU for the 60,000 names).  The
+// order comes from the reader, which sorts its names by that hash anyway.
 // The strings are the same in any order; should R hash otherwise, only the
 // time changes.
 #ifndef NORVELIO_R_STRING_BATCH_H
