@@ -27,13 +27,22 @@ probes <- opt("--probes", 54000)
 samples <- opt("--samples", 1000)
 rnk_only <- "--rnk-only" %in% args
 
+# The elapsed seconds of one call after a collection, as system.time()
+# takes them, on a clock finer than its milliseconds: a read of 20 ms would
+# otherwise be timed to 5 %.
+elapsed <- function(f) {
+  gc()
+  start <- Sys.time()
+  f()
+  as.numeric(difftime(Sys.time(), start, units = "secs"))
+}
+
 # Medians of turns taken alternately, so that a busy spell of the machine
 # falls on both.
 side_by_side <- function(label, ours, peer) {
-  t <- replicate(turns, c(ours = system.time(ours())[["elapsed"]],
-                          peer = system.time(peer())[["elapsed"]]))
+  t <- replicate(turns, c(ours = elapsed(ours), peer = elapsed(peer)))
   m <- apply(t, 1, median)
-  cat(sprintf("%-32s norvelIO %7.3f s   data.table %7.3f s   ratio %.2f (target <= 0.50)\n",
+  cat(sprintf("%-32s norvelIO %8.4f s   data.table %8.4f s   ratio %.2f (target <= 0.50)\n",
               label, m[["ours"]], m[["peer"]], m[["ours"]] / m[["peer"]]))
   invisible(m)
 }

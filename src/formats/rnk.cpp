@@ -82,9 +82,21 @@ bool RnkReader::line(const char *text, size_t length, Span *kept) {
   nameStart_.push_back(names_.size());
   if (std::isinf(value)) infinite.add(lineNumber_, name.text, name.length);
   values_.push_back(value);
-  lines_.push_back(lineNumber_);
+  noteLine(static_cast<int32_t>(values_.size() - 1), lineNumber_);
   if (kept != nullptr) *kept = name;
   return true;
+}
+
+void RnkReader::noteLine(int32_t entry, int64_t line) {
+  if (lineRuns_.empty() || line - lineRuns_.back().line != entry - lineRuns_.back().entry)
+    lineRuns_.push_back({entry, line});
+}
+
+int64_t RnkReader::lineOf(int32_t entry) const {
+  auto run = std::upper_bound(lineRuns_.begin(), lineRuns_.end(), entry,
+                              [](int32_t e, const LineRun &r) { return e < r.entry; });
+  --run;  // the first entry, 0, begins a run
+  return run->line + (entry - run->entry);
 }
 
 namespace {
@@ -214,11 +226,11 @@ void RnkReader::finish() {
     if (first[k] == k) continue;
     merged = true;
     Span t = entryName(k);
-    duplicates.add(lines_[k], t.text, t.length);
+    duplicates.add(lineOf(k), t.text, t.length);
     if (duplicates_ == Duplicates::kError)
-      formatError(lines_[k], "gene '%.*s' is ranked again (first on line %lld)",
+      formatError(lineOf(k), "gene '%.*s' is ranked again (first on line %lld)",
                   static_cast<int>(std::min<size_t>(t.length, 80)), t.text,
-                  static_cast<long long>(lines_[first[k]]));
+                  static_cast<long long>(lineOf(first[k])));
   }
   for (int32_t k = 0; k < n && merged; k++) {
     int32_t f = first[k];
@@ -238,7 +250,7 @@ void RnkReader::finish() {
       values_[k] = meanOf(grouped.data() + start[k], static_cast<size_t>(count[k]));
       if (std::isnan(values_[k])) {
         Span t = entryName(k);
-        undefinedMeans.add(lines_[k], t.text, t.length);
+        undefinedMeans.add(lineOf(k), t.text, t.length);
       }
     }
   }

@@ -90,11 +90,20 @@ class RnkReader {
   bool hasHeader_ = false;
   std::string headerName_, headerMetric_;
   // The kept lines: their names one after another, where each begins
-  // (with the end after the last), metric and line number.
+  // (with the end after the last), and metric.
   std::string names_;
   std::vector<size_t> nameStart_{0};
   std::vector<double> values_;
-  std::vector<int64_t> lines_;
+  // Their line numbers, wanted only for what the policy reports: kept as
+  // the entries where a run of consecutive lines begins, a few for a
+  // usual file, rather than one per entry.
+  struct LineRun {
+    int32_t entry;
+    int64_t line;
+  };
+  std::vector<LineRun> lineRuns_;
+  void noteLine(int32_t entry, int64_t line);
+  int64_t lineOf(int32_t entry) const;
   std::vector<int32_t> order_;
   std::vector<int32_t> place_;
 

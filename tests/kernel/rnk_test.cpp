@@ -274,6 +274,32 @@ TEST(Rnk, RepeatsInALongListFollowTheirRule) {
   }
 }
 
+// Line numbers are kept per run of consecutive lines: a repeat names the
+// right lines however many comments, blank lines and dropped lines stand
+// between the entries.
+TEST(Rnk, RepeatsNameTheirLinesAcrossGaps) {
+  std::mt19937_64 draw(11);
+  std::string text = "Name\tScore\n";
+  int64_t line = 1;
+  std::vector<int64_t> lineOf;  // of gene i
+  for (int i = 0; i < 20000; i++) {
+    switch (draw() % 8) {
+      case 0: text += "# note\n"; line++; break;
+      case 1: text += "\n"; line++; break;
+      case 2: text += "dropped" + std::to_string(i) + "\tNA\n"; line++; break;
+      default: break;
+    }
+    text += "g" + std::to_string(i) + "\t" + std::to_string(i) + "\n";
+    lineOf.push_back(++line);
+  }
+  for (int gene : {0, 1, 9999, 19999}) {
+    RnkReader r = reader(RnkReader::Duplicates::kError);
+    EXPECT_EQ(feed(r, text + "#\ng" + std::to_string(gene) + "\t1\n"),
+              "line " + std::to_string(line + 2) + ": gene 'g" + std::to_string(gene) +
+                  "' is ranked again (first on line " + std::to_string(lineOf[gene]) + ")");
+  }
+}
+
 struct NumberCase {
   const char *text;
   FieldValue kind;
