@@ -101,13 +101,16 @@ int64_t RnkReader::lineOf(int32_t entry) const {
 
 namespace {
 
-// A key whose unsigned order is the decreasing order of the values.
+// A key whose unsigned order is the decreasing order of the values.  The
+// increasing order flips every bit of a negative number and the sign bit
+// of a positive one: done with a mask, as a choice between the two would
+// be mispredicted for half of a list of signed metrics.
 inline uint64_t decreasingKey(double v) {
   if (v == 0) v = 0;  // -0 ranks with 0
   uint64_t u;
   memcpy(&u, &v, sizeof u);
-  u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);  // increasing order
-  return ~u;
+  const uint64_t negative = 0 - (u >> 63);  // all ones or none
+  return ~(u ^ (negative | (uint64_t(1) << 63)));
 }
 
 // Orders the entries by decreasing value, equal values in their order.
