@@ -338,18 +338,21 @@ test_that("a file holding more than it had when opened reads whole (/proc files)
   for (i in 1:50) if (length(readBin(f, "raw", 64)) > 0) break else Sys.sleep(0.1)
   expected <- gct_matrix(1:6, c("g1", "g2", "g3"), c("a", "b"))
   expect_identical(file.size(f), 0)
-  # The NUL byte that ends the environment is said on the console.
-  quiet <- function(x) {
-    capture.output(value <- x, type = "message")
+  # The NUL byte that ends the environment is dropped and said: in a
+  # warning by the R functions, on the console by the routine.
+  said <- function(x) {
+    expect_warning(value <- x, "1 NUL byte dropped", class = "norvelIO_warning")
     value
   }
-  expect_identical(quiet(read_gct(f)), expected)
-  expect_identical(quiet(read_gct(f, rows = 1)), expected[1, , drop = FALSE])
-  expect_identical(quiet(read_gct(f, rows = "g3", cols = "b")), expected[3, 2, drop = FALSE])
+  expect_identical(said(read_gct(f)), expected)
+  expect_identical(said(read_gct(f, rows = 1)), expected[1, , drop = FALSE])
+  expect_identical(said(read_gct(f, rows = "g3", cols = "b")), expected[3, 2, drop = FALSE])
   chunks <- list()
-  quiet(read_gct_chunked(f, function(b) chunks[[length(chunks) + 1]] <<- b, chunk_rows = 2))
+  said(read_gct_chunked(f, function(b) chunks[[length(chunks) + 1]] <<- b, chunk_rows = 2))
   expect_identical(chunks, list(expected[1:2, ], expected[3, , drop = FALSE]))
-  expect_identical(quiet(.Call(norvelIO:::c_read_gct, f, NULL, FALSE)), expected)
+  console <- capture.output(value <- .Call(norvelIO:::c_read_gct, f, NULL, FALSE), type = "message")
+  expect_identical(value, expected)
+  expect_match(console, "1 NUL byte dropped", all = FALSE)
 })
 
 test_that("column-metadata lines beyond the first room grow in", {
