@@ -20,6 +20,9 @@ void readFormat(const char *kind, SEXP file, Reader &reader) {
     lines.batches([&](char *line, size_t length) { reader.line(line, length); }, [] {});
     reader.finish();
   } catch (const FormatError &e) {
+    // Damage in a compressed file reads as a format fault before the
+    // decoder's check fails: that failure is the one reported.
+    lines.settle();
     fail("%s file '%s', %s", kind, inputName(file, "file").c_str(), e.what());
   }
 }

@@ -105,19 +105,24 @@ test_that("a selection the file lacks reads the same from the GCT and the GCTX r
 test_that("a damaged bzip2 block is reported as such, not as the text it garbles", {
   set.seed(11)
   values <- matrix(round(runif(3000 * 5), 4), 3000, 5)
-  lines <- c("#1.2", "3000\t5", paste(c("Name", "Description", paste0("s", 1:5)), collapse = "\t"),
-             paste(paste0("g", 1:3000), "d", apply(values, 1, paste, collapse = "\t"), sep = "\t"))
-  packed <- memCompress(charToRaw(paste0(paste(lines, collapse = "\n"), "\n")), "bzip2")
-  f <- withr_tempfile(".gct.bz2")
-  for (at in seq(800, length(packed) - 200, length.out = 12)) {
-    damaged <- packed
-    damaged[at] <- xor(damaged[at], as.raw(0x55))
-    writeBin(damaged, f)
-    # The garbled text may also hold NULs, which are warned about.
-    err <- tryCatch(withCallingHandlers(read_gct(f), warning = function(w) invokeRestart("muffleWarning")),
-                    error = identity)
-    expect_s3_class(err, "norvelIO_input_error")
-    expect_match(conditionMessage(err), sprintf("'%s' is (corrupt|truncated)", f), fixed = FALSE)
+  gct <- c("#1.2", "3000\t5", paste(c("Name", "Description", paste0("s", 1:5)), collapse = "\t"),
+           paste(paste0("g", 1:3000), "d", apply(values, 1, paste, collapse = "\t"), sep = "\t"))
+  rnk <- paste0("g", 1:15000, "\t", round(rnorm(15000), 4))
+  cls <- c("#numeric", rbind(paste0("#p", 1:40), apply(matrix(round(runif(40 * 400), 4), 40), 1, paste, collapse = " ")))
+  cases <- list(list(read_gct, gct, ".gct.bz2"), list(read_rnk, rnk, ".rnk.bz2"), list(read_cls, cls, ".cls.bz2"))
+  for (case in cases) {
+    packed <- memCompress(charToRaw(paste0(paste(case[[2]], collapse = "\n"), "\n")), "bzip2")
+    f <- withr_tempfile(case[[3]])
+    for (at in seq(800, length(packed) - 200, length.out = 12)) {
+      damaged <- packed
+      damaged[at] <- xor(damaged[at], as.raw(0x55))
+      writeBin(damaged, f)
+      # The garbled text may also hold NULs, which are warned about.
+      err <- tryCatch(withCallingHandlers(case[[1]](f), warning = function(w) invokeRestart("muffleWarning")),
+                      error = identity)
+      expect_s3_class(err, "norvelIO_input_error")
+      expect_match(conditionMessage(err), sprintf("'%s' is (corrupt|truncated)", f), fixed = FALSE)
+    }
   }
 })
 
