@@ -2,6 +2,6 @@
 # only whole (see write_gmt()); kind names the format in its messages.  The
 # lines hold no line end: the callers have checked.
 write_lines <- function(lines, path, kind) {
-  call_routine(.Call(c_write_lines, as.character(lines), path, kind))
+  call_routine(.Call(c_write_lines, as.character(lines), path, kind), path, writing = TRUE)
   invisible(path)
 }

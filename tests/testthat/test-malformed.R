@@ -267,7 +267,15 @@ test_that("an unreadable source and a full device are clean R errors", {
       expect_s3_class(err, "norvelIO_input_error")
       expect_identical(printed, character())
     }
-    expect_identical(tryCatch(write_gmt(sets, "/dev/full"), error = conditionMessage),
-                     "Error writing GMT file '/dev/full': No space left on device")
+    # Every writer's failure is a write error in the file's terms.
+    writers <- list(GMT = function(f) write_gmt(sets, f), RNK = function(f) write_rnk(c(a = 1), f),
+                    CLS = function(f) write_cls(factor(c("A", "B")), f), GRP = function(f) write_grp("a", f),
+                    GMX = function(f) write_gmx(list(s = c("a", "b")), f))
+    for (kind in names(writers)) {
+      err <- tryCatch(writers[[kind]]("/dev/full"), error = identity)
+      expect_identical(conditionMessage(err),
+                       sprintf("Error writing %s file '/dev/full': No space left on device", kind))
+      expect_s3_class(err, "norvelIO_write_error")
+    }
   })
 })
