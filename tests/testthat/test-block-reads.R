@@ -23,7 +23,8 @@ test_that("GMT: sets of every length across the blocks", {
                    vapply(genes, tabbed, ""))
   f <- block_file(lines)
   expect_gt(file.size(f), 4 * 2^18)
-  expect_balanced(got <- read_gmt(f))
+  # Genes drawn with replacement repeat within their sets.
+  expect_balanced(got <- expect_norvelio_warning(read_gmt(f), "listed again in the same set"))
   expect_identical(names(got), sprintf("S%d", seq_len(n)))
   expect_identical(unname(lapply(got, `[[`, "genes")), genes)
   expect_identical(unname(vapply(got, `[[`, "", "description")), sprintf("desc %d", seq_len(n)))

@@ -169,7 +169,7 @@ test_that("URLs are read through a local web server; failures name the URL and l
   dir <- tempfile("site")
   dir.create(dir)
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
-  big <- paste0(strrep("SET\tdesc\tA\tB\tC\tD\tE\n", 40000))
+  big <- paste(sprintf("SET%d\tdesc\tA\tB\tC\tD\tE\n", 1:40000), collapse = "")
   writeBin(charToRaw(big), file.path(dir, "big.gmt"))
   writeBin(gzip_bytes(charToRaw(big)), file.path(dir, "big.gmt.gz"))
   file.copy(example_file("example.gct"), file.path(dir, "example.gct"))

@@ -38,12 +38,14 @@ random_file <- function() {
   }))
 }
 
-# Random bytes make values that are not numbers and rows short of values:
-# the warnings saying so are expected, any other is not.
-suppress_not_numbers <- function(expr) {
+# Random bytes make values that are not numbers, rows short of values, NUL
+# bytes, set names met again and genes listed twice in a set: the warnings
+# saying so are expected, any other is not.
+suppress_expected <- function(expr) {
+  expected <- paste("not a number", "fewer values than the", "NUL bytes? dropped",
+                    "repeats? the name of a set", "listed again in the same set", sep = "|")
   withCallingHandlers(expr, warning = function(w) {
-    if (grepl("not a number|fewer values than the", conditionMessage(w), useBytes = TRUE))
-      invokeRestart("muffleWarning")
+    if (grepl(expected, conditionMessage(w), useBytes = TRUE)) invokeRestart("muffleWarning")
   })
 }
 
@@ -66,7 +68,7 @@ test_that("random malformed files end in a result or an R error, leaving nothing
       f <- write_bytes(bytes)
       for (reader in readers) {
         capture.output(type = "message",
-          got <- tryCatch(list(suppress_not_numbers(get(reader)(f))),
+          got <- tryCatch(list(suppress_expected(get(reader)(f))),
                           error = function(e) conditionMessage(e)))
         if (is.list(got)) {
           expect_true(kind_ok(reader, got[[1]]), label = sprintf("%s on file %d", reader, i))
@@ -78,7 +80,7 @@ test_that("random malformed files end in a result or an R error, leaving nothing
       }
       if (!any(bytes == as.raw(0))) {
         capture.output(type = "message",
-          got <- tryCatch(list(suppress_not_numbers(read_gct(text = rawToChar(bytes)))),
+          got <- tryCatch(list(suppress_expected(read_gct(text = rawToChar(bytes)))),
                           error = conditionMessage))
         if (is.list(got)) expect_true(kind_ok("read_gct", got[[1]]))
       }

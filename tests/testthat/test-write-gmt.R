@@ -207,7 +207,13 @@ test_that("every set write_gmt() accepts reads back as the same set", {
   names(sets) <- vapply(sets, `[[`, "", "name")
   expect_true(any(vapply(sets, function(s) s$description == "" && length(s$genes) == 0, NA)))
   write_gmt(sets, f)
-  expect_identical(read_gmt(f), sets)
+  # Names drawn from a small alphabet meet again, and so do genes in a set:
+  # the warnings saying so are expected, any other is not.
+  back <- withCallingHandlers(read_gmt(f), warning = function(w) {
+    if (grepl("repeats? the name of a set|listed again in the same set", conditionMessage(w)))
+      invokeRestart("muffleWarning")
+  })
+  expect_identical(back, sets)
 })
 
 test_that("an output that is an input of the same call is refused, by any of its names", {
