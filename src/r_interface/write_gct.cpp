@@ -111,17 +111,18 @@ void takeMetadata(SEXP list, Metadata *meta) {
 // one value per row (or column).
 void checkMetadata(const Metadata &meta, R_xlen_t length, const char *what) {
   if (meta.columns == R_NilValue) return;
-  if (meta.count < 0) fail("the %s metadata must be a list of vectors", what);
+  if (meta.count < 0) failAs(Failure::kArgument, "the %s metadata must be a list of vectors", what);
   if (TYPEOF(meta.names) != STRSXP || Rf_length(meta.names) != meta.count)
-    fail("the %s metadata must be a list with a name for every field", what);
+    failAs(Failure::kArgument, "the %s metadata must be a list with a name for every field", what);
   for (int k = 0; k < meta.count; k++) {
     SEXP values = VECTOR_ELT(meta.columns, k);
     int type = TYPEOF(values);
     if (type != STRSXP && type != INTSXP && type != REALSXP)
-      fail("%s-metadata field %d must be a character, integer or double vector", what, k + 1);
+      failAs(Failure::kArgument,
+             "%s-metadata field %d must be a character, integer or double vector", what, k + 1);
     if (Rf_xlength(values) != length)
-      fail("%s-metadata field %d has %ld values for %ld %ss", what, k + 1,
-           static_cast<long>(Rf_xlength(values)), static_cast<long>(length), what);
+      failAs(Failure::kArgument, "%s-metadata field %d has %ld values for %ld %ss", what, k + 1,
+             static_cast<long>(Rf_xlength(values)), static_cast<long>(length), what);
   }
 }
 
@@ -132,36 +133,40 @@ void checkTexts(SEXP ids, int n, const Metadata &meta, const char *what, bool id
                 bool fieldNamesBeginLines, SEXP desc) {
   for (int k = 0; k < meta.count; k++) {
     SEXP name = STRING_ELT(meta.names, k);
-    if (name == NA_STRING) fail("%s-metadata field %d: its name is NA", what, k + 1);
+    if (name == NA_STRING)
+      failAs(Failure::kArgument, "%s-metadata field %d: its name is NA", what, k + 1);
     if (breaksLine(name))
-      fail("%s-metadata field %d ('%s'): its name contains a TAB or newline", what, k + 1,
-           Shown(name).get());
+      failAs(Failure::kArgument, "%s-metadata field %d ('%s'): its name contains a TAB or newline",
+             what, k + 1, Shown(name).get());
     if (fieldNamesBeginLines && R_CHAR(name)[0] == '#')
-      fail("%s-metadata field %d ('%s'): its name begins with '#', which marks a comment line",
-           what, k + 1, Shown(name).get());
+      failAs(Failure::kArgument,
+             "%s-metadata field %d ('%s'): its name begins with '#', which marks a comment line",
+             what, k + 1, Shown(name).get());
   }
   for (int i = 0; i < n; i++) {
     SEXP id = STRING_ELT(ids, i);
     int number = i + 1;
-    if (id == NA_STRING) fail("%s %d: its id is NA", what, number);
+    if (id == NA_STRING) failAs(Failure::kArgument, "%s %d: its id is NA", what, number);
     if (breaksLine(id))
-      fail("%s %d ('%s'): its id contains a TAB or newline", what, number, Shown(id).get());
+      failAs(Failure::kArgument, "%s %d ('%s'): its id contains a TAB or newline", what, number,
+             Shown(id).get());
     if (idsBeginLines && R_CHAR(id)[0] == '#')
-      fail("%s %d ('%s'): its id begins with '#', which marks a comment line", what, number,
-           Shown(id).get());
+      failAs(Failure::kArgument, "%s %d ('%s'): its id begins with '#', which marks a comment line",
+             what, number, Shown(id).get());
     if (desc != R_NilValue) {
       SEXP d = STRING_ELT(desc, i);
       if (d != NA_STRING && breaksLine(d))
-        fail("%s %d ('%s'): its description contains a TAB or newline", what, number,
-             Shown(id).get());
+        failAs(Failure::kArgument, "%s %d ('%s'): its description contains a TAB or newline", what,
+               number, Shown(id).get());
     }
     for (int k = 0; k < meta.count; k++) {
       Field f = meta.field(k);
       if (TYPEOF(f.values) != STRSXP) continue;
       SEXP value = STRING_ELT(f.values, i);
       if (value != NA_STRING && breaksLine(value))
-        fail("%s %d ('%s'): its value of %s-metadata field '%s' contains a TAB or newline", what,
-             number, Shown(id).get(), what, Shown(f.name).get());
+        failAs(Failure::kArgument,
+               "%s %d ('%s'): its value of %s-metadata field '%s' contains a TAB or newline", what,
+               number, Shown(id).get(), what, Shown(f.name).get());
     }
   }
 }
@@ -311,19 +316,22 @@ extern "C" SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SEXP rde
       takeMetadata(cdesc, &a.colMeta);
     });
 
-    if (a.type != REALSXP && a.type != INTSXP) fail("'x' must be a double or integer matrix");
-    if (!a.hasDim) fail("'x' must be a matrix");
-    if (!a.versionKnown) fail("'version' must be \"1.2\" or \"1.3\"");
+    if (a.type != REALSXP && a.type != INTSXP)
+      failAs(Failure::kArgument, "'x' must be a double or integer matrix");
+    if (!a.hasDim) failAs(Failure::kArgument, "'x' must be a matrix");
+    if (!a.versionKnown) failAs(Failure::kArgument, "'version' must be \"1.2\" or \"1.3\"");
     // A side without ids is refused unless it has no rows or columns at all.
     auto idsMissing = [](SEXP ids, int n) {
       return ids == R_NilValue ? n > 0 : TYPEOF(ids) != STRSXP || Rf_xlength(ids) != n;
     };
-    if (idsMissing(a.rowIds, a.rows)) fail("'x' must have row names (the row ids)");
-    if (idsMissing(a.colIds, a.cols)) fail("'x' must have column names (the column ids)");
+    if (idsMissing(a.rowIds, a.rows))
+      failAs(Failure::kArgument, "'x' must have row names (the row ids)");
+    if (idsMissing(a.colIds, a.cols))
+      failAs(Failure::kArgument, "'x' must have column names (the column ids)");
     if (a.rowIds == R_NilValue) a.rowIds = R_BlankScalarString;  // never read: no rows
     if (a.colIds == R_NilValue) a.colIds = R_BlankScalarString;
     if (a.desc != R_NilValue && (TYPEOF(a.desc) != STRSXP || Rf_xlength(a.desc) != a.rows))
-      fail("'desc' must be a character vector of one description per row");
+      failAs(Failure::kArgument, "'desc' must be a character vector of one description per row");
     checkMetadata(a.rowMeta, a.rows, "row");
     checkMetadata(a.colMeta, a.cols, "column");
 

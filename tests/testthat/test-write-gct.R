@@ -200,7 +200,8 @@ test_that("texts that would break the file are refused before it is opened", {
     for (version in c("1.2", "1.3")) {
       writeLines("old content", f)
       if (version %in% case[[2]]) {
-        expect_balanced(expect_error(write_gct(m, f, version), case[[3]], fixed = TRUE))
+        expect_balanced(expect_error(write_gct(m, f, version), case[[3]], fixed = TRUE,
+                                     class = "norvelIO_argument_error"))
         expect_identical(readLines(f), "old content")
       } else {
         expect_balanced(write_gct(m, f, version))
