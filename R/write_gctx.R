@@ -209,6 +209,11 @@ gctx_create_file <- function(file) {
     stop_write("cannot create '%s': no such directory '%s'", file, dir)
   }
   if (dir.exists(target)) stop_write("cannot create '%s': it is a directory", file)
+  # A device, a pipe or a socket is not replaced by a file under its name,
+  # and an HDF5 file cannot be written through one.
+  if (isFALSE(.Call(c_regular_file, target))) {
+    stop_write("cannot write '%s': it is not a regular file", file)
+  }
   # A file its owner made read-only is not replaced behind their back.
   if (file.exists(target) && file.access(target, 2L) != 0L) {
     stop_write("cannot write '%s': Permission denied", file)

@@ -717,6 +717,29 @@ test_that("a GCTX write through a symbolic link replaces its target and keeps it
   expect_identical(read_gctx(target), read_gct(gct))
 })
 
+test_that("a device or a pipe in the target's place is left as it is", {
+  skip_without_hdf5()
+  skip_if_not(nzchar(Sys.which("mkfifo")), "no mkfifo here")
+  dir <- withr_tempfile()
+  dir.create(dir)
+  fifo <- file.path(dir, "pipe.gctx")
+  skip_if(system2("mkfifo", shQuote(fifo)) != 0, "no mkfifo here")
+  link <- file.path(dir, "link.gctx")
+  file.symlink("pipe.gctx", link)
+  gct <- file.path(dir, "x.gct")
+  write_gct(random_gctx_matrix(5, 4, 1), gct)
+  writes <- list(function(f) write_gctx(random_gctx_matrix(5, 4, 1), f), function(f) gct_to_gctx(gct, f))
+  for (write in writes) {
+    for (f in c(fifo, link)) {
+      expect_error(write(f), sprintf("cannot write '%s': it is not a regular file", f), fixed = TRUE,
+                   class = "norvelIO_write_error")
+    }
+  }
+  expect_identical(system2("test", c("-p", shQuote(fifo))), 0L)  # still a pipe
+  expect_identical(Sys.readlink(link), "pipe.gctx")
+  expect_identical(sort(list.files(dir, all.files = TRUE, no.. = TRUE)), c("link.gctx", "pipe.gctx", "x.gct"))
+})
+
 test_that("converting a GCT file onto itself is refused before anything is written", {
   skip_without_hdf5()
   dir <- withr_tempfile()

@@ -1,0 +1,17 @@
+// c_regular_file(path): TRUE when path, its links followed, is a regular
+// file, FALSE when it is something else (a directory, a device, a pipe, a
+// socket), NA when it cannot be looked at (it does not exist).  For the
+// writers that replace a file by renaming a new one over it: that would
+// put a file in the place of a device or a pipe.
+
+#include <sys/stat.h>
+
+#include "routines.h"
+
+extern "C" SEXP c_regular_file(SEXP path) {
+  if (TYPEOF(path) != STRSXP || XLENGTH(path) != 1 || STRING_ELT(path, 0) == NA_STRING)
+    return Rf_ScalarLogical(NA_LOGICAL);
+  struct stat st;
+  if (stat(R_CHAR(STRING_ELT(path, 0)), &st) != 0) return Rf_ScalarLogical(NA_LOGICAL);
+  return Rf_ScalarLogical(S_ISREG(st.st_mode) ? TRUE : FALSE);
+}
