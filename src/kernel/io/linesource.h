@@ -52,8 +52,10 @@ LineStream *lsOpenInputAt(const char *fileName, long long offset);
 // runs it.  A command that ends with a failure status is a failed read
 // once its lines have been handed out: "'<command>': its command failed
 // (exit status <n>)", or "... was ended by signal <n>".  Closing the
-// stream early waits for the command to end, as pclose does; a command
-// still writing then ends on its broken pipe.
+// stream before its end ends the command's process group (SIGTERM, then
+// SIGKILL for what is left after a short grace) instead of waiting for
+// it; a stream read to its end waits for the command, checking for
+// interrupts as a read does.
 LineStream *lsOpenCommand(const char *command);
 
 // The same over the size bytes at data, a file's content held in memory:
