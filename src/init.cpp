@@ -15,28 +15,11 @@ DL_FUNC dlFunc(Function *function) {
   return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(function));
 }
 
+// The table tools/routines.R writes from the routines' definitions.
 const R_CallMethodDef callMethods[] = {
-    {"c_read_gct", dlFunc(&c_read_gct), 3},
-    {"c_read_gmt", dlFunc(&c_read_gmt), 1},
-    {"c_write_gmt", dlFunc(&c_write_gmt), 2},
-    {"c_read_chip", dlFunc(&c_read_chip), 1},
-    {"c_read_varnex_exprs", dlFunc(&c_read_varnex_exprs), 1},
-    {"c_gct_read", dlFunc(&c_gct_read), 9},
-    {"c_gmt_check", dlFunc(&c_gmt_check), 1},
-    {"c_meta_column", dlFunc(&c_meta_column), 1},
-    {"c_write_gct", dlFunc(&c_write_gct), 6},
-    {"c_read_grp", dlFunc(&c_read_grp), 1},
-    {"c_read_gmx", dlFunc(&c_read_gmx), 1},
-    {"c_gene_sets_build", dlFunc(&c_gene_sets_build), 4},
-    {"c_gene_set_repeats", dlFunc(&c_gene_set_repeats), 1},
-    {"c_read_gmt_columns", dlFunc(&c_read_gmt_columns), 2},
-    {"c_read_cls", dlFunc(&c_read_cls), 1},
-    {"c_read_rnk", dlFunc(&c_read_rnk), 3},
-    {"c_collapse_probes", dlFunc(&c_collapse_probes), 5},
-    {"c_format_doubles", dlFunc(&c_format_doubles), 1},
-    {"c_write_lines", dlFunc(&c_write_lines), 3},
-    {"c_console_quiet", dlFunc(&c_console_quiet), 1},
-    {"c_regular_file", dlFunc(&c_regular_file), 1},
+#define NORVELIO_CALL_METHOD(name, arguments) {#name, dlFunc(&name), arguments},
+    NORVELIO_CALL_ROUTINES(NORVELIO_CALL_METHOD)
+#undef NORVELIO_CALL_METHOD
     {nullptr, nullptr, 0},
 };
 

@@ -71,6 +71,9 @@ ensure_test_deps() {
   command -v checkbashisms >/dev/null 2>&1 || need_debian devscripts
   command -v cmake >/dev/null 2>&1 || need_debian cmake
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
+  # The Windows build of the R-free layers (tools/mingw.sh), with zlib's
+  # MinGW-w64 build
+  need_debian g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   # libFuzzer (tests/fuzz/run.sh)
   command -v clang++-14 >/dev/null 2>&1 || need_debian clang-14
   need_debian libclang-rt-14-dev

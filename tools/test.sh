@@ -73,6 +73,18 @@ run_kernel_tests kernel
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_kernel_tests kernel-sanitized -DNORVELIO_SANITIZE=ON
 
+# The R-free layers built for Windows with MinGW-w64 (tools/mingw.sh):
+# one step.
+echo "== Windows build of the kernel and the formats layer"
+if sh tools/mingw.sh >build/mingw.log 2>&1; then
+  tail -n 1 build/mingw.log
+  count 1 0
+else
+  tail -n 30 build/mingw.log
+  tail -n 10 build/mingw.log | failed_step "Windows build (MinGW-w64)"
+  count 0 1
+fi
+
 # Each fuzz target counts once: it passes when replaying its seed corpus
 # and FUZZ_SECONDS of fuzzing find nothing.
 echo "== fuzz targets (seed corpus and ${FUZZ_SECONDS:-30} s each)"

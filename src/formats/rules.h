@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "norvelIO/common.h"
+
 namespace norvelio {
 
 // A fault of the input, said in the file's terms ("line 3: ..."); the
@@ -29,8 +31,7 @@ class FormatError : public std::exception {
 };
 
 // Throws FormatError with "line N: " and the formatted text.
-[[noreturn]] void formatError(int64_t line, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+[[noreturn]] void formatError(int64_t line, const char *format, ...) NORVELIO_PRINTF(2, 3);
 
 // How many times a kind of fault was met, and the first time: its line and
 // the text it concerns.

@@ -42,9 +42,15 @@ flags="-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
   -fno-sanitize-recover=undefined -I$root/inst/include -I$root/src/kernel -I$root/src
   -I$root/tests/kernel/support -I$rinclude $decode_defines -DNORVELIO_TESTING"
 
+# The package's sources under the folders named, from its one list
+# (src/sources.txt).
+listed() {
+  for folder in "$@"; do sed -n "s|^\\($folder/.*\\.cpp\\)\$|src/\\1|p" src/sources.txt; done
+}
 # Kernel, formats layer and support objects, rebuilt when their source (or
 # any header) is newer.
-sources="$(ls src/kernel/*/*.cpp src/formats/*.cpp) tests/kernel/support/console.cpp tests/kernel/support/abandon.cpp"
+rfree=$(listed kernel formats)
+sources="$rfree tests/kernel/support/console.cpp tests/kernel/support/abandon.cpp"
 newest_header=$(ls -t inst/include/norvelIO/*.h src/kernel/*/*.h src/formats/*.h tests/fuzz/*.h | head -n 1)
 object() { echo "$out/obj/$(echo "$1" | tr / _ | sed 's/\.cpp$/.o/')"; }
 objects=
@@ -62,7 +68,7 @@ done | xargs -r -P "$jobs" -n 2 sh -c \
 # them in an embedded R.
 rhome=$(R RHOME)
 cpp11=$(Rscript -e "cat(system.file('include', package = 'cpp11'))")
-rsources=$(ls src/r_interface/*.cpp)
+rsources=$(listed r_interface)
 robjects=
 for src in $rsources; do robjects="$robjects $(object "$src")"; done
 for src in $rsources; do
@@ -75,7 +81,7 @@ done | xargs -r -P "$jobs" -n 2 sh -c \
   "$cxx $(echo $flags) -I$cpp11 -Isrc/r_interface -fsanitize=fuzzer-no-link -c \"\$0\" -o \"\$1\" || { rm -f \"\$1\"; exit 1; }" ||
   { echo "fuzz: building the R interface failed"; echo "0 passed, 1 failed"; exit 1; }
 kernel_objects=
-for src in $(ls src/kernel/*/*.cpp src/formats/*.cpp); do kernel_objects="$kernel_objects $(object "$src")"; done
+for src in $rfree; do kernel_objects="$kernel_objects $(object "$src")"; done
 link_for() {
   if [ "$1" = readers ]; then
     echo "$kernel_objects $robjects -I$cpp11 -Isrc/r_interface -L$rhome/lib -lR -Wl,-rpath,$rhome/lib $decode_libs"

@@ -56,3 +56,29 @@ test_that("norvelIO_api.h reaches every declared kernel function and nothing els
                   grep("^(static inline .*[ *]|#define )norvelIO_[A-Za-z0-9_]+\\(", api, value = TRUE))
   expect_setequal(setdiff(wrappers, c("qlx_allocCnt", "log_debugLevel")), decl$functions)
 })
+
+test_that("every .Call of the R code names a registered routine with its number of arguments", {
+  ns <- asNamespace("norvelIO")
+  sites <- list()
+  walk <- function(e) {
+    if (is.function(e)) {
+      walk(formals(e))
+      walk(body(e))
+    } else if (is.call(e) || is.pairlist(e) || is.list(e)) {
+      if (is.call(e) && identical(e[[1]], as.name(".Call")) && is.name(e[[2]])) {
+        sites[[length(sites) + 1]] <<- list(routine = as.character(e[[2]]), arguments = length(e) - 2L)
+      }
+      for (i in seq_along(e)) if (!identical(e[[i]], quote(expr = ))) walk(e[[i]])
+    }
+  }
+  for (name in ls(ns, all.names = TRUE)) walk(get(name, envir = ns))
+  registered <- getDLLRegisteredRoutines("norvelIO")$.Call
+  arity <- vapply(registered, `[[`, 0L, "numParameters")
+  called <- vapply(sites, `[[`, "", "routine")
+  expect_gt(length(sites), 20)
+  expect_setequal(setdiff(called, names(arity)), character())
+  expect_identical(vapply(sites, `[[`, 0L, "arguments"), unname(arity[called]))
+  # A routine after the five published ones (which stand first) is there
+  # for the R code.
+  expect_setequal(setdiff(names(arity)[-(1:5)], called), character())
+})

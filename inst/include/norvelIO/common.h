@@ -19,7 +19,12 @@
 #define NORVELIO_END_DECLS
 #endif
 
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(__MINGW32__)
+/* Windows: the formats are C99's, as the UCRT runtime R builds with reads
+ * them; GCC's printf there is the older runtime's. */
+#define NORVELIO_API
+#define NORVELIO_PRINTF(fmt, first) __attribute__((format(gnu_printf, fmt, first)))
+#elif defined(__GNUC__) || defined(__clang__)
 #define NORVELIO_API __attribute__((visibility("default")))
 #define NORVELIO_PRINTF(fmt, first) __attribute__((format(printf, fmt, first)))
 #else

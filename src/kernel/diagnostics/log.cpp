@@ -215,8 +215,12 @@ void logPrintTime(FILE *fp) {
   char stamp[22];
   time_t now = time(nullptr);
   struct tm local;
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
-  strftime(stamp, sizeof stamp, "%Y-%m-%d_%T ", &local);
+#endif
+  strftime(stamp, sizeof stamp, "%Y-%m-%d_%H:%M:%S ", &local);
   if (fp)
     fputs(stamp, fp);
   else

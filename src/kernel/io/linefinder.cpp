@@ -3,10 +3,10 @@
 // readers' calls (linesource.h) over it.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,12 +44,19 @@ namespace {
 // time, so that each line is handed out as soon as it is typed.  Anything
 // but a regular file may keep a read waiting without end (a stalled pipe,
 // a FIFO without a writer): it is read only once poll says it has bytes,
-// and while it waits the thread's checkpoint runs every 50 ms.
+// and while it waits the thread's checkpoint runs every 50 ms.  Windows
+// has no poll for pipes: there every read blocks until bytes come or the
+// writer ends, and the checkpoint runs between reads only, so that an
+// interrupt is seen once the stalled command writes or ends.
 class FileBytes final : public ByteSource {
  public:
   explicit FileBytes(FILE *fp) : fp_(fp), fd_(fileno(fp)), terminal_(isatty(fd_) != 0) {
+#ifdef _WIN32
+    waits_ = false;
+#else
     struct stat st;
     waits_ = !terminal_ && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode));
+#endif
   }
 
   size_t read(char *buffer, size_t capacity) override {
@@ -57,7 +64,7 @@ class FileBytes final : public ByteSource {
     if (terminal_) return readTerminal(buffer, capacity);
     for (;;) {
       if (waits_ && !readable()) continue;
-      ssize_t got = ::read(fd_, buffer, capacity);
+      ssize_t got = readSome(buffer, capacity);
       if (got >= 0) {
         consumed_ += static_cast<size_t>(got);
         return static_cast<size_t>(got);
@@ -77,6 +84,15 @@ class FileBytes final : public ByteSource {
  private:
   static constexpr int kWaitMilliseconds = 50;
 
+#ifdef _WIN32
+  // The C runtime's read takes an unsigned count.
+  ssize_t readSome(char *buffer, size_t capacity) {
+    return ::read(fd_, buffer, static_cast<unsigned>(capacity < INT_MAX ? capacity : INT_MAX));
+  }
+  bool readable() { return true; }
+#else
+  ssize_t readSome(char *buffer, size_t capacity) { return ::read(fd_, buffer, capacity); }
+
   // False when 50 ms went by (or a signal came) without a byte to read.
   bool readable() {
     struct pollfd p = {fd_, POLLIN, 0};
@@ -85,6 +101,7 @@ class FileBytes final : public ByteSource {
     readCheckpoint();
     return false;
   }
+#endif
 
   size_t readTerminal(char *buffer, size_t capacity) {
     size_t got = 0;
@@ -248,6 +265,9 @@ void finish(LineStream *ls) {
 }  // namespace
 
 FILE *openForReading(const char *fileName) {
+#ifndef _WIN32
+  // A FIFO is opened without waiting for its writer; Windows has none
+  // among its files.
   struct stat named;
   if (stat(fileName, &named) == 0 && S_ISFIFO(named.st_mode)) {
     int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -260,7 +280,9 @@ FILE *openForReading(const char *fileName) {
     }
     return fp;
   }
-  FILE *fp = fopen(fileName, "r");
+#endif
+  // "b": Windows would otherwise turn CR LF into LF and stop at a ^Z.
+  FILE *fp = fopen(fileName, "rb");
   struct stat st;
   if (fp != nullptr && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
     fclose(fp);
@@ -530,8 +552,14 @@ LineStream *blockStream(LineStream *ls, FILE *fp, char *(*nextLine)(LineStream *
     freeRecord(ls);
     throw;
   }
+#ifdef _WIN32
+  // Windows' struct stat holds 32 bits of the size: its 64-bit form.
+  struct _stat64 st;
+  if (_fstat64(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) r->inputSize = st.st_size;
+#else
   struct stat st;
   if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) r->inputSize = st.st_size;
+#endif
   return ls;
 }
 
@@ -685,12 +713,25 @@ LineStream *lsOpenCommand(const char *command) {
   return decodedByContent(ls, command);
 }
 
+namespace {
+
+// Windows' off_t has 32 bits: its own call takes the whole offset.
+int seekTo(FILE *fp, long long offset) {
+#ifdef _WIN32
+  return _fseeki64(fp, offset, SEEK_SET);
+#else
+  return fseeko(fp, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
+}  // namespace
+
 LineStream *lsOpenInputAt(const char *fileName, long long offset) {
   LineStream *ls = lsOpenInput(fileName);
   if (ls == nullptr || offset == 0) return ls;
   // Nothing is read before the first line is asked for: the file's own
   // reads start here.
-  if (offset < 0 || ls->fp == stdin || fseeko(ls->fp, static_cast<off_t>(offset), SEEK_SET) != 0) {
+  if (offset < 0 || ls->fp == stdin || seekTo(ls->fp, offset) != 0) {
     int error = offset < 0 ? EINVAL : errno;
     lsClose(ls);
     warnAdd("lsOpenInputAt", stringPrintBuf("'%s': %s", fileName, strerror(error)));

@@ -81,7 +81,11 @@ LineStream *ls_createFromPipe(const char *command) {
   if (command == nullptr) die("ls_createFromPipe: no command given");
   LineStream *ls = newRecord();
   ls->status = -2;
+#ifdef _WIN32
+  FILE *fp = popen(command, "rb");  // the command's bytes as they are
+#else
   FILE *fp = popen(command, "r");
+#endif
   if (fp == nullptr) {
     int error = errno;
     freeRecord(ls);
@@ -232,12 +236,20 @@ void ls_back(LineStream *ls, int n) {
 
 /* --- Raw lines ----------------------------------------------------------- */
 
+#ifdef _WIN32
+// Not every C runtime of Windows has an unlocked getc: there each byte
+// takes the stream's lock.
+static inline int getByte(FILE *fp) { return getc(fp); }
+#else
+static inline int getByte(FILE *fp) { return getc_unlocked(fp); }
+#endif
+
 int getLine(FILE *fp, char **buffer, int *size) {
   if (buffer == nullptr) die("getLine() without buffer");
   if (*buffer == nullptr) fitLineBuffer(buffer, size, 0);
   size_t stored = 0;
   int c;
-  while ((c = getc_unlocked(fp)) != EOF) {
+  while ((c = getByte(fp)) != EOF) {
     fitLineBuffer(buffer, size, stored + 1);
     if (c == '\0') warn("getLine: read a NULL character");
     (*buffer)[stored++] = static_cast<char>(c);

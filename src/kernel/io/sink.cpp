@@ -9,6 +9,10 @@
 #include <time.h>
 #include <unistd.h>
 #include <zlib.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 #ifdef NORVELIO_HAVE_ZSTD
 #include <zstd.h>
 #endif
@@ -47,10 +51,18 @@ static inline bool callFails() { return false; }
 
 namespace {
 
+// The file is kept from the commands the process starts; on Windows with
+// _O_NOINHERIT, and written in binary mode, its bytes as they are.
+#ifdef _WIN32
+constexpr int kOpenFlags = _O_NOINHERIT | _O_BINARY;
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
 int openFile(const char *path, int flags, mode_t mode) {
   if (callFails()) return -1;
   int fd;
-  do fd = open(path, flags | O_CLOEXEC, mode);
+  do fd = open(path, flags | kOpenFlags, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -72,7 +84,15 @@ int closeFile(int fd) {
 
 int renameFile(const char *from, const char *to) {
   if (callFails()) return -1;
+#ifdef _WIN32
+  // Windows' rename refuses a target that exists: the file is moved over
+  // it instead.
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return 0;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return -1;
+#else
   return rename(from, to);
+#endif
 }
 
 // --- Names ------------------------------------------------------------------
@@ -82,14 +102,22 @@ bool endsWith(const char *name, size_t n, const char *suffix) {
   return n >= k && strncasecmp(name + n - k, suffix, k) == 0;
 }
 
+#ifndef _WIN32
 bool startsWith(const std::string &s, const char *prefix) {
   return s.compare(0, strlen(prefix), prefix) == 0;
 }
+#endif
 
 // The file a chain of symbolic links ends at, dangling or not; false
 // after too many links (a loop).  A link's relative target is taken from
-// the link's own folder.
+// the link's own folder.  Windows' C runtime sees no links: there the
+// path is the file (a link made there is replaced by the new file).
 bool followLinks(const std::string &path, std::string *end, bool *throughSystem) {
+#ifdef _WIN32
+  (void)throughSystem;
+  *end = path;
+  return true;
+#else
   std::string at = path;
   for (int hop = 0; hop < 40; hop++) {
     // The system's own folders hold the process's descriptors and devices
@@ -112,6 +140,7 @@ bool followLinks(const std::string &path, std::string *end, bool *throughSystem)
   }
   errno = ELOOP;
   return false;
+#endif
 }
 
 // A name for the new file, in the folder of target and unlike any other.
@@ -372,6 +401,9 @@ Sink::Sink(const char *target, const char *kind) : target_(target), kind_(kind) 
       }
     }
     addLive(this);
+#ifndef _WIN32
+    // Windows keeps no owner and group of a file here, and of its mode
+    // only read-only, which a target being replaced cannot have.
     if (exists) {
       // Owner and group only where the process may give them: the group
       // alone when the owner cannot be, nothing when neither can.
@@ -381,6 +413,7 @@ Sink::Sink(const char *target, const char *kind) : target_(target), kind_(kind) 
       }
       if (fchmod(fd_, st.st_mode & 07777) != 0) failWrite(strerror(errno));
     }
+#endif
   }
 
   begin_ = static_cast<char *>(heapMalloc(kBlockSize));
