@@ -21,7 +21,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_write_gmt", dlFunc(&c_write_gmt), 2},
     {"c_read_chip", dlFunc(&c_read_chip), 1},
     {"c_read_varnex_exprs", dlFunc(&c_read_varnex_exprs), 1},
-    {"c_gct_read", dlFunc(&c_gct_read), 9},
+    {"c_gct_read", dlFunc(&c_gct_read), 1},
     {"c_gmt_check", dlFunc(&c_gmt_check), 1},
     {"c_meta_column", dlFunc(&c_meta_column), 1},
     {"c_write_gct", dlFunc(&c_write_gct), 6},

@@ -91,47 +91,69 @@ SEXP dataFrame(SEXP fields, SEXP ids) {
 
 SEXP charsxp(const TextSpan &t) { return Rf_mkCharLenCE(t.text, t.length, CE_NATIVE); }
 
+// How the metadata of 1.3 is read: not at all, typed by the format's rule,
+// or as text for the R side to type as the caller names.
+enum class MetaRequest { kNone, kTyped, kText };
+
 // What the caller asked for.
 struct Request {
   GctDialect dialect = GctDialect::kPlain;
+  SEXP file = R_NilValue;  // the input as R/input.R resolved it, or NULL
+  SEXP text = R_NilValue;  // or text in memory
   bool keepDesc = false;
-  bool meta = true;
-  bool metaText = false;  // the metadata as text, for the caller to type
+  MetaRequest meta = MetaRequest::kTyped;
   SEXP rows = R_NilValue;  // NULL, 1-based positions or ids
   SEXP cols = R_NilValue;
   int chunkRows = 0;  // 0: the whole matrix at once
   SEXP callback = R_NilValue;
-  SEXP info = R_NilValue;  // an environment for kept_rows and kept_cols
+  // The result (and each chunk) as a piece, list(matrix, kept_rows,
+  // kept_cols), or the bare matrix.
+  bool pieces = false;
+
+  bool keepsMeta() const { return meta != MetaRequest::kNone; }
+  MetaType typeOf(MetaType parsed) const { return meta == MetaRequest::kText ? MetaType::kText : parsed; }
 };
 
 // Rows or columns asked for that the file does not have: the elements of
-// `wanted` at `unknown`.  The R side, which words every selection error the
-// same way, finds them in the info environment as `missing`, with the
-// argument's name (`missing_arg`) and the file's number of rows or columns
-// (`file_count`).
-[[noreturn]] void selectionMissing(SEXP info, const char *argument, SEXP wanted,
-                                   const std::vector<R_xlen_t> &unknown, int fileCount) {
-  if (info != R_NilValue) {
-    rcall([&] {
-      R_xlen_t n = static_cast<R_xlen_t>(unknown.size());
-      SEXP missing = Rf_protect(Rf_allocVector(TYPEOF(wanted) == STRSXP ? STRSXP : INTSXP, n));
-      for (R_xlen_t k = 0; k < n; k++) {
-        R_xlen_t i = unknown[static_cast<size_t>(k)];
-        if (TYPEOF(wanted) == STRSXP)
-          SET_STRING_ELT(missing, k, STRING_ELT(wanted, i));
-        else
-          INTEGER(missing)[k] = TYPEOF(wanted) == INTSXP ? INTEGER(wanted)[i] : static_cast<int>(REAL(wanted)[i]);
-      }
-      Rf_defineVar(Rf_install("missing"), missing, info);
-      SEXP name = Rf_protect(Rf_mkString(argument));
-      Rf_defineVar(Rf_install("missing_arg"), name, info);
-      SEXP count = Rf_protect(Rf_ScalarInteger(fileCount));
-      Rf_defineVar(Rf_install("file_count"), count, info);
-      Rf_unprotect(3);
-    });
+// `wanted` at `unknown`, the argument's name and the file's number of rows
+// or columns.  It ends the read, which returns it to the R side, which
+// words every selection error the same way.
+struct SelectionMissing {
+  const char *argument;
+  SEXP wanted;
+  std::vector<R_xlen_t> unknown;
+  int fileCount;
+};
+
+[[noreturn]] void selectionMissing(const char *argument, SEXP wanted, std::vector<R_xlen_t> unknown,
+                                   int fileCount) {
+  throw SelectionMissing{argument, wanted, std::move(unknown), fileCount};
+}
+
+// The description of the ids the file does not have, as the routine's
+// result: list(missing, missing_arg, file_count); runs in R.
+SEXP missingResult(const SelectionMissing &m) {
+  const R_xlen_t n = static_cast<R_xlen_t>(m.unknown.size());
+  const bool ids = TYPEOF(m.wanted) == STRSXP;
+  SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
+  SEXP missing = Rf_allocVector(ids ? STRSXP : INTSXP, n);
+  SET_VECTOR_ELT(out, 0, missing);
+  for (R_xlen_t k = 0; k < n; k++) {
+    R_xlen_t i = m.unknown[static_cast<size_t>(k)];
+    if (ids)
+      SET_STRING_ELT(missing, k, STRING_ELT(m.wanted, i));
+    else
+      INTEGER(missing)[k] = TYPEOF(m.wanted) == INTSXP ? INTEGER(m.wanted)[i] : static_cast<int>(REAL(m.wanted)[i]);
   }
-  failAs(Failure::kArgument, "%zu of the %s asked for %s not in the file", unknown.size(),
-         argument, unknown.size() == 1 ? "is" : "are");
+  SET_VECTOR_ELT(out, 1, Rf_mkString(m.argument));
+  SET_VECTOR_ELT(out, 2, Rf_ScalarInteger(m.fileCount));
+  SEXP names = Rf_protect(Rf_allocVector(STRSXP, 3));
+  SET_STRING_ELT(names, 0, Rf_mkChar("missing"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("missing_arg"));
+  SET_STRING_ELT(names, 2, Rf_mkChar("file_count"));
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  Rf_unprotect(2);
+  return out;
 }
 
 // The 1-based positions of at (an integer vector) among count: those in
@@ -153,7 +175,7 @@ void sortPositions(SEXP at, int count, std::vector<int> *positions, std::vector<
 // the order asked.
 class Selection {
  public:
-  Selection(SEXP rows, SEXP cols, SEXP info) : rows_(rows), cols_(cols), info_(info) {}
+  Selection(SEXP rows, SEXP cols) : rows_(rows), cols_(cols) {}
 
   // Rows on request: by position, known once the file's rows are; by id,
   // found as the lines come (the first row of each id, as R's subsetting
@@ -183,12 +205,13 @@ class Selection {
   GctCells cells(double *row, long long stride) const {
     return {row, stride, columnOut_.data(), skipRun_.data()};
   }
-  // The file positions of the last `rows` kept rows and of the kept
-  // columns into info; runs in R.
-  void describe(int rows) const;
+  // A piece of the result: list(matrix, kept_rows, kept_cols), with the
+  // file positions of the matrix's `rows` rows (the last kept) and of its
+  // columns when they were selected, else NULL; runs in R.
+  SEXP piece(SEXP matrix, int rows) const;
 
  private:
-  const SEXP rows_, cols_, info_;
+  const SEXP rows_, cols_;
   // The output column of each file column (-1: not read); unselected
   // columns from each one on.
   std::vector<int> columnOut_;
@@ -229,7 +252,7 @@ void Selection::rows(int fileRows) {
     std::sort(positionsWanted_.begin(), positionsWanted_.end());
     positionsWanted_.erase(std::unique(positionsWanted_.begin(), positionsWanted_.end()), positionsWanted_.end());
     rowsWanted_ = static_cast<int>(positionsWanted_.size());
-    if (!unknown.empty()) selectionMissing(info_, "rows", wanted, unknown, fileRows);
+    if (!unknown.empty()) selectionMissing("rows", wanted, std::move(unknown), fileRows);
   }
   rcall([&] { keptRows_.set(Rf_allocVector(INTSXP, rowsWanted_)); });
 }
@@ -253,7 +276,7 @@ void Selection::columns(int fileColumns, Preserved *names) {
     sortPositions(at, fileColumns, &positions, &unknown);
     Rf_unprotect(1);
   });
-  if (!unknown.empty()) selectionMissing(info_, "cols", wanted, unknown, fileColumns);
+  if (!unknown.empty()) selectionMissing("cols", wanted, std::move(unknown), fileColumns);
   outColumns_ = gctColumnMap(fileColumns, positions, &columnOut_, &skipRun_);
   rcall([&] {
     SEXP kept = Rf_protect(Rf_allocVector(STRSXP, outColumns_));
@@ -294,20 +317,27 @@ void Selection::checkRowsFound(int fileRows) {
     auto found = rowById_.find(id);
     if (found != rowById_.end() && !found->second) unknown.push_back(i);
   }
-  selectionMissing(info_, "rows", wanted, unknown, fileRows);
+  selectionMissing("rows", wanted, std::move(unknown), fileRows);
 }
 
 // What the R side needs to order a selection goes beside the matrix, not
 // on it: a matrix handed back unchanged is never copied.
-void Selection::describe(int rows) const {
-  if (info_ == R_NilValue) return;
+SEXP Selection::piece(SEXP matrix, int rows) const {
+  SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
+  SET_VECTOR_ELT(out, 0, matrix);
   if (rows_ != R_NilValue) {
-    SEXP kept = Rf_protect(Rf_allocVector(INTSXP, rows));
+    SEXP kept = Rf_allocVector(INTSXP, rows);
+    SET_VECTOR_ELT(out, 1, kept);
     memcpy(INTEGER(kept), INTEGER(keptRows_) + (keptRowCount_ - rows), sizeof(int) * static_cast<size_t>(rows));
-    Rf_defineVar(Rf_install("kept_rows"), kept, info_);
-    Rf_unprotect(1);
   }
-  if (cols_ != R_NilValue) Rf_defineVar(Rf_install("kept_cols"), keptColumns_, info_);
+  if (cols_ != R_NilValue) SET_VECTOR_ELT(out, 2, keptColumns_);
+  SEXP names = Rf_protect(Rf_allocVector(STRSXP, 3));
+  SET_STRING_ELT(names, 0, Rf_mkChar("matrix"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("kept_rows"));
+  SET_STRING_ELT(names, 2, Rf_mkChar("kept_cols"));
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  Rf_unprotect(2);
+  return out;
 }
 
 // The name, description (1.2) or row metadata (1.3) of a kept data line,
@@ -364,6 +394,7 @@ class MatrixSink {
   void grow();
   void growColumnMeta();
   SEXP matrix(int rows);
+  SEXP bareMatrix(int rows);
 
   const Request &request_;
   const GctParser &parser_;
@@ -388,7 +419,7 @@ void MatrixSink::header(const TextSpan *field, int rows) {
   rcall([&] {
     columnNames_.set(Rf_allocVector(STRSXP, columns));
     for (int j = 0; j < columns; j++) SET_STRING_ELT(columnNames_, j, charsxp(field[first + j]));
-    if (parser_.version13() && request_.meta) {
+    if (parser_.version13() && request_.keepsMeta()) {
       rowMetaNames_.set(Rf_allocVector(STRSXP, rowMeta));
       for (int f = 0; f < rowMeta; f++) SET_STRING_ELT(rowMetaNames_, f, charsxp(field[1 + f]));
       // The column-metadata lines are only declared: room for them grows
@@ -422,7 +453,7 @@ void MatrixSink::start(int rows) {
   rcall([&] {
     rowNames_.set(Rf_allocVector(STRSXP, n));
     if (request_.keepDesc && !v13) descriptions_.set(Rf_allocVector(STRSXP, n));
-    if (v13 && request_.meta) {
+    if (v13 && request_.keepsMeta()) {
       rowMetaValues_.set(Rf_allocVector(VECSXP, rowMeta));
       for (int f = 0; f < rowMeta; f++) SET_VECTOR_ELT(rowMetaValues_, f, Rf_allocVector(STRSXP, n));
     }
@@ -459,7 +490,7 @@ void MatrixSink::grow() {
   if (n <= old) fail("GCT reader: no room for row %d of %d", outRow_ + 1, matrixRows_);
   const int outColumns = selection_->outColumns();
   const int rowMeta = parser_.rowMeta();
-  const bool rowMetaKept = parser_.version13() && request_.meta;
+  const bool rowMetaKept = parser_.version13() && request_.keepsMeta();
   rcall([&] {
     SEXP m = Rf_protect(Rf_allocMatrix(REALSXP, n, outColumns));
     for (int j = 0; j < outColumns; j++)
@@ -516,7 +547,7 @@ void MatrixSink::rowsToR() {
     SET_STRING_ELT(rowNames_, t.row, charsxp(s[0]));
     if (!v13) {
       if (request_.keepDesc) SET_STRING_ELT(descriptions_, t.row, charsxp(s[1]));
-    } else if (request_.meta) {
+    } else if (request_.keepsMeta()) {
       for (int f = 0; f < rowMeta; f++) {
         const TextSpan &v = s[1 + f];
         SET_STRING_ELT(VECTOR_ELT(rowMetaValues_, f), t.row, isMissingMeta(v) ? NA_STRING : charsxp(v));
@@ -527,9 +558,16 @@ void MatrixSink::rowsToR() {
   spans_->count = 0;
 }
 
-// The matrix of the first `rows` rows with its names and, for the R side,
-// what it needs to finish the result; runs in R.
+// The matrix of the first `rows` rows with its names and metadata, as a
+// piece when the request asks for pieces; runs in R.
 SEXP MatrixSink::matrix(int rows) {
+  SEXP m = Rf_protect(bareMatrix(rows));
+  SEXP out = request_.pieces ? selection_->piece(m, rows) : m;
+  Rf_unprotect(1);
+  return out;
+}
+
+SEXP MatrixSink::bareMatrix(int rows) {
   SEXP m = matrix_;
   if (rows < capacity_) {  // the last chunk: only the rows read
     const int outColumns = selection_->outColumns();
@@ -552,24 +590,23 @@ SEXP MatrixSink::matrix(int rows) {
   Rf_unprotect(1);
   const bool v13 = parser_.version13();
   if (request_.keepDesc && !v13) attach("desc", shorten(descriptions_));
-  if (v13 && request_.meta) {
+  if (v13 && request_.keepsMeta()) {
     const int rowMeta = parser_.rowMeta();
     const int columnMeta = parser_.columnMeta();
     SEXP rdesc = Rf_protect(Rf_allocVector(VECSXP, rowMeta));
     for (int f = 0; f < rowMeta; f++)
       SET_VECTOR_ELT(rdesc, f, typed(shorten(VECTOR_ELT(rowMetaValues_, f)),
-                                     request_.metaText ? MetaType::kText : parser_.rowMetaTypes[f]));
+                                     request_.typeOf(parser_.rowMetaTypes[f])));
     Rf_setAttrib(rdesc, R_NamesSymbol, rowMetaNames_);
     attach("rdesc", dataFrame(rdesc, VECTOR_ELT(Rf_getAttrib(m, R_DimNamesSymbol), 0)));
     SEXP cdesc = Rf_protect(Rf_allocVector(VECSXP, columnMeta));
     for (int f = 0; f < columnMeta; f++)
       SET_VECTOR_ELT(cdesc, f, typed(VECTOR_ELT(columnMetaValues_, f),
-                                     request_.metaText ? MetaType::kText : parser_.columnMetaTypes[f]));
+                                     request_.typeOf(parser_.columnMetaTypes[f])));
     Rf_setAttrib(cdesc, R_NamesSymbol, columnMetaNames_);
     attach("cdesc", dataFrame(cdesc, columnNames_));
     Rf_unprotect(2);
   }
-  selection_->describe(rows);
   Rf_unprotect(1);
   return m;
 }
@@ -609,8 +646,8 @@ SEXP MatrixSink::result(const std::string &notNumbers, const std::string &shortR
 class GctRead {
  public:
   GctRead(const Request &request, InputLines *lines)
-      : request_(request), lines_(lines), parser_(request.dialect, request.meta, NA_REAL),
-        selection_(request.rows, request.cols, request.info), sink_(request, parser_, &selection_, lines) {}
+      : request_(request), lines_(lines), parser_(request.dialect, request.keepsMeta(), NA_REAL),
+        selection_(request.rows, request.cols), sink_(request, parser_, &selection_, lines) {}
 
   void line(char *text, size_t length) {
     try {
@@ -651,7 +688,7 @@ void GctRead::take(char *text, size_t length, int number) {
       sink_.header(parser_.fields(), selection_.rowsToRead(parser_.rows()));
       return;
     case GctParser::Line::kColumnMeta:
-      if (request_.meta) sink_.columnMeta(parser_.fields(), parser_.columnMetaIndex());
+      if (request_.keepsMeta()) sink_.columnMeta(parser_.fields(), parser_.columnMetaIndex());
       return;
     case GctParser::Line::kData:
       dataLine(text, length, number);
@@ -696,15 +733,59 @@ SEXP GctRead::finish() {
   return sink_.result(notNumbers, shortRows);
 }
 
-SEXP readGct(const Request &request, SEXP filename, SEXP pchr) {
-  if (filename == R_NilValue && pchr == R_NilValue)
+SEXP readGct(const Request &request) {
+  if (request.file == R_NilValue && request.text == R_NilValue)
     fail("Either 'filename' or 'pchr' must be non-NULL");
-  if (filename != R_NilValue && pchr != R_NilValue)
+  if (request.file != R_NilValue && request.text != R_NilValue)
     fail("Only one of 'filename' and 'pchr' can be not NULL");
-  InputLines lines(pchr != R_NilValue ? openText(pchr, "pchr") : openInput(filename, "filename"));
+  InputLines lines(request.text != R_NilValue ? openText(request.text, "pchr")
+                                              : openInput(request.file, "filename"));
   GctRead gct(request, &lines);
-  lines.batches([&](char *line, size_t length) { gct.line(line, length); }, [&] { gct.rowsToR(); });
-  return gct.finish();
+  try {
+    lines.batches([&](char *line, size_t length) { gct.line(line, length); }, [&] { gct.rowsToR(); });
+    return gct.finish();
+  } catch (const SelectionMissing &missing) {
+    lines.settle();
+    return rcall([&] { return missingResult(missing); });
+  }
+}
+
+// The request of c_gct_read, a named list made by R/read_gct.R:
+// file, text, keep_desc, rows, cols, meta ("none", "typed" or "text"),
+// chunk_rows (NULL: the whole matrix) and callback.
+Request gctRequest(SEXP list) {
+  Request request;
+  request.dialect = GctDialect::kCurrent;
+  request.pieces = true;
+  const char *meta = nullptr;
+  rcall([&] {
+    auto element = [&](const char *name) {
+      SEXP names = Rf_getAttrib(list, R_NamesSymbol);
+      for (R_xlen_t i = 0; i < Rf_xlength(list); i++)
+        if (strcmp(R_CHAR(STRING_ELT(names, i)), name) == 0) return VECTOR_ELT(list, i);
+      return R_NilValue;
+    };
+    request.file = element("file");
+    request.text = element("text");
+    request.keepDesc = Rf_asLogical(element("keep_desc")) == TRUE;
+    request.rows = element("rows");
+    request.cols = element("cols");
+    SEXP m = element("meta");
+    if (TYPEOF(m) == STRSXP && XLENGTH(m) == 1) meta = R_CHAR(STRING_ELT(m, 0));
+    SEXP chunkRows = element("chunk_rows");
+    request.chunkRows = chunkRows == R_NilValue ? 0 : Rf_asInteger(chunkRows);
+    request.callback = element("callback");
+  });
+  if (meta != nullptr && strcmp(meta, "none") == 0)
+    request.meta = MetaRequest::kNone;
+  else if (meta != nullptr && strcmp(meta, "typed") == 0)
+    request.meta = MetaRequest::kTyped;
+  else if (meta != nullptr && strcmp(meta, "text") == 0)
+    request.meta = MetaRequest::kText;
+  else
+    fail("'meta' must be \"none\", \"typed\" or \"text\"");
+  if (request.chunkRows < 0 || request.chunkRows == NA_INTEGER) fail("'chunk_rows' must be a positive number");
+  return request;
 }
 
 }  // namespace
@@ -716,31 +797,23 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
     int keep = rcall([&] { return Rf_asLogical(keepDesc); });
     if (keep == NA_LOGICAL) fail("'keep.desc' must be TRUE or FALSE");
     Request request;
+    request.file = filename;
+    request.text = pchr;
     request.keepDesc = keep != 0;
-    return readGct(request, filename, pchr);
+    return readGct(request);
   });
 }
 
-extern "C" SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, SEXP cols,
-                           SEXP meta, SEXP chunkRows, SEXP callback, SEXP info) {
+// c_gct_read: read_gct() and read_gct_chunked(), one request (gctRequest)
+// in.  The result is the piece of the whole matrix, list(matrix, kept_rows,
+// kept_cols), or, in chunks, NULL after each chunk's piece went to the
+// callback; or, when rows or columns asked for are not in the file,
+// list(missing, missing_arg, file_count).
+extern "C" SEXP c_gct_read(SEXP request) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
-    Request request;
-    request.dialect = GctDialect::kCurrent;
-    rcall([&] {
-      request.keepDesc = Rf_asLogical(keepDesc) == TRUE;
-      // meta = "text": the metadata untyped, for types the caller names.
-      request.metaText = TYPEOF(meta) == STRSXP;
-      request.meta = request.metaText || Rf_asLogical(meta) == TRUE;
-      request.chunkRows = chunkRows == R_NilValue ? 0 : Rf_asInteger(chunkRows);
-    });
-    request.rows = rows;
-    request.cols = cols;
-    request.callback = callback;
-    if (info != R_NilValue && TYPEOF(info) != ENVSXP) fail("'info' must be an environment");
-    request.info = info;
-    if (request.chunkRows < 0 || request.chunkRows == NA_INTEGER) fail("'chunk_rows' must be a positive number");
-    return readGct(request, filename, pchr);
+    if (TYPEOF(request) != VECSXP) fail("the request must be a named list");
+    return readGct(gctRequest(request));
   });
 }
 

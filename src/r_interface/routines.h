@@ -15,8 +15,7 @@ NORVELIO_ROUTINE SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SE
                                   SEXP cdesc);
 
 // Internal routines behind the R functions.
-NORVELIO_ROUTINE SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, SEXP cols,
-                                 SEXP meta, SEXP chunkRows, SEXP callback, SEXP info);
+NORVELIO_ROUTINE SEXP c_gct_read(SEXP request);
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
 NORVELIO_ROUTINE SEXP c_read_grp(SEXP file);
