@@ -11,23 +11,15 @@
 //     as asked);
 //   - chunks: blocks of rows handed to an R function as they are read.
 //
-// Three parts, each with one job, and a driver between them:
-//   GctParser (formats/gct.h)  the text: what each line is, its fields and
-//                              values, every count checked, the warnings;
-//   Selection                  the rows and columns asked for, and where
-//                              each kept value goes;
-//   MatrixSink                 the R objects: the matrix, grown or made
-//                              whole, its names and metadata, the chunks.
+// The GCT room (formats/gct.h) holds the text rules (GctParser), the
+// selection (GctSelection), the growth policy and the reading loop
+// (GctReader); here are the request, unpacked from R in one place, and
+// MatrixSink, the R objects the loop fills: the matrix, grown or made
+// whole as the growth policy says, its names and metadata, the chunks.
 // Since rows are filled in file order and the count of data lines must
 // equal the declared number of rows, every row of a returned matrix was
-// written by exactly one line.
-//
-// Nothing is allocated on the word of the dimension line alone: the
-// columns are known from the header line itself, and the matrix is made
-// whole at once only when the input is known to be large enough to hold
-// it; otherwise it grows as rows arrive (a pipe, a compressed file, a
-// /proc file, a file that grows while it is read, a line that lies), so
-// that a lie costs what the input holds.
+// written by exactly one line.  Nothing is allocated on the word of the
+// dimension line alone: the columns are known from the header line itself.
 
 #include <algorithm>
 #include <cstring>
@@ -45,12 +37,6 @@
 
 namespace norvelio {
 namespace {
-
-// A matrix that is grown starts with room for this many cells.
-constexpr long long kFirstCells = 1 << 16;
-// A growing matrix takes all the rows its header declares once they are at
-// most this many times the rows read.
-constexpr long long kDeclaredReach = 8;
 
 // The field's values (a character vector, NA where missing) as its type
 // says.
@@ -102,7 +88,7 @@ struct Request {
   SEXP text = R_NilValue;  // or text in memory
   bool keepDesc = false;
   MetaRequest meta = MetaRequest::kTyped;
-  SEXP rows = R_NilValue;  // NULL, 1-based positions or ids
+  SEXP rows = R_NilValue;  // NULL, 1-based positions or ids, as R gave them
   SEXP cols = R_NilValue;
   int chunkRows = 0;  // 0: the whole matrix at once
   SEXP callback = R_NilValue;
@@ -114,36 +100,44 @@ struct Request {
   MetaType typeOf(MetaType parsed) const { return meta == MetaRequest::kText ? MetaType::kText : parsed; }
 };
 
-// Rows or columns asked for that the file does not have: the elements of
-// `wanted` at `unknown`, the argument's name and the file's number of rows
-// or columns.  It ends the read, which returns it to the R side, which
-// words every selection error the same way.
-struct SelectionMissing {
-  const char *argument;
-  SEXP wanted;
-  std::vector<R_xlen_t> unknown;
-  int fileCount;
-};
-
-[[noreturn]] void selectionMissing(const char *argument, SEXP wanted, std::vector<R_xlen_t> unknown,
-                                   int fileCount) {
-  throw SelectionMissing{argument, wanted, std::move(unknown), fileCount};
+// The rows or columns asked for (NULL, 1-based positions or ids) as the
+// room takes them; runs in R.
+GctWanted wanted(SEXP x) {
+  GctWanted w;
+  if (x == R_NilValue) return w;
+  const R_xlen_t n = Rf_xlength(x);
+  if (TYPEOF(x) == STRSXP) {
+    w.by = GctWanted::By::kIds;
+    w.ids.reserve(static_cast<size_t>(n));
+    for (R_xlen_t i = 0; i < n; i++) {
+      SEXP id = STRING_ELT(x, i);
+      w.ids.emplace_back(R_CHAR(id), static_cast<size_t>(LENGTH(id)));
+    }
+  } else {
+    w.by = GctWanted::By::kPositions;
+    SEXP at = Rf_protect(Rf_coerceVector(x, INTSXP));
+    w.positions.assign(INTEGER(at), INTEGER(at) + n);
+    Rf_unprotect(1);
+  }
+  return w;
 }
 
-// The description of the ids the file does not have, as the routine's
-// result: list(missing, missing_arg, file_count); runs in R.
-SEXP missingResult(const SelectionMissing &m) {
+// The rows or columns the file does not have, as the routine's result:
+// list(missing, missing_arg, file_count), the missing ones as the caller
+// gave them (wanted); runs in R.  The R side words every selection error
+// the same way.
+SEXP missingResult(const GctMissing &m, SEXP wanted) {
   const R_xlen_t n = static_cast<R_xlen_t>(m.unknown.size());
-  const bool ids = TYPEOF(m.wanted) == STRSXP;
+  const bool ids = TYPEOF(wanted) == STRSXP;
   SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
   SEXP missing = Rf_allocVector(ids ? STRSXP : INTSXP, n);
   SET_VECTOR_ELT(out, 0, missing);
   for (R_xlen_t k = 0; k < n; k++) {
-    R_xlen_t i = m.unknown[static_cast<size_t>(k)];
+    R_xlen_t i = static_cast<R_xlen_t>(m.unknown[static_cast<size_t>(k)]);
     if (ids)
-      SET_STRING_ELT(missing, k, STRING_ELT(m.wanted, i));
+      SET_STRING_ELT(missing, k, STRING_ELT(wanted, i));
     else
-      INTEGER(missing)[k] = TYPEOF(m.wanted) == INTSXP ? INTEGER(m.wanted)[i] : static_cast<int>(REAL(m.wanted)[i]);
+      INTEGER(missing)[k] = TYPEOF(wanted) == INTSXP ? INTEGER(wanted)[i] : static_cast<int>(REAL(wanted)[i]);
   }
   SET_VECTOR_ELT(out, 1, Rf_mkString(m.argument));
   SET_VECTOR_ELT(out, 2, Rf_ScalarInteger(m.fileCount));
@@ -156,181 +150,26 @@ SEXP missingResult(const SelectionMissing &m) {
   return out;
 }
 
-// The 1-based positions of at (an integer vector) among count: those in
-// range, from 0, into *positions; the indices of the others (NA, out of
-// range) into *unknown.
-void sortPositions(SEXP at, int count, std::vector<int> *positions, std::vector<R_xlen_t> *unknown) {
-  const R_xlen_t n = Rf_xlength(at);
-  for (R_xlen_t i = 0; i < n; i++) {
-    int p = INTEGER(at)[i];
-    if (p == NA_INTEGER || p < 1 || p > count)
-      unknown->push_back(i);
-    else
-      positions->push_back(p - 1);
-  }
-}
-
-// The rows and columns asked for: which file columns are read and where
-// each goes, which rows are kept, and what the R side needs to put them in
-// the order asked.
-class Selection {
- public:
-  Selection(SEXP rows, SEXP cols) : rows_(rows), cols_(cols) {}
-
-  // Rows on request: by position, known once the file's rows are; by id,
-  // found as the lines come (the first row of each id, as R's subsetting
-  // by name takes it).
-  void rows(int fileRows);
-  // Columns on request, by position or id, among the file's columns named
-  // by *names; the matrix keeps each once, in file order, and *names
-  // becomes theirs.
-  void columns(int fileColumns, Preserved *names);
-
-  bool rowWanted(const TextSpan &id, int row);
-  void kept(int row) {
-    if (!selectsRows_) return;
-    INTEGER(keptRows_)[keptRowCount_++] = row + 1;
-    rowsFound_++;
-  }
-  // Ids asked for that no row carried.
-  void checkRowsFound(int fileRows);
-
-  // The rows to read of a file of fileRows rows, and how many of them
-  // came among dataLines lines.
-  int rowsToRead(int fileRows) const { return selectsRows_ ? rowsWanted_ : fileRows; }
-  int rowsRead(int dataLines) const { return selectsRows_ ? rowsFound_ : dataLines; }
-  int outColumns() const { return outColumns_; }
-  // The matrix column of file column j, -1 when it is not read.
-  int outOf(int j) const { return columnOut_[j]; }
-  GctCells cells(double *row, long long stride) const {
-    return {row, stride, columnOut_.data(), skipRun_.data()};
-  }
-  // A piece of the result: list(matrix, kept_rows, kept_cols), with the
-  // file positions of the matrix's `rows` rows (the last kept) and of its
-  // columns when they were selected, else NULL; runs in R.
-  SEXP piece(SEXP matrix, int rows) const;
-
- private:
-  const SEXP rows_, cols_;
-  // The output column of each file column (-1: not read); unselected
-  // columns from each one on.
-  std::vector<int> columnOut_;
-  std::vector<int> skipRun_;
-  int outColumns_ = 0;
-  bool selectsRows_ = false;
-  std::vector<int> positionsWanted_;  // 0-based, ascending, once each
-  size_t nextPosition_ = 0;           // the first not yet passed
-  std::unordered_map<std::string, bool> rowById_;  // found yet?
-  int rowsWanted_ = 0;
-  int rowsFound_ = 0;
-  Preserved keptRows_;  // INTSXP: file positions of the kept rows
-  int keptRowCount_ = 0;
-  Preserved keptColumns_;
-};
-
-void Selection::rows(int fileRows) {
-  if (rows_ == R_NilValue) return;
-  selectsRows_ = true;
-  SEXP wanted = rows_;
-  if (TYPEOF(wanted) == STRSXP) {
-    rcall([&] {
-      R_xlen_t n = Rf_xlength(wanted);
-      for (R_xlen_t i = 0; i < n; i++) {
-        SEXP id = STRING_ELT(wanted, i);
-        if (id == NA_STRING) continue;
-        rowById_.emplace(std::string(R_CHAR(id), static_cast<size_t>(LENGTH(id))), false);
-      }
-    });
-    rowsWanted_ = static_cast<int>(rowById_.size());
-  } else {
-    std::vector<R_xlen_t> unknown;
-    rcall([&] {
-      SEXP at = Rf_protect(Rf_coerceVector(wanted, INTSXP));
-      sortPositions(at, fileRows, &positionsWanted_, &unknown);
-      Rf_unprotect(1);
-    });
-    std::sort(positionsWanted_.begin(), positionsWanted_.end());
-    positionsWanted_.erase(std::unique(positionsWanted_.begin(), positionsWanted_.end()), positionsWanted_.end());
-    rowsWanted_ = static_cast<int>(positionsWanted_.size());
-    if (!unknown.empty()) selectionMissing("rows", wanted, std::move(unknown), fileRows);
-  }
-  rcall([&] { keptRows_.set(Rf_allocVector(INTSXP, rowsWanted_)); });
-}
-
-void Selection::columns(int fileColumns, Preserved *names) {
-  columnOut_.assign(static_cast<size_t>(fileColumns), 0);
-  outColumns_ = fileColumns;
-  if (cols_ == R_NilValue) {
-    for (int j = 0; j < fileColumns; j++) columnOut_[j] = j;
-    return;
-  }
-  std::vector<int> positions;
-  std::vector<R_xlen_t> unknown;
-  SEXP wanted = cols_;
-  R_xlen_t n = rcall([&] { return Rf_xlength(wanted); });
-  positions.reserve(static_cast<size_t>(n));
-  unknown.reserve(static_cast<size_t>(n));
-  rcall([&] {
-    SEXP at = TYPEOF(wanted) == STRSXP ? Rf_protect(Rf_match(*names, wanted, NA_INTEGER))
-                                       : Rf_protect(Rf_coerceVector(wanted, INTSXP));
-    sortPositions(at, fileColumns, &positions, &unknown);
-    Rf_unprotect(1);
-  });
-  if (!unknown.empty()) selectionMissing("cols", wanted, std::move(unknown), fileColumns);
-  outColumns_ = gctColumnMap(fileColumns, positions, &columnOut_, &skipRun_);
-  rcall([&] {
-    SEXP kept = Rf_protect(Rf_allocVector(STRSXP, outColumns_));
-    keptColumns_.set(Rf_allocVector(INTSXP, outColumns_));
-    for (int j = 0; j < fileColumns; j++) {
-      if (columnOut_[j] < 0) continue;
-      SET_STRING_ELT(kept, columnOut_[j], STRING_ELT(*names, j));
-      INTEGER(keptColumns_)[columnOut_[j]] = j + 1;
-    }
-    names->set(kept);
-    Rf_unprotect(1);
-  });
-}
-
-bool Selection::rowWanted(const TextSpan &id, int row) {
-  if (!selectsRows_) return true;
-  if (TYPEOF(rows_) != STRSXP) {
-    // Rows come in ascending order.
-    while (nextPosition_ < positionsWanted_.size() && positionsWanted_[nextPosition_] < row) nextPosition_++;
-    return nextPosition_ < positionsWanted_.size() && positionsWanted_[nextPosition_] == row;
-  }
-  auto found = rowById_.find(std::string(id.text, static_cast<size_t>(id.length)));
-  if (found == rowById_.end() || found->second) return false;
-  found->second = true;
-  return true;
-}
-
-void Selection::checkRowsFound(int fileRows) {
-  if (!selectsRows_ || rowsFound_ >= rowsWanted_) return;
-  SEXP wanted = rows_;
-  R_xlen_t n = rcall([&] { return Rf_xlength(wanted); });
-  std::vector<R_xlen_t> unknown;
-  unknown.reserve(static_cast<size_t>(n));
-  std::string id;
-  for (R_xlen_t i = 0; i < n; i++) {
-    SEXP text = STRING_ELT(wanted, i);  // a character vector without NA
-    id.assign(R_CHAR(text), static_cast<size_t>(LENGTH(text)));
-    auto found = rowById_.find(id);
-    if (found != rowById_.end() && !found->second) unknown.push_back(i);
-  }
-  selectionMissing("rows", wanted, std::move(unknown), fileRows);
-}
-
-// What the R side needs to order a selection goes beside the matrix, not
-// on it: a matrix handed back unchanged is never copied.
-SEXP Selection::piece(SEXP matrix, int rows) const {
+// A piece of the result: list(matrix, kept_rows, kept_cols), with the file
+// positions of the matrix's `rows` rows (the last kept) and of its columns
+// when they were selected, else NULL; runs in R.  What the R side needs to
+// order a selection goes beside the matrix, not on it: a matrix handed back
+// unchanged is never copied.
+SEXP piece(SEXP matrix, const GctSelection &selection, int rows) {
   SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
   SET_VECTOR_ELT(out, 0, matrix);
-  if (rows_ != R_NilValue) {
+  if (selection.selectsRows()) {
     SEXP kept = Rf_allocVector(INTSXP, rows);
     SET_VECTOR_ELT(out, 1, kept);
-    memcpy(INTEGER(kept), INTEGER(keptRows_) + (keptRowCount_ - rows), sizeof(int) * static_cast<size_t>(rows));
+    const std::vector<int> &all = selection.keptRows();
+    memcpy(INTEGER(kept), all.data() + (all.size() - static_cast<size_t>(rows)), sizeof(int) * static_cast<size_t>(rows));
   }
-  if (cols_ != R_NilValue) SET_VECTOR_ELT(out, 2, keptColumns_);
+  if (selection.selectsColumns()) {
+    const std::vector<int> &columns = selection.keptColumns();
+    SEXP kept = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(columns.size()));
+    SET_VECTOR_ELT(out, 2, kept);
+    if (!columns.empty()) memcpy(INTEGER(kept), columns.data(), sizeof(int) * columns.size());
+  }
   SEXP names = Rf_protect(Rf_allocVector(STRSXP, 3));
   SET_STRING_ELT(names, 0, Rf_mkChar("matrix"));
   SET_STRING_ELT(names, 1, Rf_mkChar("kept_rows"));
@@ -352,15 +191,17 @@ struct RowTexts {
 // the texts of a batch's kept rows are set when the batch goes to R.
 class MatrixSink {
  public:
-  MatrixSink(const Request &request, const GctParser &parser, Selection *selection, InputLines *lines)
+  MatrixSink(const Request &request, const GctParser &parser, GctSelection *selection, InputLines *lines)
       : request_(request), parser_(parser), selection_(selection), lines_(lines),
         inputBytes_(lsTextSize(lines->stream())), spans_(uArrayCreate(1024, sizeof(TextSpan))) {}
 
   // The texts of the batch's kept rows (an Array of TextSpan).
   Array *spans() const { return spans_.get(); }
 
-  // The header line's fields: the column ids and row-metadata names; the
-  // first matrix of rows rows is made.
+  // The sink of the room's loop (GctReader in formats/gct.h).
+  void negativeDimension(int value);
+  // The header line's fields: the kept column ids and the row-metadata
+  // names; the first matrix of rows rows is made.
   void header(const TextSpan *field, int rows);
   // The column-metadata line `index`, for the kept columns.
   void columnMeta(const TextSpan *field, int index);
@@ -382,10 +223,10 @@ class MatrixSink {
   int rowsHeld() const { return outRow_; }
 
   // The texts of the batch's kept rows into the R vectors; runs in R.
-  void rowsToR();
-  // The matrix of the rows held to the callback; then a matrix for the
+  void flush();
+  // The piece of the rows held to the callback; then a matrix for the
   // next `rows` rows (none when 0).
-  void emitChunk(int rows);
+  void chunk(int rows);
   // The matrix of the rows held, with its names, metadata and warnings.
   SEXP result(const std::string &notNumbers, const std::string &shortRows);
 
@@ -398,7 +239,7 @@ class MatrixSink {
 
   const Request &request_;
   const GctParser &parser_;
-  Selection *selection_;
+  GctSelection *selection_;
   InputLines *lines_;
   const long long inputBytes_;  // the size of the text, -1 when unknown
   ArrayHolder spans_;
@@ -417,8 +258,9 @@ void MatrixSink::header(const TextSpan *field, int rows) {
   const int columns = parser_.columns();
   const int rowMeta = parser_.rowMeta();
   rcall([&] {
-    columnNames_.set(Rf_allocVector(STRSXP, columns));
-    for (int j = 0; j < columns; j++) SET_STRING_ELT(columnNames_, j, charsxp(field[first + j]));
+    columnNames_.set(Rf_allocVector(STRSXP, selection_->outColumns()));
+    for (int j = 0; j < columns; j++)
+      if (selection_->outOf(j) >= 0) SET_STRING_ELT(columnNames_, selection_->outOf(j), charsxp(field[first + j]));
     if (parser_.version13() && request_.keepsMeta()) {
       rowMetaNames_.set(Rf_allocVector(STRSXP, rowMeta));
       for (int f = 0; f < rowMeta; f++) SET_STRING_ELT(rowMetaNames_, f, charsxp(field[1 + f]));
@@ -428,8 +270,6 @@ void MatrixSink::header(const TextSpan *field, int rows) {
       columnMetaValues_.set(Rf_allocVector(VECSXP, 0));
     }
   });
-  selection_->columns(columns, &columnNames_);
-  if (request_.chunkRows > 0 && rows > request_.chunkRows) rows = request_.chunkRows;
   start(rows);
 }
 
@@ -440,13 +280,7 @@ void MatrixSink::start(int rows) {
   matrixRows_ = rows;
   outRow_ = 0;
   const int outColumns = selection_->outColumns();
-  const long long width = outColumns > 0 ? outColumns : 1;
-  if (inputBytes_ >= 0 && static_cast<long long>(rows) * width <= inputBytes_) {
-    capacity_ = rows;
-  } else {
-    long long first = kFirstCells / width;
-    capacity_ = first < 1 ? 1 : first < rows ? static_cast<int>(first) : rows;
-  }
+  capacity_ = gctFirstRoom(rows, outColumns, inputBytes_);
   const int n = capacity_;
   const int rowMeta = parser_.rowMeta();
   const bool v13 = parser_.version13();
@@ -462,29 +296,12 @@ void MatrixSink::start(int rows) {
   });
 }
 
-// Room for twice the rows, or, when the file says its size (a compressed
-// file), for twice as many as it holds at the rate of the rows read so far
-// (the bytes read run ahead of the rows, so the rate is low at first); at
-// most the rows the matrix is to hold.  When those are at most
-// kDeclaredReach times the rows read, room for all of them at once: an
-// input of unknown size (a pipe) whose header is true then copies less
-// than half its matrix in growing, where doubling all the way copies more
-// than the whole.  A complete file thus grows its matrix once, and one
-// that lies costs at most kDeclaredReach times what it holds.  The rows
-// read so far and their texts are kept; texts of rows still in the batch
-// are set later, at their rows, in the new vectors.
+// More room as the growth policy says.  The rows read so far and their
+// texts are kept; texts of rows still in the batch are set later, at their
+// rows, in the new vectors.
 void MatrixSink::grow() {
-  long long wanted = 2LL * capacity_;
-  if (matrixRows_ <= kDeclaredReach * static_cast<long long>(capacity_)) wanted = matrixRows_;
-  const long long size = lsInputSize(lines_->stream());
-  const unsigned long long read = lsBytesRead(lines_->stream());
-  if (size > 0 && read > 0) {
-    const double rate = static_cast<double>(parser_.dataLines()) / static_cast<double>(read);
-    const double projected = 2 * rate * static_cast<double>(size) + 16;
-    if (projected > static_cast<double>(wanted))
-      wanted = projected < static_cast<double>(matrixRows_) ? static_cast<long long>(projected) : matrixRows_;
-  }
-  const int n = wanted < matrixRows_ ? static_cast<int>(wanted) : matrixRows_;
+  const int n = gctGrownRoom(capacity_, matrixRows_, lsInputSize(lines_->stream()),
+                             lsBytesRead(lines_->stream()), parser_.dataLines());
   const int old = capacity_;
   // Rows beyond the matrix's are passed over before they come here.
   if (n <= old) fail("GCT reader: no room for row %d of %d", outRow_ + 1, matrixRows_);
@@ -508,11 +325,18 @@ void MatrixSink::grow() {
   capacity_ = n;
 }
 
+void MatrixSink::negativeDimension(int value) {
+  // The plain dialect's negative dimension meets R's own error, as it
+  // always did.
+  rcall([&] { Rf_allocVector(STRSXP, value); });
+}
+
 void MatrixSink::columnMeta(const TextSpan *field, int index) {
+  if (!request_.keepsMeta()) return;
   if (index == Rf_xlength(columnMetaNames_)) growColumnMeta();
   const int columns = parser_.columns();
   const int outColumns = selection_->outColumns();
-  const Selection &kept = *selection_;
+  const GctSelection &kept = *selection_;
   const TextSpan *value = field + parser_.firstMetaValue();
   rcall([&] {
     SET_STRING_ELT(columnMetaNames_, index, charsxp(field[0]));
@@ -538,7 +362,7 @@ void MatrixSink::growColumnMeta() {
   });
 }
 
-void MatrixSink::rowsToR() {
+void MatrixSink::flush() {
   const TextSpan *span = values<TextSpan>(spans_.get());
   const bool v13 = parser_.version13();
   const int rowMeta = parser_.rowMeta();
@@ -562,7 +386,7 @@ void MatrixSink::rowsToR() {
 // piece when the request asks for pieces; runs in R.
 SEXP MatrixSink::matrix(int rows) {
   SEXP m = Rf_protect(bareMatrix(rows));
-  SEXP out = request_.pieces ? selection_->piece(m, rows) : m;
+  SEXP out = request_.pieces ? piece(m, *selection_, rows) : m;
   Rf_unprotect(1);
   return out;
 }
@@ -611,9 +435,9 @@ SEXP MatrixSink::bareMatrix(int rows) {
   return m;
 }
 
-void MatrixSink::emitChunk(int rows) {
+void MatrixSink::chunk(int rows) {
   rcall([&] {
-    rowsToR();
+    flush();
     SEXP chunk = Rf_protect(matrix(outRow_));
     SEXP call = Rf_protect(Rf_lang2(request_.callback, chunk));
     Rf_eval(call, R_GlobalEnv);
@@ -629,7 +453,7 @@ SEXP MatrixSink::result(const std::string &notNumbers, const std::string &shortR
   return rcall([&] {
     SEXP m = R_NilValue;
     if (request_.chunkRows == 0) {
-      rowsToR();
+      flush();
       m = Rf_protect(matrix(outRow_));
     }
     if (!notNumbers.empty()) Rf_warningcall(R_NilValue, "%s", notNumbers.c_str());
@@ -639,100 +463,6 @@ SEXP MatrixSink::result(const std::string &notNumbers, const std::string &shortR
   });
 }
 
-// The driver: each line to the parser, then, as the parser says what it
-// was, to the selection and the sink.  A format fault becomes the
-// routine's error where it is met, so that the reader settles its input
-// as it does for any error.
-class GctRead {
- public:
-  GctRead(const Request &request, InputLines *lines)
-      : request_(request), lines_(lines), parser_(request.dialect, request.keepsMeta(), NA_REAL),
-        selection_(request.rows, request.cols), sink_(request, parser_, &selection_, lines) {}
-
-  void line(char *text, size_t length) {
-    try {
-      take(text, length, ls_lineCountGet(lines_->stream()));
-    } catch (const FormatError &e) {
-      fail("%s", e.what());
-    }
-  }
-  void rowsToR() { sink_.rowsToR(); }
-  SEXP finish();
-
- private:
-  void take(char *text, size_t length, int number);
-  void dataLine(char *text, size_t length, int number);
-  void nextChunk();
-
-  const Request &request_;
-  InputLines *lines_;
-  GctParser parser_;
-  Selection selection_;
-  MatrixSink sink_;
-};
-
-void GctRead::take(char *text, size_t length, int number) {
-  switch (parser_.line(text, length, number)) {
-    case GctParser::Line::kSkipped:
-      return;
-    case GctParser::Line::kDimensions: {
-      const int rows = parser_.rows(), columns = parser_.columns();
-      selection_.rows(rows);
-      if (rows >= 0 && columns >= 0) return;
-      // A negative dimension of the plain dialect meets R's own error, as
-      // it always did.
-      rcall([&] { Rf_allocVector(STRSXP, columns < 0 ? columns : rows); });
-      fail("The 2nd line of GCT declares a negative dimension");
-    }
-    case GctParser::Line::kHeader:
-      sink_.header(parser_.fields(), selection_.rowsToRead(parser_.rows()));
-      return;
-    case GctParser::Line::kColumnMeta:
-      if (request_.keepsMeta()) sink_.columnMeta(parser_.fields(), parser_.columnMetaIndex());
-      return;
-    case GctParser::Line::kData:
-      dataLine(text, length, number);
-      return;
-  }
-}
-
-// A data line's texts wait in the sink's spans for their batch to go to R;
-// its values go straight into the matrix, when the row is kept.
-void GctRead::dataLine(char *text, size_t length, int number) {
-  FieldCursor fields(text, length);
-  Array *spans = sink_.spans();
-  const int first = spans->count;
-  const int row = parser_.rowTexts(&fields, number, spans);
-  if (row < 0) return;
-  const TextSpan id = values<TextSpan>(spans)[first];
-  const bool wanted = sink_.open() && selection_.rowWanted(id, row);
-  if (!wanted) spans->count = first;
-  double *cells = wanted ? sink_.nextRow() : nullptr;
-  parser_.rowValues(fields, selection_.cells(cells, sink_.stride()), row, id, number);
-  if (!wanted) return;
-  selection_.kept(row);
-  if (sink_.keep(first) && request_.chunkRows > 0) nextChunk();
-}
-
-void GctRead::nextChunk() {
-  const int rows = parser_.rows();
-  const int remaining = selection_.rowsToRead(rows) - selection_.rowsRead(parser_.dataLines());
-  sink_.emitChunk(remaining < request_.chunkRows ? remaining : request_.chunkRows);
-}
-
-SEXP GctRead::finish() {
-  try {
-    parser_.finish(ls_lineCountGet(lines_->stream()));
-  } catch (const FormatError &e) {
-    fail("%s", e.what());
-  }
-  selection_.checkRowsFound(parser_.rows());
-  if (request_.chunkRows > 0 && sink_.rowsHeld() > 0) sink_.emitChunk(0);
-  const std::string notNumbers = parser_.notNumbersWarning();
-  const std::string shortRows = parser_.shortRowsWarning();
-  return sink_.result(notNumbers, shortRows);
-}
-
 SEXP readGct(const Request &request) {
   if (request.file == R_NilValue && request.text == R_NilValue)
     fail("Either 'filename' or 'pchr' must be non-NULL");
@@ -740,14 +470,27 @@ SEXP readGct(const Request &request) {
     fail("Only one of 'filename' and 'pchr' can be not NULL");
   InputLines lines(request.text != R_NilValue ? openText(request.text, "pchr")
                                               : openInput(request.file, "filename"));
-  GctRead gct(request, &lines);
+  GctParser parser(request.dialect, request.keepsMeta(), NA_REAL);
+  GctWanted rows, cols;
+  rcall([&] {
+    rows = wanted(request.rows);
+    cols = wanted(request.cols);
+  });
+  GctSelection selection(std::move(rows), std::move(cols));
+  MatrixSink sink(request, parser, &selection, &lines);
+  GctReader<InputLines, MatrixSink> reader(parser, selection, sink, request.chunkRows);
   try {
-    lines.batches([&](char *line, size_t length) { gct.line(line, length); }, [&] { gct.rowsToR(); });
-    return gct.finish();
-  } catch (const SelectionMissing &missing) {
+    reader.read(lines);
+  } catch (const FormatError &e) {
+    // Damage in a compressed file reads as a format fault before the
+    // decoder's check fails: that failure is the one reported.
     lines.settle();
-    return rcall([&] { return missingResult(missing); });
+    fail("%s", e.what());
+  } catch (const GctMissing &missing) {
+    lines.settle();
+    return rcall([&] { return missingResult(missing, missing.argument[0] == 'r' ? request.rows : request.cols); });
   }
+  return sink.result(parser.notNumbersWarning(), parser.shortRowsWarning());
 }
 
 // The request of c_gct_read, a named list made by R/read_gct.R:
