@@ -33,10 +33,12 @@ std::string feed(Reader &reader, const std::string &text, bool dropNuls = false)
 }
 
 // The lines of a text as a room's reading loop takes them (read(lines,
-// sink) in chip.h, varnex.h): next() for the lines before the batches, then
-// batchesAhead(parse, take) for the rest, in batches of `batch` lines
-// filling slots 0 and 1 in turn, each line a writable copy that lives until
-// its batch was taken.  '\n' ends a line; with dropNuls, NUL bytes leave
+// sink) in chip.h, varnex.h; GctReader in gct.h): next() for the lines
+// before the batches, then batchesAhead(parse, take) for the rest, in
+// batches of `batch` lines filling slots 0 and 1 in turn, each line a
+// writable copy that lives until its batch was taken; or batches(parse,
+// flush), flush() after each batch, with lineNumber() the number of the
+// line last handed out.  '\n' ends a line; with dropNuls, NUL bytes leave
 // each line first, as the readers' line source takes them out.
 class TextLines {
  public:
@@ -60,6 +62,19 @@ class TextLines {
     std::string &line = lines_[at_++];
     *length = line.size();
     return &line[0];
+  }
+
+  int lineNumber() const { return static_cast<int>(at_); }
+
+  template <typename Parse, typename Flush>
+  void batches(Parse &&parse, Flush &&flush) {
+    while (at_ < lines_.size()) {
+      for (int n = 0; n < batch_ && at_ < lines_.size(); n++) {
+        std::string &line = lines_[at_++];
+        parse(&line[0], line.size());
+      }
+      flush();
+    }
   }
 
   template <typename Parse, typename Take>
