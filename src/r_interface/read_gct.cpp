@@ -21,10 +21,9 @@
 // written by exactly one line.  Nothing is allocated on the word of the
 // dimension line alone: the columns are known from the header line itself.
 
-#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "../formats/gct.h"
@@ -100,6 +99,15 @@ struct Request {
   MetaType typeOf(MetaType parsed) const { return meta == MetaRequest::kText ? MetaType::kText : parsed; }
 };
 
+// A list's element names; runs in R.
+void named(SEXP list, std::initializer_list<const char *> names) {
+  SEXP n = Rf_protect(Rf_allocVector(STRSXP, static_cast<R_xlen_t>(names.size())));
+  R_xlen_t i = 0;
+  for (const char *name : names) SET_STRING_ELT(n, i++, Rf_mkChar(name));
+  Rf_setAttrib(list, R_NamesSymbol, n);
+  Rf_unprotect(1);
+}
+
 // The rows or columns asked for (NULL, 1-based positions or ids) as the
 // room takes them; runs in R.
 GctWanted wanted(SEXP x) {
@@ -141,12 +149,8 @@ SEXP missingResult(const GctMissing &m, SEXP wanted) {
   }
   SET_VECTOR_ELT(out, 1, Rf_mkString(m.argument));
   SET_VECTOR_ELT(out, 2, Rf_ScalarInteger(m.fileCount));
-  SEXP names = Rf_protect(Rf_allocVector(STRSXP, 3));
-  SET_STRING_ELT(names, 0, Rf_mkChar("missing"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("missing_arg"));
-  SET_STRING_ELT(names, 2, Rf_mkChar("file_count"));
-  Rf_setAttrib(out, R_NamesSymbol, names);
-  Rf_unprotect(2);
+  named(out, {"missing", "missing_arg", "file_count"});
+  Rf_unprotect(1);
   return out;
 }
 
@@ -170,12 +174,8 @@ SEXP piece(SEXP matrix, const GctSelection &selection, int rows) {
     SET_VECTOR_ELT(out, 2, kept);
     if (!columns.empty()) memcpy(INTEGER(kept), columns.data(), sizeof(int) * columns.size());
   }
-  SEXP names = Rf_protect(Rf_allocVector(STRSXP, 3));
-  SET_STRING_ELT(names, 0, Rf_mkChar("matrix"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("kept_rows"));
-  SET_STRING_ELT(names, 2, Rf_mkChar("kept_cols"));
-  Rf_setAttrib(out, R_NamesSymbol, names);
-  Rf_unprotect(2);
+  named(out, {"matrix", "kept_rows", "kept_cols"});
+  Rf_unprotect(1);
   return out;
 }
 

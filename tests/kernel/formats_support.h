@@ -9,29 +9,6 @@
 
 #include "formats/rules.h"
 
-// Feeds text line by line ('\n' ends a line; the last needs none) and
-// finishes; returns the FormatError's text, or "" when there was none.
-// With dropNuls, NUL bytes leave each line first, as the readers' line
-// source takes them out.
-template <typename Reader>
-std::string feed(Reader &reader, const std::string &text, bool dropNuls = false) {
-  try {
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (dropNuls) line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-      reader.line(line.c_str(), line.size());
-      at = end + 1;
-    }
-    reader.finish();
-  } catch (const norvelio::FormatError &e) {
-    return e.what();
-  }
-  return "";
-}
-
 // The lines of a text as a room's reading loop takes them (read(lines,
 // sink) in chip.h, varnex.h; GctReader in gct.h): next() for the lines
 // before the batches, then batchesAhead(parse, take) for the rest, in
@@ -93,5 +70,22 @@ class TextLines {
   size_t at_ = 0;
   const int batch_;
 };
+
+// Feeds text line by line ('\n' ends a line; the last needs none) and
+// finishes; returns the FormatError's text, or "" when there was none.
+// With dropNuls, NUL bytes leave each line first, as the readers' line
+// source takes them out.
+template <typename Reader>
+std::string feed(Reader &reader, const std::string &text, bool dropNuls = false) {
+  TextLines lines(text, dropNuls);
+  try {
+    size_t length;
+    while (const char *line = lines.next(&length)) reader.line(line, length);
+    reader.finish();
+  } catch (const norvelio::FormatError &e) {
+    return e.what();
+  }
+  return "";
+}
 
 #endif
