@@ -133,10 +133,12 @@ type_meta_frame <- function(df, meta_types) {
   meta_frame(cols, names(df), attr(df, "row.names"))
 }
 
-# What the reading routine is asked for the metadata: typed, or as text
-# when the caller names types (so that a field asked to be text keeps every
-# character of the file).
-meta_request <- function(meta, meta_types) if (meta && !is.null(meta_types)) "text" else meta
+# What the reading routine is asked for the metadata: none, typed, or as
+# text when the caller names types (so that a field asked to be text keeps
+# every character of the file).
+meta_request <- function(meta, meta_types) {
+  if (!meta) "none" else if (is.null(meta_types)) "typed" else "text"
+}
 
 # The metadata attributes of a matrix read as text, typed as asked.
 type_meta_attributes <- function(m, meta_types) {

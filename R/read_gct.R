@@ -86,13 +86,11 @@ read_gct <- function(file, text = NULL, keep.desc = FALSE, rows = NULL, cols = N
   meta_types <- check_meta_types(meta_types)
   rows <- check_selection(rows, "rows")
   cols <- check_selection(cols, "cols")
-  info <- new.env(parent = emptyenv())
-  m <- with_progress(progress, gct_call(
-    .Call(c_gct_read, source$file, source$text, keep.desc, rows, cols, meta_request(meta, meta_types),
-          NULL, NULL, info),
-    input_name(source$file), info))
-  if (!is.null(meta_types)) m <- type_meta_attributes(m, meta_types)
-  if (is.null(rows) && is.null(cols)) m else in_order(m, info, rows, cols)
+  request <- list(file = source$file, text = source$text, keep_desc = keep.desc, rows = rows,
+                  cols = cols, meta = meta_request(meta, meta_types))
+  piece <- with_progress(progress, gct_call(request, input_name(source$file)))
+  if (!is.null(meta_types)) piece$matrix <- type_meta_attributes(piece$matrix, meta_types)
+  in_order(piece, rows, cols)
 }
 
 #' Read a GCT file in blocks of rows
@@ -124,28 +122,26 @@ read_gct_chunked <- function(file, callback, chunk_rows = 10000L, keep.desc = FA
   check_flag(meta, "meta")
   meta_types <- check_meta_types(meta_types)
   cols <- check_selection(cols, "cols")
-  info <- new.env(parent = emptyenv())
   typed <- if (is.null(meta_types)) callback
            else function(block) callback(type_meta_attributes(block, meta_types))
-  each <- if (is.null(cols)) user_code(typed)
-          else user_code(function(block) typed(in_order(block, info, NULL, cols)))
-  with_progress(progress, gct_call(
-    .Call(c_gct_read, source$file, NULL, keep.desc, NULL, cols, meta_request(meta, meta_types),
-          as.integer(chunk_rows), each, info),
-    input_name(source$file), info))
+  each <- user_code(function(piece) typed(in_order(piece, NULL, cols)))
+  request <- list(file = source$file, keep_desc = keep.desc, cols = cols,
+                  meta = meta_request(meta, meta_types), chunk_rows = as.integer(chunk_rows),
+                  callback = each)
+  with_progress(progress, gct_call(request, input_name(source$file)))
   invisible(NULL)
 }
 
-# Runs the reader's routine; rows or columns asked for that the file does
-# not have (which the routine leaves in `info`) are said as every reader
-# says them.
-gct_call <- function(expr, file, info) {
-  withCallingHandlers(call_routine(expr, file), norvelIO_argument_error = function(e) {
-    if (!is.null(info$missing)) {
-      selection_missing(info$missing, info$missing_arg,
-                        if (info$missing_arg == "rows") "row" else "column", info$file_count)
-    }
-  })
+# Runs the reader's routine on a request; rows or columns asked for that
+# the file does not have (which the routine returns in place of the
+# matrix) are said as every reader says them.
+gct_call <- function(request, file) {
+  out <- call_routine(.Call(c_gct_read, request), file)
+  if (!is.null(out$missing)) {
+    selection_missing(out$missing, out$missing_arg,
+                      if (out$missing_arg == "rows") "row" else "column", out$file_count)
+  }
+  out
 }
 
 gct_source <- function(file, text) {
@@ -155,11 +151,15 @@ gct_source <- function(file, text) {
   list(file = NULL, text = check_text(text, "text"))
 }
 
-# The selected rows and columns, which the routine keeps once each in file
-# order, in the order asked (repeats included), with their metadata.
-in_order <- function(m, info, rows, cols) {
-  ri <- if (is.null(rows)) NULL else if (is.character(rows)) match(rows, rownames(m)) else match(rows, info$kept_rows)
-  ci <- if (is.null(cols)) NULL else if (is.character(cols)) match(cols, colnames(m)) else match(cols, info$kept_cols)
+# The matrix of a piece the routine returns, list(matrix, kept_rows,
+# kept_cols): the selected rows and columns, which the routine keeps once
+# each in file order (at the file positions kept_rows and kept_cols), in
+# the order asked (repeats included), with their metadata.
+in_order <- function(piece, rows, cols) {
+  m <- piece$matrix
+  if (is.null(rows) && is.null(cols)) return(m)
+  ri <- if (is.null(rows)) NULL else if (is.character(rows)) match(rows, rownames(m)) else match(rows, piece$kept_rows)
+  ci <- if (is.null(cols)) NULL else if (is.character(cols)) match(cols, colnames(m)) else match(cols, piece$kept_cols)
   out <- m[if (is.null(ri)) TRUE else ri, if (is.null(ci)) TRUE else ci, drop = FALSE]
   if (!is.null(desc <- attr(m, "desc"))) attr(out, "desc") <- if (is.null(ri)) desc else desc[ri]
   if (!is.null(rdesc <- attr(m, "rdesc"))) {

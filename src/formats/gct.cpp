@@ -1,5 +1,6 @@
 #include "gct.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -373,6 +374,129 @@ std::string GctParser::shortRowsWarning() const {
          " samples declared (a file cut short?); the values missing read as NA; the first, line " +
          std::to_string(firstShortLine_) + " ('" + firstShortId_ + "'), has " +
          std::to_string(firstShortValues_) + (firstShortValues_ == 1 ? " value" : " values");
+}
+
+// --- Selection -----------------------------------------------------------
+
+namespace {
+
+// The positions (from 1) among count: those in range, from 0, into
+// *positions; the places of the others into *unknown.
+void sortPositions(const std::vector<int> &at, int count, std::vector<int> *positions,
+                   std::vector<size_t> *unknown) {
+  for (size_t i = 0; i < at.size(); i++) {
+    const int p = at[i];
+    if (p < 1 || p > count)
+      unknown->push_back(i);
+    else
+      positions->push_back(p - 1);
+  }
+}
+
+}  // namespace
+
+void GctSelection::rows(int fileRows) {
+  if (rows_.by == GctWanted::By::kAll) return;
+  if (rows_.by == GctWanted::By::kIds) {
+    for (const std::string &id : rows_.ids) rowById_.emplace(id, false);
+    rowsWanted_ = static_cast<int>(rowById_.size());
+  } else {
+    std::vector<size_t> unknown;
+    sortPositions(rows_.positions, fileRows, &positionsWanted_, &unknown);
+    std::sort(positionsWanted_.begin(), positionsWanted_.end());
+    positionsWanted_.erase(std::unique(positionsWanted_.begin(), positionsWanted_.end()), positionsWanted_.end());
+    rowsWanted_ = static_cast<int>(positionsWanted_.size());
+    if (!unknown.empty()) throw GctMissing{"rows", std::move(unknown), fileRows};
+  }
+  keptRows_.reserve(static_cast<size_t>(rowsWanted_));
+}
+
+void GctSelection::columns(int fileColumns, const TextSpan *ids) {
+  columnOut_.assign(static_cast<size_t>(fileColumns), 0);
+  outColumns_ = fileColumns;
+  if (cols_.by == GctWanted::By::kAll) {
+    for (int j = 0; j < fileColumns; j++) columnOut_[j] = j;
+    return;
+  }
+  std::vector<int> positions;
+  std::vector<size_t> unknown;
+  if (cols_.by == GctWanted::By::kIds) {
+    // The first column of each id.
+    std::unordered_map<std::string, int> first;
+    for (int j = fileColumns - 1; j >= 0; j--)
+      first[std::string(ids[j].text, static_cast<size_t>(ids[j].length))] = j;
+    for (size_t i = 0; i < cols_.ids.size(); i++) {
+      auto found = first.find(cols_.ids[i]);
+      if (found == first.end())
+        unknown.push_back(i);
+      else
+        positions.push_back(found->second);
+    }
+  } else {
+    sortPositions(cols_.positions, fileColumns, &positions, &unknown);
+  }
+  if (!unknown.empty()) throw GctMissing{"cols", std::move(unknown), fileColumns};
+  outColumns_ = gctColumnMap(fileColumns, positions, &columnOut_, &skipRun_);
+  keptColumns_.assign(static_cast<size_t>(outColumns_), 0);
+  for (int j = 0; j < fileColumns; j++)
+    if (columnOut_[j] >= 0) keptColumns_[columnOut_[j]] = j + 1;
+}
+
+bool GctSelection::rowWanted(const TextSpan &id, int row) {
+  if (!selectsRows()) return true;
+  if (rows_.by == GctWanted::By::kPositions) {
+    // Rows come in ascending order.
+    while (nextPosition_ < positionsWanted_.size() && positionsWanted_[nextPosition_] < row) nextPosition_++;
+    return nextPosition_ < positionsWanted_.size() && positionsWanted_[nextPosition_] == row;
+  }
+  auto found = rowById_.find(std::string(id.text, static_cast<size_t>(id.length)));
+  if (found == rowById_.end() || found->second) return false;
+  found->second = true;
+  return true;
+}
+
+void GctSelection::checkRowsFound(int fileRows) const {
+  if (!selectsRows() || static_cast<int>(keptRows_.size()) >= rowsWanted_) return;
+  std::vector<size_t> unknown;
+  for (size_t i = 0; i < rows_.ids.size(); i++) {
+    auto found = rowById_.find(rows_.ids[i]);
+    if (found != rowById_.end() && !found->second) unknown.push_back(i);
+  }
+  throw GctMissing{"rows", std::move(unknown), fileRows};
+}
+
+// --- Growth policy -------------------------------------------------------
+
+namespace {
+// A matrix that is grown starts with room for this many cells.
+constexpr long long kFirstCells = 1 << 16;
+// A growing matrix takes all the rows its header declares once they are at
+// most this many times the rows it has room for.
+constexpr long long kDeclaredReach = 8;
+}  // namespace
+
+int gctFirstRoom(int rows, int columns, long long inputBytes) {
+  const long long width = columns > 0 ? columns : 1;
+  if (inputBytes >= 0 && static_cast<long long>(rows) * width <= inputBytes) return rows;
+  const long long first = kFirstCells / width;
+  return first < 1 ? 1 : first < rows ? static_cast<int>(first) : rows;
+}
+
+// An input of unknown size (a pipe) whose header is true copies less than
+// half its matrix in growing, where doubling all the way copies more than
+// the whole; the bytes read run ahead of the rows, so the rate is low at
+// first.  A complete file thus grows its matrix once, and one that lies
+// costs at most kDeclaredReach times what it holds.
+int gctGrownRoom(int room, int rows, long long inputSize, unsigned long long bytesRead, int dataLines) {
+  long long wanted = 2LL * room;
+  if (rows <= kDeclaredReach * static_cast<long long>(room)) wanted = rows;
+  if (inputSize > 0 && bytesRead > 0) {
+    const double rate = static_cast<double>(dataLines) / static_cast<double>(bytesRead);
+    const double projected = 2 * rate * static_cast<double>(inputSize) + 16;
+    if (projected > static_cast<double>(wanted))
+      wanted = projected < static_cast<double>(rows) ? static_cast<long long>(projected) : rows;
+  }
+  return wanted < rows ? static_cast<int>(wanted) : rows;
 }
 
 }  // namespace norvelio

@@ -17,19 +17,27 @@
 // as the caller's missing value; those that are not numbers are counted,
 // and so are the rows that end before their last value (a cut download).
 //
+// GctSelection holds the rows and columns asked for (ids as plain
+// strings) and where each kept value goes; the growth policy says how much
+// room a matrix filled row by row takes; readGct() is the reading loop
+// that drives the three and hands what it reads to a sink (see there).
+//
 // A fault of the file is a FormatError whose text is the whole message; the
 // caller adds nothing.  Nothing here knows of R: the R interface drives the
-// parser line by line, and so do the kernel tests and the fuzzers.
+// loop with its matrix sink, and so do the kernel tests and the fuzzers
+// with plain ones.
 #ifndef NORVELIO_FORMATS_GCT_H
 #define NORVELIO_FORMATS_GCT_H
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fields.h"
 #include "norvelIO/array.h"
+#include "rules.h"
 
 namespace norvelio {
 
@@ -170,6 +178,197 @@ class GctParser {
   long long shortRows_ = 0;
   int firstShortLine_ = 0, firstShortValues_ = 0;
   std::string firstShortId_;
+};
+
+// --- Selection -----------------------------------------------------------
+
+// The rows or the columns asked for: all of them, by position (from 1, in
+// any order, repeats allowed) or by id.
+struct GctWanted {
+  enum class By { kAll, kPositions, kIds };
+  By by = By::kAll;
+  std::vector<int> positions;
+  std::vector<std::string> ids;
+};
+
+// Rows or columns asked for that the file does not have: the places in
+// the wanted list of those missing, which argument ("rows" or "cols") and
+// the file's number of rows or columns.  Thrown by the selection; it ends
+// the read.
+struct GctMissing {
+  const char *argument;
+  std::vector<size_t> unknown;
+  int fileCount;
+};
+
+// The rows and columns asked for: which file columns are read and where
+// each goes, which rows are kept (once each, in file order) and their file
+// positions, so that the caller can put them in the order asked.
+class GctSelection {
+ public:
+  GctSelection(GctWanted rows, GctWanted cols) : rows_(std::move(rows)), cols_(std::move(cols)) {}
+
+  // Rows on request: by position, known once the file's rows are; by id,
+  // found as the lines come (the first row of each id).  Throws GctMissing
+  // for positions beyond fileRows.
+  void rows(int fileRows);
+  // Columns on request, by position or id among the file's column ids;
+  // throws GctMissing for those it does not have.
+  void columns(int fileColumns, const TextSpan *ids);
+
+  bool selectsRows() const { return rows_.by != GctWanted::By::kAll; }
+  bool selectsColumns() const { return cols_.by != GctWanted::By::kAll; }
+  // Whether row (from 0) with this id is kept.
+  bool rowWanted(const TextSpan &id, int row);
+  void kept(int row) {
+    if (!selectsRows()) return;
+    keptRows_.push_back(row + 1);
+  }
+  // Throws GctMissing for the ids asked for that no row carried.
+  void checkRowsFound(int fileRows) const;
+
+  // The rows to read of a file of fileRows rows, and how many of them came
+  // among dataLines lines.
+  int rowsToRead(int fileRows) const { return selectsRows() ? rowsWanted_ : fileRows; }
+  int rowsRead(int dataLines) const { return selectsRows() ? static_cast<int>(keptRows_.size()) : dataLines; }
+  int outColumns() const { return outColumns_; }
+  // The matrix column of file column j, -1 when it is not read.
+  int outOf(int j) const { return columnOut_[j]; }
+  GctCells cells(double *row, long long stride) const {
+    return {row, stride, columnOut_.data(), skipRun_.data()};
+  }
+  // The file positions (from 1) of the rows kept so far, and of the kept
+  // columns, in matrix order; empty when not selected.
+  const std::vector<int> &keptRows() const { return keptRows_; }
+  const std::vector<int> &keptColumns() const { return keptColumns_; }
+
+ private:
+  const GctWanted rows_, cols_;
+  std::vector<int> columnOut_;  // -1: not read
+  std::vector<int> skipRun_;    // unselected columns from each one on
+  int outColumns_ = 0;
+  std::vector<int> positionsWanted_;  // 0-based, ascending, once each
+  size_t nextPosition_ = 0;           // the first not yet passed
+  std::unordered_map<std::string, bool> rowById_;  // found yet?
+  int rowsWanted_ = 0;
+  std::vector<int> keptRows_, keptColumns_;
+};
+
+// --- Growth policy -------------------------------------------------------
+
+// A matrix filled row by row is made whole at once only when the input is
+// known to be large enough to hold it; otherwise it grows as rows arrive (a
+// pipe, a compressed file, a /proc file, a file that grows while it is
+// read, a line that lies), so that a lie costs what the input holds.
+
+// The rows a matrix of `rows` rows and `columns` columns has room for at
+// first: all of them when the input's text (inputBytes, -1 when unknown)
+// holds a byte per cell, else a first few.
+int gctFirstRoom(int rows, int columns, long long inputBytes);
+
+// The rows it has room for once its `room` rows are full: twice as many,
+// or, when the input says its size (inputSize > 0, a compressed file),
+// twice as many as it holds at the rate of the dataLines lines read in
+// bytesRead bytes; all `rows` once they are at most kDeclaredReach times
+// the room.  Never more than `rows`; `room` itself when the matrix is full.
+int gctGrownRoom(int room, int rows, long long inputSize, unsigned long long bytesRead, int dataLines);
+
+// --- The reading loop ----------------------------------------------------
+
+// read(lines, parser, selection, sink, chunkRows) reads a whole input:
+// lines.batches(parse, flush) hands it out a line at a time (flush() after
+// each batch), lines.lineNumber() is the number of the line just handed.
+// chunkRows > 0 hands the rows on in matrices of that many rows.
+//
+// The sink (the R interface's matrix sink, a test's plain one):
+//   void negativeDimension(int value);  the plain dialect's, before the
+//                                       read fails
+//   void header(const TextSpan *fields, int rows);  the header line: the
+//        kept columns' ids (selection.outOf), the first matrix of rows rows
+//   void columnMeta(const TextSpan *fields, int index);  a metadata line
+//   bool open() const;        the rows read go somewhere (not once the
+//                             last chunk went)
+//   double *nextRow();  long long stride() const;  the cells of the next
+//                             kept row, the matrix growing when full
+//   Array *spans();           where a data line's texts are appended
+//   bool keep(int first);     the row just filled is kept, its texts at
+//                             spans()[first]; true when the matrix is full
+//   void flush();             the batch's kept rows' texts, after a batch
+//   void chunk(int rows);     the rows held, as a chunk; then a matrix for
+//                             the next rows (none when 0)
+//   int rowsHeld() const;
+// Each of these is told the parser and the selection when it is made.
+// A fault of the file is a FormatError, a selection the file cannot give a
+// GctMissing; the loop ends there.  After the loop the caller takes the
+// warnings from the parser and the result from the sink.
+template <typename Lines, typename Sink>
+class GctReader {
+ public:
+  GctReader(GctParser &parser, GctSelection &selection, Sink &sink, int chunkRows)
+      : parser_(parser), selection_(selection), sink_(sink), chunkRows_(chunkRows) {}
+
+  void read(Lines &lines) {
+    lines.batches([&](char *text, size_t length) { line(text, length, lines.lineNumber()); },
+                  [&] { sink_.flush(); });
+    parser_.finish(lines.lineNumber());
+    selection_.checkRowsFound(parser_.rows());
+    if (chunkRows_ > 0 && sink_.rowsHeld() > 0) sink_.chunk(0);
+  }
+
+ private:
+  void line(char *text, size_t length, int number) {
+    switch (parser_.line(text, length, number)) {
+      case GctParser::Line::kSkipped:
+        return;
+      case GctParser::Line::kDimensions: {
+        const int rows = parser_.rows(), columns = parser_.columns();
+        selection_.rows(rows);
+        if (rows >= 0 && columns >= 0) return;
+        sink_.negativeDimension(columns < 0 ? columns : rows);
+        throw FormatError("The 2nd line of GCT declares a negative dimension");
+      }
+      case GctParser::Line::kHeader: {
+        const TextSpan *fields = parser_.fields();
+        selection_.columns(parser_.columns(), fields + parser_.firstColumn());
+        int rows = selection_.rowsToRead(parser_.rows());
+        if (chunkRows_ > 0 && rows > chunkRows_) rows = chunkRows_;
+        sink_.header(fields, rows);
+        return;
+      }
+      case GctParser::Line::kColumnMeta:
+        sink_.columnMeta(parser_.fields(), parser_.columnMetaIndex());
+        return;
+      case GctParser::Line::kData:
+        dataLine(text, length, number);
+        return;
+    }
+  }
+
+  // A data line's texts wait in the sink's spans for their batch to be
+  // flushed; its values go straight into the matrix, when the row is kept.
+  void dataLine(char *text, size_t length, int number) {
+    FieldCursor fields(text, length);
+    Array *spans = sink_.spans();
+    const int first = spans->count;
+    const int row = parser_.rowTexts(&fields, number, spans);
+    if (row < 0) return;
+    const TextSpan id = values<TextSpan>(spans)[first];
+    const bool wanted = sink_.open() && selection_.rowWanted(id, row);
+    if (!wanted) spans->count = first;
+    double *cells = wanted ? sink_.nextRow() : nullptr;
+    parser_.rowValues(fields, selection_.cells(cells, sink_.stride()), row, id, number);
+    if (!wanted) return;
+    selection_.kept(row);
+    if (sink_.keep(first) && chunkRows_ > 0) {
+      const int remaining = selection_.rowsToRead(parser_.rows()) - selection_.rowsRead(parser_.dataLines());
+      sink_.chunk(remaining < chunkRows_ ? remaining : chunkRows_);
+    }
+  }
+
+  GctParser &parser_;
+  GctSelection &selection_;
+  Sink &sink_;
+  const int chunkRows_;
 };
 
 }  // namespace norvelio

@@ -11,28 +11,19 @@
 //     as asked);
 //   - chunks: blocks of rows handed to an R function as they are read.
 //
-// Three parts, each with one job, and a driver between them:
-//   GctParser (formats/gct.h)  the text: what each line is, its fields and
-//                              values, every count checked, the warnings;
-//   Selection                  the rows and columns asked for, and where
-//                              each kept value goes;
-//   MatrixSink                 the R objects: the matrix, grown or made
-//                              whole, its names and metadata, the chunks.
+// The GCT room (formats/gct.h) holds the text rules (GctParser), the
+// selection (GctSelection), the growth policy and the reading loop
+// (GctReader); here are the request, unpacked from R in one place, and
+// MatrixSink, the R objects the loop fills: the matrix, grown or made
+// whole as the growth policy says, its names and metadata, the chunks.
 // Since rows are filled in file order and the count of data lines must
 // equal the declared number of rows, every row of a returned matrix was
-// written by exactly one line.
-//
-// Nothing is allocated on the word of the dimension line alone: the
-// columns are known from the header line itself, and the matrix is made
-// whole at once only when the input is known to be large enough to hold
-// it; otherwise it grows as rows arrive (a pipe, a compressed file, a
-// /proc file, a file that grows while it is read, a line that lies), so
-// that a lie costs what the input holds.
+// written by exactly one line.  Nothing is allocated on the word of the
+// dimension line alone: the columns are known from the header line itself.
 
-#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "../formats/gct.h"
@@ -45,12 +36,6 @@
 
 namespace norvelio {
 namespace {
-
-// A matrix that is grown starts with room for this many cells.
-constexpr long long kFirstCells = 1 << 16;
-// A growing matrix takes all the rows its header declares once they are at
-// most this many times the rows read.
-constexpr long long kDeclaredReach = 8;
 
 // The field's values (a character vector, NA where missing) as its type
 // says.
@@ -91,223 +76,107 @@ SEXP dataFrame(SEXP fields, SEXP ids) {
 
 SEXP charsxp(const TextSpan &t) { return Rf_mkCharLenCE(t.text, t.length, CE_NATIVE); }
 
+// How the metadata of 1.3 is read: not at all, typed by the format's rule,
+// or as text for the R side to type as the caller names.
+enum class MetaRequest { kNone, kTyped, kText };
+
 // What the caller asked for.
 struct Request {
   GctDialect dialect = GctDialect::kPlain;
+  SEXP file = R_NilValue;  // the input as R/input.R resolved it, or NULL
+  SEXP text = R_NilValue;  // or text in memory
   bool keepDesc = false;
-  bool meta = true;
-  bool metaText = false;  // the metadata as text, for the caller to type
-  SEXP rows = R_NilValue;  // NULL, 1-based positions or ids
+  MetaRequest meta = MetaRequest::kTyped;
+  SEXP rows = R_NilValue;  // NULL, 1-based positions or ids, as R gave them
   SEXP cols = R_NilValue;
   int chunkRows = 0;  // 0: the whole matrix at once
   SEXP callback = R_NilValue;
-  SEXP info = R_NilValue;  // an environment for kept_rows and kept_cols
+  // The result (and each chunk) as a piece, list(matrix, kept_rows,
+  // kept_cols), or the bare matrix.
+  bool pieces = false;
+
+  bool keepsMeta() const { return meta != MetaRequest::kNone; }
+  MetaType typeOf(MetaType parsed) const { return meta == MetaRequest::kText ? MetaType::kText : parsed; }
 };
 
-// Rows or columns asked for that the file does not have: the elements of
-// `wanted` at `unknown`.  The R side, which words every selection error the
-// same way, finds them in the info environment as `missing`, with the
-// argument's name (`missing_arg`) and the file's number of rows or columns
-// (`file_count`).
-[[noreturn]] void selectionMissing(SEXP info, const char *argument, SEXP wanted,
-                                   const std::vector<R_xlen_t> &unknown, int fileCount) {
-  if (info != R_NilValue) {
-    rcall([&] {
-      R_xlen_t n = static_cast<R_xlen_t>(unknown.size());
-      SEXP missing = Rf_protect(Rf_allocVector(TYPEOF(wanted) == STRSXP ? STRSXP : INTSXP, n));
-      for (R_xlen_t k = 0; k < n; k++) {
-        R_xlen_t i = unknown[static_cast<size_t>(k)];
-        if (TYPEOF(wanted) == STRSXP)
-          SET_STRING_ELT(missing, k, STRING_ELT(wanted, i));
-        else
-          INTEGER(missing)[k] = TYPEOF(wanted) == INTSXP ? INTEGER(wanted)[i] : static_cast<int>(REAL(wanted)[i]);
-      }
-      Rf_defineVar(Rf_install("missing"), missing, info);
-      SEXP name = Rf_protect(Rf_mkString(argument));
-      Rf_defineVar(Rf_install("missing_arg"), name, info);
-      SEXP count = Rf_protect(Rf_ScalarInteger(fileCount));
-      Rf_defineVar(Rf_install("file_count"), count, info);
-      Rf_unprotect(3);
-    });
-  }
-  failAs(Failure::kArgument, "%zu of the %s asked for %s not in the file", unknown.size(),
-         argument, unknown.size() == 1 ? "is" : "are");
+// A list's element names; runs in R.
+void named(SEXP list, std::initializer_list<const char *> names) {
+  SEXP n = Rf_protect(Rf_allocVector(STRSXP, static_cast<R_xlen_t>(names.size())));
+  R_xlen_t i = 0;
+  for (const char *name : names) SET_STRING_ELT(n, i++, Rf_mkChar(name));
+  Rf_setAttrib(list, R_NamesSymbol, n);
+  Rf_unprotect(1);
 }
 
-// The 1-based positions of at (an integer vector) among count: those in
-// range, from 0, into *positions; the indices of the others (NA, out of
-// range) into *unknown.
-void sortPositions(SEXP at, int count, std::vector<int> *positions, std::vector<R_xlen_t> *unknown) {
-  const R_xlen_t n = Rf_xlength(at);
-  for (R_xlen_t i = 0; i < n; i++) {
-    int p = INTEGER(at)[i];
-    if (p == NA_INTEGER || p < 1 || p > count)
-      unknown->push_back(i);
-    else
-      positions->push_back(p - 1);
-  }
-}
-
-// The rows and columns asked for: which file columns are read and where
-// each goes, which rows are kept, and what the R side needs to put them in
-// the order asked.
-class Selection {
- public:
-  Selection(SEXP rows, SEXP cols, SEXP info) : rows_(rows), cols_(cols), info_(info) {}
-
-  // Rows on request: by position, known once the file's rows are; by id,
-  // found as the lines come (the first row of each id, as R's subsetting
-  // by name takes it).
-  void rows(int fileRows);
-  // Columns on request, by position or id, among the file's columns named
-  // by *names; the matrix keeps each once, in file order, and *names
-  // becomes theirs.
-  void columns(int fileColumns, Preserved *names);
-
-  bool rowWanted(const TextSpan &id, int row);
-  void kept(int row) {
-    if (!selectsRows_) return;
-    INTEGER(keptRows_)[keptRowCount_++] = row + 1;
-    rowsFound_++;
-  }
-  // Ids asked for that no row carried.
-  void checkRowsFound(int fileRows);
-
-  // The rows to read of a file of fileRows rows, and how many of them
-  // came among dataLines lines.
-  int rowsToRead(int fileRows) const { return selectsRows_ ? rowsWanted_ : fileRows; }
-  int rowsRead(int dataLines) const { return selectsRows_ ? rowsFound_ : dataLines; }
-  int outColumns() const { return outColumns_; }
-  // The matrix column of file column j, -1 when it is not read.
-  int outOf(int j) const { return columnOut_[j]; }
-  GctCells cells(double *row, long long stride) const {
-    return {row, stride, columnOut_.data(), skipRun_.data()};
-  }
-  // The file positions of the last `rows` kept rows and of the kept
-  // columns into info; runs in R.
-  void describe(int rows) const;
-
- private:
-  const SEXP rows_, cols_, info_;
-  // The output column of each file column (-1: not read); unselected
-  // columns from each one on.
-  std::vector<int> columnOut_;
-  std::vector<int> skipRun_;
-  int outColumns_ = 0;
-  bool selectsRows_ = false;
-  std::vector<int> positionsWanted_;  // 0-based, ascending, once each
-  size_t nextPosition_ = 0;           // the first not yet passed
-  std::unordered_map<std::string, bool> rowById_;  // found yet?
-  int rowsWanted_ = 0;
-  int rowsFound_ = 0;
-  Preserved keptRows_;  // INTSXP: file positions of the kept rows
-  int keptRowCount_ = 0;
-  Preserved keptColumns_;
-};
-
-void Selection::rows(int fileRows) {
-  if (rows_ == R_NilValue) return;
-  selectsRows_ = true;
-  SEXP wanted = rows_;
-  if (TYPEOF(wanted) == STRSXP) {
-    rcall([&] {
-      R_xlen_t n = Rf_xlength(wanted);
-      for (R_xlen_t i = 0; i < n; i++) {
-        SEXP id = STRING_ELT(wanted, i);
-        if (id == NA_STRING) continue;
-        rowById_.emplace(std::string(R_CHAR(id), static_cast<size_t>(LENGTH(id))), false);
-      }
-    });
-    rowsWanted_ = static_cast<int>(rowById_.size());
-  } else {
-    std::vector<R_xlen_t> unknown;
-    rcall([&] {
-      SEXP at = Rf_protect(Rf_coerceVector(wanted, INTSXP));
-      sortPositions(at, fileRows, &positionsWanted_, &unknown);
-      Rf_unprotect(1);
-    });
-    std::sort(positionsWanted_.begin(), positionsWanted_.end());
-    positionsWanted_.erase(std::unique(positionsWanted_.begin(), positionsWanted_.end()), positionsWanted_.end());
-    rowsWanted_ = static_cast<int>(positionsWanted_.size());
-    if (!unknown.empty()) selectionMissing(info_, "rows", wanted, unknown, fileRows);
-  }
-  rcall([&] { keptRows_.set(Rf_allocVector(INTSXP, rowsWanted_)); });
-}
-
-void Selection::columns(int fileColumns, Preserved *names) {
-  columnOut_.assign(static_cast<size_t>(fileColumns), 0);
-  outColumns_ = fileColumns;
-  if (cols_ == R_NilValue) {
-    for (int j = 0; j < fileColumns; j++) columnOut_[j] = j;
-    return;
-  }
-  std::vector<int> positions;
-  std::vector<R_xlen_t> unknown;
-  SEXP wanted = cols_;
-  R_xlen_t n = rcall([&] { return Rf_xlength(wanted); });
-  positions.reserve(static_cast<size_t>(n));
-  unknown.reserve(static_cast<size_t>(n));
-  rcall([&] {
-    SEXP at = TYPEOF(wanted) == STRSXP ? Rf_protect(Rf_match(*names, wanted, NA_INTEGER))
-                                       : Rf_protect(Rf_coerceVector(wanted, INTSXP));
-    sortPositions(at, fileColumns, &positions, &unknown);
-    Rf_unprotect(1);
-  });
-  if (!unknown.empty()) selectionMissing(info_, "cols", wanted, unknown, fileColumns);
-  outColumns_ = gctColumnMap(fileColumns, positions, &columnOut_, &skipRun_);
-  rcall([&] {
-    SEXP kept = Rf_protect(Rf_allocVector(STRSXP, outColumns_));
-    keptColumns_.set(Rf_allocVector(INTSXP, outColumns_));
-    for (int j = 0; j < fileColumns; j++) {
-      if (columnOut_[j] < 0) continue;
-      SET_STRING_ELT(kept, columnOut_[j], STRING_ELT(*names, j));
-      INTEGER(keptColumns_)[columnOut_[j]] = j + 1;
+// The rows or columns asked for (NULL, 1-based positions or ids) as the
+// room takes them; runs in R.
+GctWanted wanted(SEXP x) {
+  GctWanted w;
+  if (x == R_NilValue) return w;
+  const R_xlen_t n = Rf_xlength(x);
+  if (TYPEOF(x) == STRSXP) {
+    w.by = GctWanted::By::kIds;
+    w.ids.reserve(static_cast<size_t>(n));
+    for (R_xlen_t i = 0; i < n; i++) {
+      SEXP id = STRING_ELT(x, i);
+      w.ids.emplace_back(R_CHAR(id), static_cast<size_t>(LENGTH(id)));
     }
-    names->set(kept);
-    Rf_unprotect(1);
-  });
-}
-
-bool Selection::rowWanted(const TextSpan &id, int row) {
-  if (!selectsRows_) return true;
-  if (TYPEOF(rows_) != STRSXP) {
-    // Rows come in ascending order.
-    while (nextPosition_ < positionsWanted_.size() && positionsWanted_[nextPosition_] < row) nextPosition_++;
-    return nextPosition_ < positionsWanted_.size() && positionsWanted_[nextPosition_] == row;
-  }
-  auto found = rowById_.find(std::string(id.text, static_cast<size_t>(id.length)));
-  if (found == rowById_.end() || found->second) return false;
-  found->second = true;
-  return true;
-}
-
-void Selection::checkRowsFound(int fileRows) {
-  if (!selectsRows_ || rowsFound_ >= rowsWanted_) return;
-  SEXP wanted = rows_;
-  R_xlen_t n = rcall([&] { return Rf_xlength(wanted); });
-  std::vector<R_xlen_t> unknown;
-  unknown.reserve(static_cast<size_t>(n));
-  std::string id;
-  for (R_xlen_t i = 0; i < n; i++) {
-    SEXP text = STRING_ELT(wanted, i);  // a character vector without NA
-    id.assign(R_CHAR(text), static_cast<size_t>(LENGTH(text)));
-    auto found = rowById_.find(id);
-    if (found != rowById_.end() && !found->second) unknown.push_back(i);
-  }
-  selectionMissing(info_, "rows", wanted, unknown, fileRows);
-}
-
-// What the R side needs to order a selection goes beside the matrix, not
-// on it: a matrix handed back unchanged is never copied.
-void Selection::describe(int rows) const {
-  if (info_ == R_NilValue) return;
-  if (rows_ != R_NilValue) {
-    SEXP kept = Rf_protect(Rf_allocVector(INTSXP, rows));
-    memcpy(INTEGER(kept), INTEGER(keptRows_) + (keptRowCount_ - rows), sizeof(int) * static_cast<size_t>(rows));
-    Rf_defineVar(Rf_install("kept_rows"), kept, info_);
+  } else {
+    w.by = GctWanted::By::kPositions;
+    SEXP at = Rf_protect(Rf_coerceVector(x, INTSXP));
+    w.positions.assign(INTEGER(at), INTEGER(at) + n);
     Rf_unprotect(1);
   }
-  if (cols_ != R_NilValue) Rf_defineVar(Rf_install("kept_cols"), keptColumns_, info_);
+  return w;
+}
+
+// The rows or columns the file does not have, as the routine's result:
+// list(missing, missing_arg, file_count), the missing ones as the caller
+// gave them (wanted); runs in R.  The R side words every selection error
+// the same way.
+SEXP missingResult(const GctMissing &m, SEXP wanted) {
+  const R_xlen_t n = static_cast<R_xlen_t>(m.unknown.size());
+  const bool ids = TYPEOF(wanted) == STRSXP;
+  SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
+  SEXP missing = Rf_allocVector(ids ? STRSXP : INTSXP, n);
+  SET_VECTOR_ELT(out, 0, missing);
+  for (R_xlen_t k = 0; k < n; k++) {
+    R_xlen_t i = static_cast<R_xlen_t>(m.unknown[static_cast<size_t>(k)]);
+    if (ids)
+      SET_STRING_ELT(missing, k, STRING_ELT(wanted, i));
+    else
+      INTEGER(missing)[k] = TYPEOF(wanted) == INTSXP ? INTEGER(wanted)[i] : static_cast<int>(REAL(wanted)[i]);
+  }
+  SET_VECTOR_ELT(out, 1, Rf_mkString(m.argument));
+  SET_VECTOR_ELT(out, 2, Rf_ScalarInteger(m.fileCount));
+  named(out, {"missing", "missing_arg", "file_count"});
+  Rf_unprotect(1);
+  return out;
+}
+
+// A piece of the result: list(matrix, kept_rows, kept_cols), with the file
+// positions of the matrix's `rows` rows (the last kept) and of its columns
+// when they were selected, else NULL; runs in R.  What the R side needs to
+// order a selection goes beside the matrix, not on it: a matrix handed back
+// unchanged is never copied.
+SEXP piece(SEXP matrix, const GctSelection &selection, int rows) {
+  SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
+  SET_VECTOR_ELT(out, 0, matrix);
+  if (selection.selectsRows()) {
+    SEXP kept = Rf_allocVector(INTSXP, rows);
+    SET_VECTOR_ELT(out, 1, kept);
+    const std::vector<int> &all = selection.keptRows();
+    memcpy(INTEGER(kept), all.data() + (all.size() - static_cast<size_t>(rows)), sizeof(int) * static_cast<size_t>(rows));
+  }
+  if (selection.selectsColumns()) {
+    const std::vector<int> &columns = selection.keptColumns();
+    SEXP kept = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(columns.size()));
+    SET_VECTOR_ELT(out, 2, kept);
+    if (!columns.empty()) memcpy(INTEGER(kept), columns.data(), sizeof(int) * columns.size());
+  }
+  named(out, {"matrix", "kept_rows", "kept_cols"});
+  Rf_unprotect(1);
+  return out;
 }
 
 // The name, description (1.2) or row metadata (1.3) of a kept data line,
@@ -322,15 +191,17 @@ struct RowTexts {
 // the texts of a batch's kept rows are set when the batch goes to R.
 class MatrixSink {
  public:
-  MatrixSink(const Request &request, const GctParser &parser, Selection *selection, InputLines *lines)
+  MatrixSink(const Request &request, const GctParser &parser, GctSelection *selection, InputLines *lines)
       : request_(request), parser_(parser), selection_(selection), lines_(lines),
         inputBytes_(lsTextSize(lines->stream())), spans_(uArrayCreate(1024, sizeof(TextSpan))) {}
 
   // The texts of the batch's kept rows (an Array of TextSpan).
   Array *spans() const { return spans_.get(); }
 
-  // The header line's fields: the column ids and row-metadata names; the
-  // first matrix of rows rows is made.
+  // The sink of the room's loop (GctReader in formats/gct.h).
+  void negativeDimension(int value);
+  // The header line's fields: the kept column ids and the row-metadata
+  // names; the first matrix of rows rows is made.
   void header(const TextSpan *field, int rows);
   // The column-metadata line `index`, for the kept columns.
   void columnMeta(const TextSpan *field, int index);
@@ -352,10 +223,10 @@ class MatrixSink {
   int rowsHeld() const { return outRow_; }
 
   // The texts of the batch's kept rows into the R vectors; runs in R.
-  void rowsToR();
-  // The matrix of the rows held to the callback; then a matrix for the
+  void flush();
+  // The piece of the rows held to the callback; then a matrix for the
   // next `rows` rows (none when 0).
-  void emitChunk(int rows);
+  void chunk(int rows);
   // The matrix of the rows held, with its names, metadata and warnings.
   SEXP result(const std::string &notNumbers, const std::string &shortRows);
 
@@ -364,10 +235,11 @@ class MatrixSink {
   void grow();
   void growColumnMeta();
   SEXP matrix(int rows);
+  SEXP bareMatrix(int rows);
 
   const Request &request_;
   const GctParser &parser_;
-  Selection *selection_;
+  GctSelection *selection_;
   InputLines *lines_;
   const long long inputBytes_;  // the size of the text, -1 when unknown
   ArrayHolder spans_;
@@ -386,9 +258,10 @@ void MatrixSink::header(const TextSpan *field, int rows) {
   const int columns = parser_.columns();
   const int rowMeta = parser_.rowMeta();
   rcall([&] {
-    columnNames_.set(Rf_allocVector(STRSXP, columns));
-    for (int j = 0; j < columns; j++) SET_STRING_ELT(columnNames_, j, charsxp(field[first + j]));
-    if (parser_.version13() && request_.meta) {
+    columnNames_.set(Rf_allocVector(STRSXP, selection_->outColumns()));
+    for (int j = 0; j < columns; j++)
+      if (selection_->outOf(j) >= 0) SET_STRING_ELT(columnNames_, selection_->outOf(j), charsxp(field[first + j]));
+    if (parser_.version13() && request_.keepsMeta()) {
       rowMetaNames_.set(Rf_allocVector(STRSXP, rowMeta));
       for (int f = 0; f < rowMeta; f++) SET_STRING_ELT(rowMetaNames_, f, charsxp(field[1 + f]));
       // The column-metadata lines are only declared: room for them grows
@@ -397,8 +270,6 @@ void MatrixSink::header(const TextSpan *field, int rows) {
       columnMetaValues_.set(Rf_allocVector(VECSXP, 0));
     }
   });
-  selection_->columns(columns, &columnNames_);
-  if (request_.chunkRows > 0 && rows > request_.chunkRows) rows = request_.chunkRows;
   start(rows);
 }
 
@@ -409,20 +280,14 @@ void MatrixSink::start(int rows) {
   matrixRows_ = rows;
   outRow_ = 0;
   const int outColumns = selection_->outColumns();
-  const long long width = outColumns > 0 ? outColumns : 1;
-  if (inputBytes_ >= 0 && static_cast<long long>(rows) * width <= inputBytes_) {
-    capacity_ = rows;
-  } else {
-    long long first = kFirstCells / width;
-    capacity_ = first < 1 ? 1 : first < rows ? static_cast<int>(first) : rows;
-  }
+  capacity_ = gctFirstRoom(rows, outColumns, inputBytes_);
   const int n = capacity_;
   const int rowMeta = parser_.rowMeta();
   const bool v13 = parser_.version13();
   rcall([&] {
     rowNames_.set(Rf_allocVector(STRSXP, n));
     if (request_.keepDesc && !v13) descriptions_.set(Rf_allocVector(STRSXP, n));
-    if (v13 && request_.meta) {
+    if (v13 && request_.keepsMeta()) {
       rowMetaValues_.set(Rf_allocVector(VECSXP, rowMeta));
       for (int f = 0; f < rowMeta; f++) SET_VECTOR_ELT(rowMetaValues_, f, Rf_allocVector(STRSXP, n));
     }
@@ -431,35 +296,18 @@ void MatrixSink::start(int rows) {
   });
 }
 
-// Room for twice the rows, or, when the file says its size (a compressed
-// file), for twice as many as it holds at the rate of the rows read so far
-// (the bytes read run ahead of the rows, so the rate is low at first); at
-// most the rows the matrix is to hold.  When those are at most
-// kDeclaredReach times the rows read, room for all of them at once: an
-// input of unknown size (a pipe) whose header is true then copies less
-// than half its matrix in growing, where doubling all the way copies more
-// than the whole.  A complete file thus grows its matrix once, and one
-// that lies costs at most kDeclaredReach times what it holds.  The rows
-// read so far and their texts are kept; texts of rows still in the batch
-// are set later, at their rows, in the new vectors.
+// More room as the growth policy says.  The rows read so far and their
+// texts are kept; texts of rows still in the batch are set later, at their
+// rows, in the new vectors.
 void MatrixSink::grow() {
-  long long wanted = 2LL * capacity_;
-  if (matrixRows_ <= kDeclaredReach * static_cast<long long>(capacity_)) wanted = matrixRows_;
-  const long long size = lsInputSize(lines_->stream());
-  const unsigned long long read = lsBytesRead(lines_->stream());
-  if (size > 0 && read > 0) {
-    const double rate = static_cast<double>(parser_.dataLines()) / static_cast<double>(read);
-    const double projected = 2 * rate * static_cast<double>(size) + 16;
-    if (projected > static_cast<double>(wanted))
-      wanted = projected < static_cast<double>(matrixRows_) ? static_cast<long long>(projected) : matrixRows_;
-  }
-  const int n = wanted < matrixRows_ ? static_cast<int>(wanted) : matrixRows_;
+  const int n = gctGrownRoom(capacity_, matrixRows_, lsInputSize(lines_->stream()),
+                             lsBytesRead(lines_->stream()), parser_.dataLines());
   const int old = capacity_;
   // Rows beyond the matrix's are passed over before they come here.
   if (n <= old) fail("GCT reader: no room for row %d of %d", outRow_ + 1, matrixRows_);
   const int outColumns = selection_->outColumns();
   const int rowMeta = parser_.rowMeta();
-  const bool rowMetaKept = parser_.version13() && request_.meta;
+  const bool rowMetaKept = parser_.version13() && request_.keepsMeta();
   rcall([&] {
     SEXP m = Rf_protect(Rf_allocMatrix(REALSXP, n, outColumns));
     for (int j = 0; j < outColumns; j++)
@@ -477,11 +325,18 @@ void MatrixSink::grow() {
   capacity_ = n;
 }
 
+void MatrixSink::negativeDimension(int value) {
+  // The plain dialect's negative dimension meets R's own error, as it
+  // always did.
+  rcall([&] { Rf_allocVector(STRSXP, value); });
+}
+
 void MatrixSink::columnMeta(const TextSpan *field, int index) {
+  if (!request_.keepsMeta()) return;
   if (index == Rf_xlength(columnMetaNames_)) growColumnMeta();
   const int columns = parser_.columns();
   const int outColumns = selection_->outColumns();
-  const Selection &kept = *selection_;
+  const GctSelection &kept = *selection_;
   const TextSpan *value = field + parser_.firstMetaValue();
   rcall([&] {
     SET_STRING_ELT(columnMetaNames_, index, charsxp(field[0]));
@@ -507,7 +362,7 @@ void MatrixSink::growColumnMeta() {
   });
 }
 
-void MatrixSink::rowsToR() {
+void MatrixSink::flush() {
   const TextSpan *span = values<TextSpan>(spans_.get());
   const bool v13 = parser_.version13();
   const int rowMeta = parser_.rowMeta();
@@ -516,7 +371,7 @@ void MatrixSink::rowsToR() {
     SET_STRING_ELT(rowNames_, t.row, charsxp(s[0]));
     if (!v13) {
       if (request_.keepDesc) SET_STRING_ELT(descriptions_, t.row, charsxp(s[1]));
-    } else if (request_.meta) {
+    } else if (request_.keepsMeta()) {
       for (int f = 0; f < rowMeta; f++) {
         const TextSpan &v = s[1 + f];
         SET_STRING_ELT(VECTOR_ELT(rowMetaValues_, f), t.row, isMissingMeta(v) ? NA_STRING : charsxp(v));
@@ -527,9 +382,16 @@ void MatrixSink::rowsToR() {
   spans_->count = 0;
 }
 
-// The matrix of the first `rows` rows with its names and, for the R side,
-// what it needs to finish the result; runs in R.
+// The matrix of the first `rows` rows with its names and metadata, as a
+// piece when the request asks for pieces; runs in R.
 SEXP MatrixSink::matrix(int rows) {
+  SEXP m = Rf_protect(bareMatrix(rows));
+  SEXP out = request_.pieces ? piece(m, *selection_, rows) : m;
+  Rf_unprotect(1);
+  return out;
+}
+
+SEXP MatrixSink::bareMatrix(int rows) {
   SEXP m = matrix_;
   if (rows < capacity_) {  // the last chunk: only the rows read
     const int outColumns = selection_->outColumns();
@@ -552,31 +414,30 @@ SEXP MatrixSink::matrix(int rows) {
   Rf_unprotect(1);
   const bool v13 = parser_.version13();
   if (request_.keepDesc && !v13) attach("desc", shorten(descriptions_));
-  if (v13 && request_.meta) {
+  if (v13 && request_.keepsMeta()) {
     const int rowMeta = parser_.rowMeta();
     const int columnMeta = parser_.columnMeta();
     SEXP rdesc = Rf_protect(Rf_allocVector(VECSXP, rowMeta));
     for (int f = 0; f < rowMeta; f++)
       SET_VECTOR_ELT(rdesc, f, typed(shorten(VECTOR_ELT(rowMetaValues_, f)),
-                                     request_.metaText ? MetaType::kText : parser_.rowMetaTypes[f]));
+                                     request_.typeOf(parser_.rowMetaTypes[f])));
     Rf_setAttrib(rdesc, R_NamesSymbol, rowMetaNames_);
     attach("rdesc", dataFrame(rdesc, VECTOR_ELT(Rf_getAttrib(m, R_DimNamesSymbol), 0)));
     SEXP cdesc = Rf_protect(Rf_allocVector(VECSXP, columnMeta));
     for (int f = 0; f < columnMeta; f++)
       SET_VECTOR_ELT(cdesc, f, typed(VECTOR_ELT(columnMetaValues_, f),
-                                     request_.metaText ? MetaType::kText : parser_.columnMetaTypes[f]));
+                                     request_.typeOf(parser_.columnMetaTypes[f])));
     Rf_setAttrib(cdesc, R_NamesSymbol, columnMetaNames_);
     attach("cdesc", dataFrame(cdesc, columnNames_));
     Rf_unprotect(2);
   }
-  selection_->describe(rows);
   Rf_unprotect(1);
   return m;
 }
 
-void MatrixSink::emitChunk(int rows) {
+void MatrixSink::chunk(int rows) {
   rcall([&] {
-    rowsToR();
+    flush();
     SEXP chunk = Rf_protect(matrix(outRow_));
     SEXP call = Rf_protect(Rf_lang2(request_.callback, chunk));
     Rf_eval(call, R_GlobalEnv);
@@ -592,7 +453,7 @@ SEXP MatrixSink::result(const std::string &notNumbers, const std::string &shortR
   return rcall([&] {
     SEXP m = R_NilValue;
     if (request_.chunkRows == 0) {
-      rowsToR();
+      flush();
       m = Rf_protect(matrix(outRow_));
     }
     if (!notNumbers.empty()) Rf_warningcall(R_NilValue, "%s", notNumbers.c_str());
@@ -602,109 +463,72 @@ SEXP MatrixSink::result(const std::string &notNumbers, const std::string &shortR
   });
 }
 
-// The driver: each line to the parser, then, as the parser says what it
-// was, to the selection and the sink.  A format fault becomes the
-// routine's error where it is met, so that the reader settles its input
-// as it does for any error.
-class GctRead {
- public:
-  GctRead(const Request &request, InputLines *lines)
-      : request_(request), lines_(lines), parser_(request.dialect, request.meta, NA_REAL),
-        selection_(request.rows, request.cols, request.info), sink_(request, parser_, &selection_, lines) {}
-
-  void line(char *text, size_t length) {
-    try {
-      take(text, length, ls_lineCountGet(lines_->stream()));
-    } catch (const FormatError &e) {
-      fail("%s", e.what());
-    }
-  }
-  void rowsToR() { sink_.rowsToR(); }
-  SEXP finish();
-
- private:
-  void take(char *text, size_t length, int number);
-  void dataLine(char *text, size_t length, int number);
-  void nextChunk();
-
-  const Request &request_;
-  InputLines *lines_;
-  GctParser parser_;
-  Selection selection_;
-  MatrixSink sink_;
-};
-
-void GctRead::take(char *text, size_t length, int number) {
-  switch (parser_.line(text, length, number)) {
-    case GctParser::Line::kSkipped:
-      return;
-    case GctParser::Line::kDimensions: {
-      const int rows = parser_.rows(), columns = parser_.columns();
-      selection_.rows(rows);
-      if (rows >= 0 && columns >= 0) return;
-      // A negative dimension of the plain dialect meets R's own error, as
-      // it always did.
-      rcall([&] { Rf_allocVector(STRSXP, columns < 0 ? columns : rows); });
-      fail("The 2nd line of GCT declares a negative dimension");
-    }
-    case GctParser::Line::kHeader:
-      sink_.header(parser_.fields(), selection_.rowsToRead(parser_.rows()));
-      return;
-    case GctParser::Line::kColumnMeta:
-      if (request_.meta) sink_.columnMeta(parser_.fields(), parser_.columnMetaIndex());
-      return;
-    case GctParser::Line::kData:
-      dataLine(text, length, number);
-      return;
-  }
-}
-
-// A data line's texts wait in the sink's spans for their batch to go to R;
-// its values go straight into the matrix, when the row is kept.
-void GctRead::dataLine(char *text, size_t length, int number) {
-  FieldCursor fields(text, length);
-  Array *spans = sink_.spans();
-  const int first = spans->count;
-  const int row = parser_.rowTexts(&fields, number, spans);
-  if (row < 0) return;
-  const TextSpan id = values<TextSpan>(spans)[first];
-  const bool wanted = sink_.open() && selection_.rowWanted(id, row);
-  if (!wanted) spans->count = first;
-  double *cells = wanted ? sink_.nextRow() : nullptr;
-  parser_.rowValues(fields, selection_.cells(cells, sink_.stride()), row, id, number);
-  if (!wanted) return;
-  selection_.kept(row);
-  if (sink_.keep(first) && request_.chunkRows > 0) nextChunk();
-}
-
-void GctRead::nextChunk() {
-  const int rows = parser_.rows();
-  const int remaining = selection_.rowsToRead(rows) - selection_.rowsRead(parser_.dataLines());
-  sink_.emitChunk(remaining < request_.chunkRows ? remaining : request_.chunkRows);
-}
-
-SEXP GctRead::finish() {
-  try {
-    parser_.finish(ls_lineCountGet(lines_->stream()));
-  } catch (const FormatError &e) {
-    fail("%s", e.what());
-  }
-  selection_.checkRowsFound(parser_.rows());
-  if (request_.chunkRows > 0 && sink_.rowsHeld() > 0) sink_.emitChunk(0);
-  const std::string notNumbers = parser_.notNumbersWarning();
-  const std::string shortRows = parser_.shortRowsWarning();
-  return sink_.result(notNumbers, shortRows);
-}
-
-SEXP readGct(const Request &request, SEXP filename, SEXP pchr) {
-  if (filename == R_NilValue && pchr == R_NilValue)
+SEXP readGct(const Request &request) {
+  if (request.file == R_NilValue && request.text == R_NilValue)
     fail("Either 'filename' or 'pchr' must be non-NULL");
-  if (filename != R_NilValue && pchr != R_NilValue)
+  if (request.file != R_NilValue && request.text != R_NilValue)
     fail("Only one of 'filename' and 'pchr' can be not NULL");
-  InputLines lines(pchr != R_NilValue ? openText(pchr, "pchr") : openInput(filename, "filename"));
-  GctRead gct(request, &lines);
-  lines.batches([&](char *line, size_t length) { gct.line(line, length); }, [&] { gct.rowsToR(); });
-  return gct.finish();
+  InputLines lines(request.text != R_NilValue ? openText(request.text, "pchr")
+                                              : openInput(request.file, "filename"));
+  GctParser parser(request.dialect, request.keepsMeta(), NA_REAL);
+  GctWanted rows, cols;
+  rcall([&] {
+    rows = wanted(request.rows);
+    cols = wanted(request.cols);
+  });
+  GctSelection selection(std::move(rows), std::move(cols));
+  MatrixSink sink(request, parser, &selection, &lines);
+  GctReader<InputLines, MatrixSink> reader(parser, selection, sink, request.chunkRows);
+  try {
+    reader.read(lines);
+  } catch (const FormatError &e) {
+    // Damage in a compressed file reads as a format fault before the
+    // decoder's check fails: that failure is the one reported.
+    lines.settle();
+    fail("%s", e.what());
+  } catch (const GctMissing &missing) {
+    lines.settle();
+    return rcall([&] { return missingResult(missing, missing.argument[0] == 'r' ? request.rows : request.cols); });
+  }
+  return sink.result(parser.notNumbersWarning(), parser.shortRowsWarning());
+}
+
+// The request of c_gct_read, a named list made by R/read_gct.R:
+// file, text, keep_desc, rows, cols, meta ("none", "typed" or "text"),
+// chunk_rows (NULL: the whole matrix) and callback.
+Request gctRequest(SEXP list) {
+  Request request;
+  request.dialect = GctDialect::kCurrent;
+  request.pieces = true;
+  const char *meta = nullptr;
+  rcall([&] {
+    auto element = [&](const char *name) {
+      SEXP names = Rf_getAttrib(list, R_NamesSymbol);
+      for (R_xlen_t i = 0; i < Rf_xlength(list); i++)
+        if (strcmp(R_CHAR(STRING_ELT(names, i)), name) == 0) return VECTOR_ELT(list, i);
+      return R_NilValue;
+    };
+    request.file = element("file");
+    request.text = element("text");
+    request.keepDesc = Rf_asLogical(element("keep_desc")) == TRUE;
+    request.rows = element("rows");
+    request.cols = element("cols");
+    SEXP m = element("meta");
+    if (TYPEOF(m) == STRSXP && XLENGTH(m) == 1) meta = R_CHAR(STRING_ELT(m, 0));
+    SEXP chunkRows = element("chunk_rows");
+    request.chunkRows = chunkRows == R_NilValue ? 0 : Rf_asInteger(chunkRows);
+    request.callback = element("callback");
+  });
+  if (meta != nullptr && strcmp(meta, "none") == 0)
+    request.meta = MetaRequest::kNone;
+  else if (meta != nullptr && strcmp(meta, "typed") == 0)
+    request.meta = MetaRequest::kTyped;
+  else if (meta != nullptr && strcmp(meta, "text") == 0)
+    request.meta = MetaRequest::kText;
+  else
+    fail("'meta' must be \"none\", \"typed\" or \"text\"");
+  if (request.chunkRows < 0 || request.chunkRows == NA_INTEGER) fail("'chunk_rows' must be a positive number");
+  return request;
 }
 
 }  // namespace
@@ -716,31 +540,23 @@ extern "C" SEXP c_read_gct(SEXP filename, SEXP pchr, SEXP keepDesc) {
     int keep = rcall([&] { return Rf_asLogical(keepDesc); });
     if (keep == NA_LOGICAL) fail("'keep.desc' must be TRUE or FALSE");
     Request request;
+    request.file = filename;
+    request.text = pchr;
     request.keepDesc = keep != 0;
-    return readGct(request, filename, pchr);
+    return readGct(request);
   });
 }
 
-extern "C" SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, SEXP cols,
-                           SEXP meta, SEXP chunkRows, SEXP callback, SEXP info) {
+// c_gct_read: read_gct() and read_gct_chunked(), one request (gctRequest)
+// in.  The result is the piece of the whole matrix, list(matrix, kept_rows,
+// kept_cols), or, in chunks, NULL after each chunk's piece went to the
+// callback; or, when rows or columns asked for are not in the file,
+// list(missing, missing_arg, file_count).
+extern "C" SEXP c_gct_read(SEXP request) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
-    Request request;
-    request.dialect = GctDialect::kCurrent;
-    rcall([&] {
-      request.keepDesc = Rf_asLogical(keepDesc) == TRUE;
-      // meta = "text": the metadata untyped, for types the caller names.
-      request.metaText = TYPEOF(meta) == STRSXP;
-      request.meta = request.metaText || Rf_asLogical(meta) == TRUE;
-      request.chunkRows = chunkRows == R_NilValue ? 0 : Rf_asInteger(chunkRows);
-    });
-    request.rows = rows;
-    request.cols = cols;
-    request.callback = callback;
-    if (info != R_NilValue && TYPEOF(info) != ENVSXP) fail("'info' must be an environment");
-    request.info = info;
-    if (request.chunkRows < 0 || request.chunkRows == NA_INTEGER) fail("'chunk_rows' must be a positive number");
-    return readGct(request, filename, pchr);
+    if (TYPEOF(request) != VECSXP) fail("the request must be a named list");
+    return readGct(gctRequest(request));
   });
 }
 

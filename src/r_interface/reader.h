@@ -50,6 +50,8 @@ class InputLines {
   InputLines &operator=(const InputLines &) = delete;
 
   LineStream *stream() const { return stream_.get(); }
+  // The number of the line last handed out (0 before the first).
+  int lineNumber() const { return ls_lineCountGet(stream_.get()); }
 
   // The next line in place and the length of its text; null at the end.
   char *next(size_t *length) {

@@ -18,8 +18,7 @@ NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP 
                                         SEXP mode);
 NORVELIO_ROUTINE SEXP c_console_quiet(SEXP on);
 NORVELIO_ROUTINE SEXP c_format_doubles(SEXP x);
-NORVELIO_ROUTINE SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP rows, SEXP cols,
-                                 SEXP meta, SEXP chunkRows, SEXP callback, SEXP info);
+NORVELIO_ROUTINE SEXP c_gct_read(SEXP request);
 NORVELIO_ROUTINE SEXP c_gene_set_repeats(SEXP x);
 NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP genes, SEXP files);
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
@@ -43,7 +42,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_collapse_probes, 5) \
   X(c_console_quiet, 1) \
   X(c_format_doubles, 1) \
-  X(c_gct_read, 9) \
+  X(c_gct_read, 1) \
   X(c_gene_set_repeats, 1) \
   X(c_gene_sets_build, 4) \
   X(c_gmt_check, 1) \

@@ -5,8 +5,71 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "formats/rules.h"
+
+// The lines of a text as a room's reading loop takes them (read(lines,
+// sink) in chip.h, varnex.h; GctReader in gct.h): next() for the lines
+// before the batches, then batchesAhead(parse, take) for the rest, in
+// batches of `batch` lines filling slots 0 and 1 in turn, each line a
+// writable copy that lives until its batch was taken; or batches(parse,
+// flush), flush() after each batch, with lineNumber() the number of the
+// line last handed out.  '\n' ends a line; with dropNuls, NUL bytes leave
+// each line first, as the readers' line source takes them out.
+class TextLines {
+ public:
+  static constexpr int kAheadLines = 4;
+
+  explicit TextLines(const std::string &text, bool dropNuls = false, int batch = kAheadLines)
+      : batch_(batch) {
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (dropNuls) line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+      lines_.push_back(line);
+      at = end + 1;
+    }
+  }
+
+  char *next(size_t *length) {
+    if (at_ == lines_.size()) return nullptr;
+    std::string &line = lines_[at_++];
+    *length = line.size();
+    return &line[0];
+  }
+
+  int lineNumber() const { return static_cast<int>(at_); }
+
+  template <typename Parse, typename Flush>
+  void batches(Parse &&parse, Flush &&flush) {
+    while (at_ < lines_.size()) {
+      for (int n = 0; n < batch_ && at_ < lines_.size(); n++) {
+        std::string &line = lines_[at_++];
+        parse(&line[0], line.size());
+      }
+      flush();
+    }
+  }
+
+  template <typename Parse, typename Take>
+  void batchesAhead(Parse &&parse, Take &&take) {
+    for (int slot = 0; at_ < lines_.size(); slot = 1 - slot) {
+      for (int n = 0; n < batch_ && at_ < lines_.size(); n++) {
+        std::string &line = lines_[at_++];
+        parse(&line[0], line.size(), slot);
+      }
+      take(slot);
+    }
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t at_ = 0;
+  const int batch_;
+};
 
 // Feeds text line by line ('\n' ends a line; the last needs none) and
 // finishes; returns the FormatError's text, or "" when there was none.
@@ -14,16 +77,10 @@
 // source takes them out.
 template <typename Reader>
 std::string feed(Reader &reader, const std::string &text, bool dropNuls = false) {
+  TextLines lines(text, dropNuls);
   try {
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (dropNuls) line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-      reader.line(line.c_str(), line.size());
-      at = end + 1;
-    }
+    size_t length;
+    while (const char *line = lines.next(&length)) reader.line(line, length);
     reader.finish();
   } catch (const norvelio::FormatError &e) {
     return e.what();

@@ -1,6 +1,6 @@
 // GCT: the header and metadata rules, the values of the data lines, the
-// column selection and every fault of a file, read by GctParser as the R
-// interface drives it.
+// row and column selection, the chunks, the growth policy and every fault
+// of a file, read through the room's own loop with a plain sink.
 
 #include "formats/gct.h"
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gct_feed.h"
+#include "gct_sink.h"
 #include "kernel_test.h"
 
 namespace {
@@ -18,8 +18,18 @@ namespace {
 using norvelio::GctDialect;
 using norvelio::GctParser;
 using norvelio::MetaType;
-using testsupport::feedGct;
-using testsupport::GctRead;
+using norvelio::GctWanted;
+using testsupport::GctTable;
+using testsupport::readGctTable;
+
+// File columns (from 0) as the positions a caller asks for.
+GctWanted positions(const std::vector<int> &columns) {
+  GctWanted w;
+  if (columns.empty()) return w;
+  w.by = GctWanted::By::kPositions;
+  for (int j : columns) w.positions.push_back(j + 1);
+  return w;
+}
 
 constexpr double kMissing = -12345.5;  // stands for the caller's NA
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -78,8 +88,8 @@ class GctReads : public KernelTest, public ::testing::WithParamInterface<ReadCas
 TEST_P(GctReads, TextsValuesAndWarnings) {
   const ReadCase &c = GetParam();
   GctParser parser(c.dialect, true, kMissing);
-  GctRead read;
-  ASSERT_EQ(feedGct(parser, c.text, &read, c.columns.empty() ? nullptr : &c.columns), "");
+  GctTable read;
+  ASSERT_EQ(readGctTable(parser, c.text, &read, {}, positions(c.columns)), "");
   EXPECT_EQ(read.columnIds, c.columnIds);
   EXPECT_EQ(read.rowTexts, c.rowTexts);
   EXPECT_EQ(read.values, c.values);
@@ -92,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Files, GctReads, ::testing::ValuesIn(kReadCases),
 
 TEST_F(KernelTest, GctMetadataNamesValuesAndTypes) {
   GctParser parser(GctDialect::kCurrent, true, kMissing);
-  GctRead read;
-  ASSERT_EQ(feedGct(parser,
+  GctTable read;
+  ASSERT_EQ(readGctTable(parser,
                     "#1.3\n2\t3\t2\t2\nid\tsym\tn\ts1\ts2\ts3\ndose\t\t\t1\t2.5\tNA\n"
                     "clone\t-\t-\t007\t2310009E13\t\nr1\tA\t7\t1\t2\t3\nr2\tna\t-12\t4\t5\t6\n",
                     &read),
@@ -107,8 +117,8 @@ TEST_F(KernelTest, GctMetadataNamesValuesAndTypes) {
 
   // Not typed when not asked for.
   GctParser untyped(GctDialect::kCurrent, false, kMissing);
-  GctRead again;
-  ASSERT_EQ(feedGct(untyped, "#1.3\n1\t1\t1\t1\nid\tm\ts\nc\t\t1\nr\t2\t3\n", &again), "");
+  GctTable again;
+  ASSERT_EQ(readGctTable(untyped, "#1.3\n1\t1\t1\t1\nid\tm\ts\nc\t\t1\nr\t2\t3\n", &again), "");
   EXPECT_EQ(untyped.rowMetaTypes, std::vector<MetaType>{MetaType::kNone});
   EXPECT_TRUE(untyped.columnMetaTypes.empty());
 }
@@ -162,8 +172,8 @@ class GctFaults : public KernelTest, public ::testing::WithParamInterface<FaultC
 TEST_P(GctFaults, SaysWhatIsWrongWhere) {
   const FaultCase &c = GetParam();
   GctParser parser(c.dialect, true, kMissing);
-  GctRead read;
-  EXPECT_EQ(feedGct(parser, c.text, &read), c.error);
+  GctTable read;
+  EXPECT_EQ(readGctTable(parser, c.text, &read), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GctFaults, ::testing::ValuesIn(faultCases()),
@@ -199,6 +209,135 @@ TEST(GctMetaType, TextSaysMoreThanItsNumber) {
   EXPECT_EQ(type, MetaType::kNumber);
   norvelio::widenMetaType(&type, {"Na", 2});
   EXPECT_EQ(type, MetaType::kText);
+}
+
+GctWanted ids(std::vector<std::string> v) {
+  GctWanted w;
+  w.by = GctWanted::By::kIds;
+  w.ids = std::move(v);
+  return w;
+}
+GctWanted at(std::vector<int> v) {
+  GctWanted w;
+  w.by = GctWanted::By::kPositions;
+  w.positions = std::move(v);
+  return w;
+}
+
+const std::string kFour =
+    "#1.2\n4\t3\nName\tDescription\ta\tb\ta\ng1\td\t1\t2\t3\ng2\td\t4\t5\t6\n"
+    "g1\td\t7\t8\t9\ng3\td\t10\t11\t12\n";
+
+// Rows and columns asked for are kept once each, in file order, with their
+// file positions; a row id picks the first row of that id, a column id the
+// first column.
+struct SelectCase {
+  const char *id;
+  GctWanted rows, cols;
+  std::vector<std::string> columnIds;
+  std::vector<std::vector<double>> values;
+  std::vector<int> keptRows, keptColumns;
+};
+void PrintTo(const SelectCase &c, std::ostream *os) { *os << c.id; }
+
+const std::vector<SelectCase> kSelectCases = {
+    {"RowsByPosition", at({4, 2, 4}), {}, {"a", "b", "a"}, {{4, 5, 6}, {10, 11, 12}}, {2, 4}, {}},
+    {"RowsById", ids({"g3", "g1"}), {}, {"a", "b", "a"}, {{1, 2, 3}, {10, 11, 12}}, {1, 4}, {}},
+    {"ColumnsById", {}, ids({"b", "a"}), {"a", "b"}, {{1, 2}, {4, 5}, {7, 8}, {10, 11}}, {}, {1, 2}},
+    {"ColumnsByPosition", {}, at({3, 3}), {"a"}, {{3}, {6}, {9}, {12}}, {}, {3}},
+    {"Both", ids({"g2"}), at({2}), {"b"}, {{5}}, {2}, {2}},
+};
+
+class GctSelects : public KernelTest, public ::testing::WithParamInterface<SelectCase> {};
+
+TEST_P(GctSelects, KeptOnceEachInFileOrder) {
+  const SelectCase &c = GetParam();
+  GctParser parser(GctDialect::kCurrent, true, kMissing);
+  norvelio::GctSelection selection(c.rows, c.cols);
+  GctTable read;
+  testsupport::GctTableSink sink(parser, selection, &read);
+  TextLines lines(kFour, false, 2);
+  norvelio::GctReader<TextLines, testsupport::GctTableSink>(parser, selection, sink, 0).read(lines);
+  EXPECT_EQ(read.columnIds, c.columnIds);
+  EXPECT_EQ(read.values, c.values);
+  EXPECT_EQ(selection.keptRows(), c.keptRows);
+  EXPECT_EQ(selection.keptColumns(), c.keptColumns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, GctSelects, ::testing::ValuesIn(kSelectCases),
+                         [](const ::testing::TestParamInfo<SelectCase> &info) { return info.param.id; });
+
+// What the file does not have ends the read: the places in the list asked
+// for, which argument, and the file's count.
+TEST_F(KernelTest, GctMissingSelections) {
+  struct Case {
+    GctWanted rows, cols;
+    const char *argument;
+    std::vector<size_t> unknown;
+    int fileCount;
+  };
+  const std::vector<Case> cases = {
+      {at({1, 5, 0, 4}), {}, "rows", {1, 2}, 4},
+      {ids({"g1", "x", "g3", "y", "x"}), {}, "rows", {1, 3, 4}, 4},
+      {{}, ids({"c", "a", "z"}), "cols", {0, 2}, 3},
+      {{}, at({4}), "cols", {0}, 3},
+  };
+  for (const Case &c : cases) {
+    GctParser parser(GctDialect::kCurrent, true, kMissing);
+    norvelio::GctSelection selection(c.rows, c.cols);
+    GctTable read;
+    testsupport::GctTableSink sink(parser, selection, &read);
+    TextLines lines(kFour);
+    try {
+      norvelio::GctReader<TextLines, testsupport::GctTableSink>(parser, selection, sink, 0).read(lines);
+      ADD_FAILURE() << "no GctMissing for " << c.argument;
+    } catch (const norvelio::GctMissing &m) {
+      EXPECT_STREQ(m.argument, c.argument);
+      EXPECT_EQ(m.unknown, c.unknown);
+      EXPECT_EQ(m.fileCount, c.fileCount);
+    }
+  }
+}
+
+// Chunks of chunkRows rows, the last holding what is left; rows asked for
+// count, not the file's.
+TEST_F(KernelTest, GctChunks) {
+  for (int batch : {1, 3}) {
+    GctParser parser(GctDialect::kCurrent, true, kMissing);
+    GctTable read;
+    ASSERT_EQ(readGctTable(parser, kFour, &read, {}, at({2}), 3, false, batch), "");
+    EXPECT_EQ(read.chunks, (std::vector<int>{3, 1}));
+    EXPECT_EQ(read.values, (std::vector<std::vector<double>>{{2}, {5}, {8}, {11}}));
+  }
+  GctParser parser(GctDialect::kCurrent, true, kMissing);
+  GctTable read;
+  ASSERT_EQ(readGctTable(parser, kFour, &read, {}, {}, 2), "");
+  EXPECT_EQ(read.chunks, (std::vector<int>{2, 2}));
+}
+
+// The plain dialect's negative dimension goes to the sink before the read
+// fails.
+TEST_F(KernelTest, GctPlainNegativeDimensionReachesTheSink) {
+  GctParser parser(GctDialect::kPlain, true, kMissing);
+  GctTable read;
+  EXPECT_EQ(readGctTable(parser, "2\t-3\nN\tD\n", &read), "The 2nd line of GCT declares a negative dimension");
+  EXPECT_EQ(read.negativeDimension, -3);
+}
+
+// The growth policy: whole at once when the text holds a byte per cell,
+// else a first 65,536 cells' worth; then doubling, all the declared rows
+// once within 8 times the room, or the rows the input's size projects.
+TEST(GctGrowth, RoomAsTheInputAllows) {
+  EXPECT_EQ(norvelio::gctFirstRoom(1000, 10, 10000), 1000);
+  EXPECT_EQ(norvelio::gctFirstRoom(1000, 10, 9999), 1000);  // 65,536 cells hold them
+  EXPECT_EQ(norvelio::gctFirstRoom(100000, 10, -1), 6553);
+  EXPECT_EQ(norvelio::gctFirstRoom(100000, 0, -1), 65536);
+  EXPECT_EQ(norvelio::gctFirstRoom(10, 100000, -1), 1);
+  EXPECT_EQ(norvelio::gctGrownRoom(100, 100000, -1, 5000, 100), 200);
+  EXPECT_EQ(norvelio::gctGrownRoom(100, 800, -1, 5000, 100), 800);
+  EXPECT_EQ(norvelio::gctGrownRoom(100, 100000, 1000000, 10000, 100), 20016);
+  EXPECT_EQ(norvelio::gctGrownRoom(100, 10000, 1000000, 10000, 100), 10000);
+  EXPECT_EQ(norvelio::gctGrownRoom(100, 100, -1, 5000, 100), 100);  // full: no more room
 }
 
 }  // namespace
