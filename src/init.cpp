@@ -24,6 +24,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_gct_read", dlFunc(&c_gct_read), 9},
     {"c_gmt_check", dlFunc(&c_gmt_check), 1},
     {"c_meta_column", dlFunc(&c_meta_column), 1},
+    {"c_meta_typed", dlFunc(&c_meta_typed), 2},
     {"c_write_gct", dlFunc(&c_write_gct), 6},
     {"c_read_grp", dlFunc(&c_read_grp), 1},
     {"c_read_gmx", dlFunc(&c_read_gmx), 1},

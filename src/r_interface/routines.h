@@ -19,6 +19,7 @@ NORVELIO_ROUTINE SEXP c_gct_read(SEXP filename, SEXP pchr, SEXP keepDesc, SEXP r
                                  SEXP meta, SEXP chunkRows, SEXP callback, SEXP info);
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
+NORVELIO_ROUTINE SEXP c_meta_typed(SEXP v, SEXP type);
 NORVELIO_ROUTINE SEXP c_read_grp(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_gmx(SEXP file);
 NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP genes, SEXP files);
