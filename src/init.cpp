@@ -38,6 +38,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_write_lines", dlFunc(&c_write_lines), 3},
     {"c_console_quiet", dlFunc(&c_console_quiet), 1},
     {"c_regular_file", dlFunc(&c_regular_file), 1},
+    {"c_compression_of", dlFunc(&c_compression_of), 1},
     {nullptr, nullptr, 0},
 };
 
