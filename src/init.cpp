@@ -36,6 +36,7 @@ const R_CallMethodDef callMethods[] = {
     {"c_collapse_probes", dlFunc(&c_collapse_probes), 5},
     {"c_format_doubles", dlFunc(&c_format_doubles), 1},
     {"c_write_lines", dlFunc(&c_write_lines), 3},
+    {"c_text_faults", dlFunc(&c_text_faults), 3},
     {"c_console_quiet", dlFunc(&c_console_quiet), 1},
     {"c_regular_file", dlFunc(&c_regular_file), 1},
     {"c_compression_of", dlFunc(&c_compression_of), 1},

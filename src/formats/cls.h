@@ -25,6 +25,15 @@
 
 namespace norvelio {
 
+// What keeps a class name from reading back as itself between the blanks
+// of the names line: a space, TAB or line end (kSeparator); nothing at all
+// (kEmpty).
+TextFault clsClassFault(const char *text, size_t length);
+// What keeps a profile's name from reading back as itself after the '#' of
+// its line: a TAB or line end (kSeparator); nothing at all (kEmpty); spaces
+// around it, which the reader drops (kSpaces).
+TextFault clsProfileFault(const char *text, size_t length);
+
 class ClsReader {
  public:
   // missing: the value a missing number of a profile reads as.

@@ -31,6 +31,7 @@ NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP 
                                         SEXP mode);
 NORVELIO_ROUTINE SEXP c_format_doubles(SEXP x);
 NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
+NORVELIO_ROUTINE SEXP c_text_faults(SEXP format, SEXP field, SEXP texts);
 NORVELIO_ROUTINE SEXP c_console_quiet(SEXP on);
 NORVELIO_ROUTINE SEXP c_regular_file(SEXP path);
 NORVELIO_ROUTINE SEXP c_compression_of(SEXP bytes);
