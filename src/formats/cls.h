@@ -29,9 +29,10 @@ namespace norvelio {
 // of the names line: a space, TAB or line end (kSeparator); nothing at all
 // (kEmpty).
 TextFault clsClassFault(const char *text, size_t length);
-// What keeps a profile's name from reading back as itself after the '#' of
-// its line: a TAB or line end (kSeparator); nothing at all (kEmpty); spaces
-// around it, which the reader drops (kSpaces).
+// What the writer refuses in a profile's name, written after the '#' of its
+// line: a line end, which breaks the line, or a TAB, the separator of the
+// other lines (kSeparator); nothing at all (kEmpty); spaces around it,
+// which the reader drops (kSpaces).
 TextFault clsProfileFault(const char *text, size_t length);
 
 class ClsReader {
