@@ -53,8 +53,8 @@ check_meta_types <- function(meta_types) {
   if (ok && named) ok <- !anyNA(names(meta_types)) && all(nzchar(names(meta_types)))
   if (ok && !named) ok <- length(meta_types) == 1L
   if (!ok) {
-    stop(paste("'meta_types' must be \"character\", \"integer\" or \"double\": one",
-               "value for every field, or a vector named by field"), call. = FALSE)
+    stop_argument(paste("'meta_types' must be \"character\", \"integer\" or \"double\": one",
+                        "value for every field, or a vector named by field"))
   }
   meta_types
 }
@@ -68,61 +68,25 @@ meta_type_of <- function(meta_types, name) {
 
 # One metadata field as the caller asks (`meta_types`), or else as the
 # file gives it: text typed by meta_column(), numbers kept.  `default` is
-# the type when the caller names none (NULL: the file's).
+# the type when the caller names none (NULL: the file's).  A field asked to
+# be text has its missing spellings as NA and numbers as their text; one
+# asked to be numbers reads each text as a matrix cell reads it, and what is
+# not of the type asked for is NA, counted in one warning.
 type_meta_field <- function(v, name, meta_types, default = NULL) {
   want <- meta_type_of(meta_types, name)
   if (is.null(want)) want <- default
   if (is.factor(v)) v <- as.character(v)
   if (is.null(want)) return(if (is.character(v)) meta_column(v) else v)
-  if (want == "character") return(meta_text(v))
-  text <- if (is.character(v)) meta_text(v) else NULL
-  num <- if (is.null(text)) as.double(v) else meta_number(text)
-  bad <- logical(length(num))
-  if (!is.null(text)) bad <- !is.na(text) & is.na(num) & !is.nan(num)
-  if (want == "integer") {
-    bad <- bad | !is.na(num) & (!is.finite(num) | num != trunc(num) |
-                                  abs(num) > .Machine$integer.max)
-    bad <- bad | is.nan(num)
+  res <- .Call(c_meta_typed, v, want)
+  bad <- res[[2L]]
+  if (bad > 0) {
+    first <- v[[res[[3L]]]]
+    warn_norvelio("metadata field '%s': %d value%s not %s and read as NA; the first: '%s'",
+                  name, bad, if (bad == 1) " is" else "s are",
+                  if (want == "integer") "a whole number within R's integer range" else "a number",
+                  if (is.character(v)) first else format(first, digits = 17))
   }
-  if (any(bad)) {
-    first <- which(bad)[1L]
-    warning(sprintf("metadata field '%s': %d value%s not %s and read as NA; the first: '%s'",
-                    name, sum(bad), if (sum(bad) == 1L) " is" else "s are",
-                    if (want == "integer") "a whole number within R's integer range" else "a number",
-                    if (is.null(text)) format(num[first], digits = 17) else text[first]),
-            call. = FALSE)
-    num[bad] <- NA
-  }
-  if (want == "integer") as.integer(num) else num
-}
-
-# A field as text, missing values as NA; numbers as the shortest text that
-# reads back as the same number (integers as their digits).
-meta_text <- function(v) {
-  if (is.character(v)) {
-    v[v %in% c("NA", "na", "")] <- NA_character_
-    return(v)
-  }
-  if (is.integer(v) || is.logical(v)) return(as.character(as.integer(v)))
-  out <- sprintf("%.15g", v)
-  redo <- !is.na(v) & as.numeric(out) != v
-  out[redo] <- sprintf("%.17g", v[redo])
-  out[is.na(v) & !is.nan(v)] <- NA_character_
-  out[is.nan(v)] <- "NaN"
-  out[v %in% Inf] <- "Inf"
-  out[v %in% -Inf] <- "-Inf"
-  out
-}
-
-# Text to numbers when a field is asked to be numbers: a decimal number,
-# spaces around it allowed, or Inf, -Inf, NaN; anything else NA.
-meta_number <- function(text) {
-  t <- trimws(text)
-  ok <- grepl("^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$", t) |
-    t %in% c("Inf", "-Inf", "NaN")
-  out <- rep(NA_real_, length(t))
-  out[ok] <- as.numeric(t[ok])
-  out
+  res[[1L]]
 }
 
 # Types every field of a metadata frame as `meta_types` asks; fields it

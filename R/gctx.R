@@ -15,7 +15,7 @@ describe_file_start <- function(path) {
   con <- file(path, "rb")
   on.exit(close(con))
   b <- readBin(con, "raw", 64L)
-  if (length(b) >= 2L && b[1] == as.raw(0x1f) && b[2] == as.raw(0x8b)) {
+  if (identical(compression_of(b), "gzip")) {
     return("gzip-compressed data")
   }
   v <- as.integer(b)

@@ -7,12 +7,12 @@ warn_report <- function(report, what) {
   warn_norvelio("%s: %s", what, report)
 }
 
-# Texts that cannot stand in a line of a file: a TAB or a line end, or one
-# that is missing.
-check_text_field <- function(x, what, seps = "\t") {
-  bad <- is.na(x) | grepl(sprintf("[%s\r\n]", seps), x, useBytes = TRUE)
-  if (any(bad)) {
-    k <- which(bad)[[1L]]
+# Texts that cannot stand in a line of a file, by their faults
+# (text_faults()): the first that is missing or holds a separator or a
+# line end is refused.
+check_text_field <- function(x, what, faults) {
+  k <- first_fault(faults, c("missing", "separator"))
+  if (!is.na(k)) {
     stop_argument("%s %d (%s) cannot be written: %s", what, k,
                  if (is.na(x[[k]])) "NA" else sprintf("'%s'", x[[k]]),
                  if (is.na(x[[k]])) "it is missing" else "it holds a separator or a line end")

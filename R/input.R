@@ -164,14 +164,11 @@ starts_with_bytes <- function(x, magic) {
   length(x) >= length(magic) && identical(x[seq_along(magic)], as.raw(magic))
 }
 
-is_compressed <- function(x) {
-  starts_with_bytes(x, c(0x1f, 0x8b)) ||                      # gzip
-    starts_with_bytes(x, c(0x42, 0x5a, 0x68)) ||              # bzip2
-    starts_with_bytes(x, c(0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00)) ||  # xz
-    starts_with_bytes(x, c(0x28, 0xb5, 0x2f, 0xfd)) ||        # zstd
-    (length(x) >= 4L && identical(x[2:4], as.raw(c(0x2a, 0x4d, 0x18))) &&
-       (as.integer(x[1L]) %/% 16L) == 5L)                     # zstd, skippable
-}
+# The compressed format bytes begin with ("gzip", "bzip2", "xz" or "zstd"),
+# by the magic numbers the readers decode by, or NULL.
+compression_of <- function(x) .Call(c_compression_of, x)
+
+is_compressed <- function(x) !is.null(compression_of(x))
 
 is_utf16 <- function(x) {
   starts_with_bytes(x, c(0xff, 0xfe)) || starts_with_bytes(x, c(0xfe, 0xff))

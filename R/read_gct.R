@@ -53,9 +53,10 @@
 #'   file's text should not decide them: `"character"`, `"integer"` or
 #'   `"double"`, either one value for every field or a vector named by field
 #'   (`c(pert_id = "character", dose = "double")`); fields it does not name
-#'   are typed by the rule below. Text asked to be numbers reads as the
-#'   number it writes (`"007"` as 7); a value that is not one is `NA`,
-#'   counted in one warning per field.
+#'   are typed by the rule below. Text asked to be numbers reads as a
+#'   matrix value does (`"007"` as 7, `"-inf"` as `-Inf`); a value that is
+#'   not one is `NA`, counted in one warning per field (class
+#'   `norvelIO_warning`).
 #' @return A double matrix. For GCT 1.3 with `meta = TRUE`, the attributes
 #'   `rdesc` and `cdesc` are data frames with one row per matrix row or
 #'   column (its id as row name, made unique if repeated) and one column per

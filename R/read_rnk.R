@@ -80,33 +80,3 @@ read_rnk <- function(file, header = NA, duplicates = c("first", "error", "mean",
   if (!is.null(res[[3L]])) attr(values, "header") <- res[[3L]]
   values
 }
-
-#' @rdname read_rnk
-#' @param x A named numeric vector of metrics.
-#' @export
-write_rnk <- function(x, file) {
-  if (!is.numeric(x) || is.object(x) && !is.null(dim(x))) {
-    stop_argument("'x' must be a named numeric vector")
-  }
-  path <- check_output(file)
-  genes <- names(x)
-  if (is.null(genes) && length(x) > 0L) {
-    stop_argument("'x' has no names: every metric needs its gene (set names(x))")
-  }
-  check_text_field(genes, "gene")
-  why <- ifelse(!nzchar(trimws(genes, whitespace = " ")), "the name is empty",
-          ifelse(startsWith(genes, "#"), "a line that begins with '#' is a comment",
-          ifelse(genes != trimws(genes, whitespace = " "),
-                 "the spaces around the name would be lost", NA)))
-  if (any(!is.na(why))) {
-    k <- which(!is.na(why))[[1L]]
-    stop_argument("gene %d ('%s') cannot be written: %s", k, genes[[k]], why[[k]])
-  }
-  if (anyNA(x)) {
-    k <- which(is.na(x))[[1L]]
-    stop_argument("gene %d ('%s') has a missing metric, which cannot be written", k, genes[[k]])
-  }
-  metrics <- .Call(c_format_doubles, as.double(x))
-  write_lines(if (length(x)) paste0(genes, "\t", metrics) else character(), path, "RNK")
-  invisible(file)
-}

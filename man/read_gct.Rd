@@ -42,9 +42,10 @@ sessions (the default follows the option \code{norvelIO.progress}).}
 file's text should not decide them: \code{"character"}, \code{"integer"} or
 \code{"double"}, either one value for every field or a vector named by field
 (\code{c(pert_id = "character", dose = "double")}); fields it does not name
-are typed by the rule below. Text asked to be numbers reads as the
-number it writes (\code{"007"} as 7); a value that is not one is \code{NA},
-counted in one warning per field.}
+are typed by the rule below. Text asked to be numbers reads as a
+matrix value does (\code{"007"} as 7, \code{"-inf"} as \code{-Inf}); a value that is
+not one is \code{NA}, counted in one warning per field (class
+\code{norvelIO_warning}).}
 }
 \value{
 A double matrix. For GCT 1.3 with \code{meta = TRUE}, the attributes

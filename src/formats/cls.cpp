@@ -194,4 +194,15 @@ void ClsReader::finish() {
   }
 }
 
+TextFault clsClassFault(const char *text, size_t length) {
+  if (holdsAny(text, length, " \t\r\n")) return TextFault::kSeparator;
+  return length == 0 ? TextFault::kEmpty : TextFault::kNone;
+}
+
+TextFault clsProfileFault(const char *text, size_t length) {
+  if (holdsAny(text, length, "\t\r\n")) return TextFault::kSeparator;
+  if (length == 0) return TextFault::kEmpty;
+  return text[0] == ' ' || text[length - 1] == ' ' ? TextFault::kSpaces : TextFault::kNone;
+}
+
 }  // namespace norvelio

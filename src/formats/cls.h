@@ -25,6 +25,16 @@
 
 namespace norvelio {
 
+// What keeps a class name from reading back as itself between the blanks
+// of the names line: a space, TAB or line end (kSeparator); nothing at all
+// (kEmpty).
+TextFault clsClassFault(const char *text, size_t length);
+// What the writer refuses in a profile's name, written after the '#' of its
+// line: a line end, which breaks the line, or a TAB, the separator of the
+// other lines (kSeparator); nothing at all (kEmpty); spaces around it,
+// which the reader drops (kSpaces).
+TextFault clsProfileFault(const char *text, size_t length);
+
 class ClsReader {
  public:
   // missing: the value a missing number of a profile reads as.

@@ -110,6 +110,24 @@ void widenMetaType(MetaType *type, const TextSpan &v) {
   if (t > *type) *type = t;
 }
 
+FieldValue metaDouble(const TextSpan &v, double *value) {
+  return readDoubleField(v.text, static_cast<size_t>(v.length), value);
+}
+
+bool wholeInteger(double v, int *value) {
+  // NaN fails every comparison, and the infinities the range.
+  if (!(v >= -INT_MAX && v <= INT_MAX) || v != static_cast<double>(static_cast<long long>(v))) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+FieldValue metaInteger(const TextSpan &v, int *value) {
+  double d;
+  FieldValue kind = metaDouble(v, &d);
+  if (kind != FieldValue::kNumber) return kind;
+  return wholeInteger(d, value) ? FieldValue::kNumber : FieldValue::kNotNumber;
+}
+
 int gctColumnMap(int fileColumns, const std::vector<int> &positions, std::vector<int> *out,
                  std::vector<int> *skip) {
   out->assign(static_cast<size_t>(fileColumns), -1);

@@ -38,6 +38,7 @@
 #include "fields.h"
 #include "norvelIO/array.h"
 #include "rules.h"
+#include "text/numconv.h"
 
 namespace norvelio {
 
@@ -62,6 +63,18 @@ bool isMissingMeta(const TextSpan &v);
 
 // The type of a field once v is among its values.
 void widenMetaType(MetaType *type, const TextSpan &v);
+
+// A metadata value that the caller asks to be a number or a whole number
+// reads by the values' rule (readDoubleField, text/numconv.h), so that a
+// text means the same number in a field as in a cell ("-inf", " 2 ", "+5"
+// included): missing, a number, or no number.  A whole number is a number
+// without a fraction within R's integer range (-2147483647 ...
+// 2147483647); any other number, NaN and the infinities included, is none.
+// *value is set only for kNumber.
+FieldValue metaDouble(const TextSpan &v, double *value);
+FieldValue metaInteger(const TextSpan &v, int *value);
+// The whole-number rule alone, for a value already a double.
+bool wholeInteger(double v, int *value);
 
 // Which files a parser takes.  kCurrent: 1.2 and 1.3, the dimension line
 // checked as numbers and every count against the file.  kPlain: 1.2 only

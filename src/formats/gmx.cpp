@@ -41,4 +41,18 @@ GmxFault gmxCells(char *line, size_t length, int columns, std::vector<TextSpan> 
   return fault;
 }
 
+TextFault gmxDescriptionFault(const char *text, size_t length) {
+  return holdsAny(text, length, "\t\r\n") ? TextFault::kSeparator : TextFault::kNone;
+}
+
+TextFault gmxNameFault(const char *text, size_t length) {
+  if (holdsAny(text, length, "\t\r\n")) return TextFault::kSeparator;
+  return length == 0 ? TextFault::kEmpty : TextFault::kNone;
+}
+
+TextFault gmxGeneFault(const char *text, size_t length) {
+  if (length == 0) return TextFault::kEmpty;
+  return gmxDescriptionFault(text, length);
+}
+
 }  // namespace norvelio

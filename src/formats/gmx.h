@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fields.h"
+#include "rules.h"
 
 namespace norvelio {
 
@@ -36,6 +37,13 @@ struct GmxFault {
   TextSpan cell{"", 0};  // kBeyondNames: the text found there
   explicit operator bool() const { return problem != GmxProblem::kNone; }
 };
+
+// What keeps a cell from reading back as itself: a TAB or line end in any
+// cell (kSeparator); an empty name or gene, which the reader takes for a
+// set without a name or for padding (kEmpty).  A description may be empty.
+TextFault gmxNameFault(const char *text, size_t length);
+TextFault gmxDescriptionFault(const char *text, size_t length);
+TextFault gmxGeneFault(const char *text, size_t length);
 
 // The name row: *names receives the names, one per set.
 GmxFault gmxNames(char *line, size_t length, std::vector<TextSpan> *names);

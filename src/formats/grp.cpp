@@ -6,8 +6,16 @@ namespace {
 bool isPad(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
+TextFault grpGeneFault(const char *text, size_t length) {
+  if (length == 0) return TextFault::kEmpty;
+  if (holdsAny(text, length, "\t\r\n")) return TextFault::kSeparator;
+  if (grpComment(text, length)) return TextFault::kComment;
+  if (isPad(text[0]) || isPad(text[length - 1])) return TextFault::kSpaces;
+  return TextFault::kNone;
+}
+
 GrpLine grpLine(const char *line, size_t length, TextSpan *gene) {
-  if (length > 0 && line[0] == '#') return GrpLine::kSkip;
+  if (grpComment(line, length)) return GrpLine::kSkip;
   const char *begin = line;
   const char *end = line + length;
   while (begin < end && isPad(*begin)) begin++;

@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "fields.h"
+#include "rules.h"
 
 namespace norvelio {
 
@@ -20,6 +21,14 @@ enum class GrpLine {
   kSkip,     // a comment or a blank line
   kColumns,  // a TAB between two texts
 };
+
+// A line whose first byte is '#' is a comment.
+inline bool grpComment(const char *line, size_t length) { return length > 0 && line[0] == '#'; }
+
+// What keeps a gene from reading back as itself on a line of its own:
+// nothing at all (kEmpty); a TAB or line end (kSeparator); a '#' first, a
+// comment (kComment); spaces or TABs around it (kSpaces).
+TextFault grpGeneFault(const char *text, size_t length);
 
 // What one line (without its line end) holds.
 GrpLine grpLine(const char *line, size_t length, TextSpan *gene);

@@ -15,9 +15,19 @@
 
 namespace norvelio {
 
+TextFault rnkNameFault(const char *text, size_t length) {
+  if (holdsAny(text, length, "\t\r\n")) return TextFault::kSeparator;
+  size_t spaces = 0;
+  while (spaces < length && text[spaces] == ' ') spaces++;
+  if (spaces == length) return TextFault::kEmpty;
+  if (rnkComment(text, length)) return TextFault::kComment;
+  if (spaces > 0 || text[length - 1] == ' ') return TextFault::kSpaces;
+  return TextFault::kNone;
+}
+
 bool RnkReader::line(const char *text, size_t length, Span *kept) {
   lineNumber_++;
-  if (length > 0 && text[0] == '#') return false;
+  if (rnkComment(text, length)) return false;
   const char *tab = findTab(text, length);
   if (tab == nullptr) {
     if (trimmed(text, length).length == 0) return false;

@@ -35,6 +35,14 @@
 
 namespace norvelio {
 
+// A line that begins with '#' is a comment.
+inline bool rnkComment(const char *text, size_t length) { return length > 0 && text[0] == '#'; }
+
+// What keeps a gene's name from reading back as itself on its line: a TAB
+// or line end (kSeparator); nothing but spaces, a line without a name
+// (kEmpty); a '#' first, a comment (kComment); spaces around it (kSpaces).
+TextFault rnkNameFault(const char *text, size_t length);
+
 class RnkReader {
  public:
   enum class Header { kAuto, kYes, kNo };

@@ -22,6 +22,12 @@ namespace {
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
+bool holdsAny(const char *p, size_t n, const char *bytes) {
+  for (size_t i = 0; i < n; i++)
+    if (p[i] != '\0' && strchr(bytes, p[i]) != nullptr) return true;
+  return false;
+}
+
 Span trimmed(const char *p, size_t n) {
   while (n > 0 && isBlank(*p)) p++, n--;
   while (n > 0 && isBlank(p[n - 1])) n--;

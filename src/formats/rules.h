@@ -53,6 +53,16 @@ struct Span {
   size_t length;
 };
 
+// What keeps a text a writer is given from reading back as itself in its
+// place on a line: nothing (kNone); it is empty where the reader takes an
+// empty field for none; it holds a byte that separates fields there or
+// ends the line; it begins a comment; it has blanks around it, which the
+// reader drops.  Each format says which its fields can have.
+enum class TextFault { kNone, kEmpty, kSeparator, kComment, kSpaces };
+
+// Whether any of the n bytes at p is one of those in `bytes`.
+bool holdsAny(const char *p, size_t n, const char *bytes);
+
 // Spaces and TABs at either end of a span dropped.
 Span trimmed(const char *p, size_t n);
 

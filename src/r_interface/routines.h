@@ -16,6 +16,7 @@ NORVELIO_ROUTINE SEXP c_read_chip(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_varnex_exprs(SEXP file);
 NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSymbols,
                                         SEXP mode);
+NORVELIO_ROUTINE SEXP c_compression_of(SEXP bytes);
 NORVELIO_ROUTINE SEXP c_console_quiet(SEXP on);
 NORVELIO_ROUTINE SEXP c_format_doubles(SEXP x);
 NORVELIO_ROUTINE SEXP c_gct_read(SEXP request);
@@ -23,12 +24,14 @@ NORVELIO_ROUTINE SEXP c_gene_set_repeats(SEXP x);
 NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP genes, SEXP files);
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
+NORVELIO_ROUTINE SEXP c_meta_typed(SEXP v, SEXP type);
 NORVELIO_ROUTINE SEXP c_read_cls(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_gmt_columns(SEXP file, SEXP longShape);
 NORVELIO_ROUTINE SEXP c_read_gmx(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_grp(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates);
 NORVELIO_ROUTINE SEXP c_regular_file(SEXP path);
+NORVELIO_ROUTINE SEXP c_text_faults(SEXP format, SEXP field, SEXP texts);
 NORVELIO_ROUTINE SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SEXP rdesc,
                                   SEXP cdesc);
 NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
@@ -40,6 +43,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_read_chip, 1) \
   X(c_read_varnex_exprs, 1) \
   X(c_collapse_probes, 5) \
+  X(c_compression_of, 1) \
   X(c_console_quiet, 1) \
   X(c_format_doubles, 1) \
   X(c_gct_read, 1) \
@@ -47,12 +51,14 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_gene_sets_build, 4) \
   X(c_gmt_check, 1) \
   X(c_meta_column, 1) \
+  X(c_meta_typed, 2) \
   X(c_read_cls, 1) \
   X(c_read_gmt_columns, 2) \
   X(c_read_gmx, 1) \
   X(c_read_grp, 1) \
   X(c_read_rnk, 3) \
   X(c_regular_file, 1) \
+  X(c_text_faults, 3) \
   X(c_write_gct, 6) \
   X(c_write_lines, 3)
 

@@ -123,4 +123,29 @@ TEST(ClsContinuous, NoProfileIsAnEmptyMatrix) {
   EXPECT_EQ(cls.samples, 0);
 }
 
+// Every class name the writer takes reads back as itself from the names
+// line and as the one sample's label, and none it refuses does.
+TEST(ClsWriter, RefusesExactlyTheClassNamesThatDoNotReadBack) {
+  for (const std::string &name : writerTexts()) {
+    ClsReader cls(kMissing);
+    bool back = feed(cls, crAsLineEnd("1 1 1\n# " + name + "\n" + name)).empty() &&
+                cls.classes == std::vector<std::string>{name} && cls.labels == std::vector<int32_t>{0};
+    EXPECT_EQ(norvelio::clsClassFault(name.data(), name.size()) == norvelio::TextFault::kNone, back)
+        << "'" << name << "'";
+  }
+}
+
+// Every profile name the writer takes reads back as itself; of those it
+// refuses, only the empty name and a name holding a TAB (the separator of
+// the other CLS lines) would.
+TEST(ClsWriter, RefusesTheProfileNamesThatDoNotReadBack) {
+  for (const std::string &name : writerTexts()) {
+    ClsReader cls(kMissing);
+    bool back = feed(cls, crAsLineEnd("#numeric\n#" + name + "\n1")).empty() &&
+                cls.profiles == std::vector<std::string>{name};
+    bool taken = norvelio::clsProfileFault(name.data(), name.size()) == norvelio::TextFault::kNone;
+    EXPECT_EQ(taken, back && !name.empty() && name.find('\t') == std::string::npos) << "'" << name << "'";
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/gmx.h"
+#include "formats_support.h"
 #include "kernel_test.h"
 
 namespace {
@@ -87,5 +88,27 @@ TEST_P(GmxCellTest, Row) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, GmxCellTest, ::testing::ValuesIn(kCellCases),
                          [](const ::testing::TestParamInfo<CellCase> &info) { return info.param.id; });
+
+// Every name, description and gene the writer takes reads back as itself
+// from its cell, and none it refuses does: a name from the name row, a
+// description or gene from a row below (an empty gene cell is padding).
+TEST(GmxWriter, RefusesExactlyTheCellsThatDoNotReadBack) {
+  using norvelio::TextFault;
+  for (const std::string &text : writerTexts()) {
+    std::vector<std::string> lines = linesOf(text);
+    std::string row = lines[0];
+    std::vector<norvelio::TextSpan> cells;
+    bool nameBack = lines.size() == 1 && !norvelio::gmxNames(&row[0], row.size(), &cells) &&
+                    texts(cells) == std::vector<std::string>{text};
+    row = lines[0];
+    bool cellBack = lines.size() == 1 && !norvelio::gmxCells(&row[0], row.size(), 1, &cells) &&
+                    texts(cells) == std::vector<std::string>{text};
+    EXPECT_EQ(norvelio::gmxNameFault(text.data(), text.size()) == TextFault::kNone, nameBack) << "'" << text << "'";
+    EXPECT_EQ(norvelio::gmxDescriptionFault(text.data(), text.size()) == TextFault::kNone, cellBack)
+        << "'" << text << "'";
+    EXPECT_EQ(norvelio::gmxGeneFault(text.data(), text.size()) == TextFault::kNone, cellBack && !text.empty())
+        << "'" << text << "'";
+  }
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/grp.h"
+#include "formats_support.h"
 #include "kernel_test.h"
 
 namespace {
@@ -49,5 +50,23 @@ TEST_P(GrpLineTest, Kind) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, GrpLineTest, ::testing::ValuesIn(kGrpCases),
                          [](const ::testing::TestParamInfo<GrpCase> &info) { return info.param.id; });
+
+// Every gene the writer takes reads back as itself from its line, and none
+// it refuses does.
+TEST(GrpWriter, RefusesExactlyTheGenesThatDoNotReadBack) {
+  for (const std::string &gene : writerTexts()) {
+    std::vector<std::string> genes;
+    bool columns = false;
+    for (const std::string &line : linesOf(gene)) {
+      norvelio::TextSpan got{nullptr, 0};
+      norvelio::GrpLine kind = norvelio::grpLine(line.data(), line.size(), &got);
+      if (kind == norvelio::GrpLine::kGene) genes.emplace_back(got.text, static_cast<size_t>(got.length));
+      columns = columns || kind == norvelio::GrpLine::kColumns;
+    }
+    bool back = !columns && genes == std::vector<std::string>{gene};
+    EXPECT_EQ(norvelio::grpGeneFault(gene.data(), gene.size()) == norvelio::TextFault::kNone, back)
+        << "'" << gene << "'";
+  }
+}
 
 }  // namespace

@@ -346,4 +346,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"na", FieldValue::kMissing, 0},
                       NumberCase{"e5", FieldValue::kNotNumber, 0}));
 
+// Every name the writer takes reads back as itself, and none it refuses does.
+TEST(Rnk, TheWriterRefusesExactlyTheNamesThatDoNotReadBack) {
+  for (const std::string &name : writerTexts()) {
+    RnkReader r = reader(RnkReader::Duplicates::kFirst, RnkReader::Header::kNo);
+    bool back = feed(r, crAsLineEnd(name + "\t1")).empty() && r.size() == 1 &&
+                std::string(r.name(0).text, r.name(0).length) == name;
+    EXPECT_EQ(norvelio::rnkNameFault(name.data(), name.size()) == norvelio::TextFault::kNone, back)
+        << "'" << name << "'";
+  }
+}
+
 }  // namespace

@@ -76,3 +76,84 @@ test_that("a field whose length differs from the ids is refused, naming it", {
   expect_error(norvelIO:::gct_meta_frame(list(ok = c("1", "2"), short = "1"), c("a", "b")),
                "metadata field 'short' has 1 values for 2 ids", fixed = TRUE)
 })
+
+# The spellings a field asked to be numbers may hold, each also as a matrix
+# cell of the same row: the two must read alike.
+number_spellings <- c("1", "-inf", "Inf", "NaN", "nan", "+5", " 2 ", "1e400", "0x10", "NA", "",
+                      "1.5e3", "abc", "Na", " NA", "-0", "1.", ".5", "2.5", "Infinity", "+inf",
+                      "2147483647", "2147483648", "-2147483648", "1e-400", "1,5", "#N/A")
+
+# The GCT 1.3 text of one row-metadata field x beside one sample s1 that
+# hold the same values.
+spellings_gct <- function(values, file) {
+  writeLines(c("#1.3", sprintf("%d\t1\t1\t0", length(values)), "id\tx\ts1",
+               sprintf("r%d\t%s\t%s", seq_along(values), values, values)), file)
+}
+
+# The matrix read with x asked to be `type`, and the warnings of the read.
+read_spellings <- function(read, file, type) {
+  warnings <- list()
+  m <- withCallingHandlers(read(file, meta_types = c(x = type)), warning = function(w) {
+    warnings[[length(warnings) + 1L]] <<- w
+    invokeRestart("muffleWarning")
+  })
+  list(cells = unname(unclass(m)[, 1]), meta = attr(m, "rdesc")$x, warnings = warnings)
+}
+
+# The count and the first value of a "... not ... read as NA" warning.
+not_read <- function(w) {
+  sub(".*: ([0-9]+) values? (is|are) not .* the first.*: '(.*)'$", "\\1 \\3", conditionMessage(w))
+}
+
+test_that("a field asked to be numbers reads each text as a matrix cell reads it", {
+  f <- withr_tempfile(".gct")
+  spellings_gct(number_spellings, f)
+  d <- read_spellings(read_gct, f, "double")
+  expect_identical(d$meta, d$cells)
+  expect_identical(d$cells[1:3], c(1, -Inf, Inf))
+  # One warning of the cells and one of the field, on the same values.
+  expect_length(d$warnings, 2L)
+  for (w in d$warnings) expect_s3_class(w, "norvelIO_warning")
+  expect_identical(not_read(d$warnings[[2]]), not_read(d$warnings[[1]]))
+  expect_identical(not_read(d$warnings[[2]]), "4 0x10")
+  # Asked to be whole numbers: the cell's number when it is one within R's
+  # integer range, NA counted in the warning otherwise.
+  i <- read_spellings(read_gct, f, "integer")
+  whole <- is.finite(d$cells) & d$cells == trunc(d$cells) & abs(d$cells) <= .Machine$integer.max
+  want <- rep(NA_integer_, length(whole))
+  want[whole] <- as.integer(d$cells[whole])
+  expect_identical(i$meta, want)
+  expect_identical(not_read(i$warnings[[2]]),
+                   sprintf("%d -inf", sum((!is.na(d$cells) | is.nan(d$cells)) & !whole) + 4L))
+  expect_s3_class(i$warnings[[2]], "norvelIO_warning")
+})
+
+test_that("a field asked to be text keeps every value, its missing spellings NA", {
+  f <- withr_tempfile(".gct")
+  spellings_gct(number_spellings, f)
+  got <- read_spellings(read_gct, f, "character")
+  expect_length(got$warnings, 1L)
+  expect_identical(got$meta, ifelse(number_spellings %in% c("NA", ""), NA_character_, number_spellings))
+})
+
+test_that("'meta_types' that name no type are an argument error", {
+  f <- withr_tempfile(".gct")
+  spellings_gct("1", f)
+  expect_error(read_gct(f, meta_types = c(x = "numeric")), "'meta_types' must be",
+               class = "norvelIO_argument_error")
+})
+
+test_that("GCTX text fields asked for a type read as the same GCT's fields", {
+  skip_if_not_installed("rhdf5")
+  gct <- withr_tempfile(".gct")
+  gctx <- withr_tempfile(".gctx")
+  spellings_gct(number_spellings, gct)
+  expect_warning(gct_to_gctx(gct, gctx), "not a number", class = "norvelIO_warning")
+  for (type in c("double", "integer", "character")) {
+    a <- read_spellings(read_gct, gct, type)
+    b <- read_spellings(read_gctx, gctx, type)
+    expect_identical(b$meta, a$meta, info = type)
+    expect_identical(lapply(b$warnings, conditionMessage), lapply(a$warnings[-1], conditionMessage),
+                     info = type)
+  }
+})

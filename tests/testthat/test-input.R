@@ -120,6 +120,10 @@ test_that("a file the caller opened is read from where it stands, as its connect
 test_that("bytes that are not text, or compressed and cut, are errors naming the source", {
   expect_error(read_gmt(serialize(list(1, "a"), NULL)), "'raw vector' is not text: byte 3 is a NUL byte",
                fixed = TRUE)
+  # Compressed is what the decoders take for compressed: "BZh" without the
+  # digit of its block size is not bzip2 data, so its NUL is no text.
+  expect_error(read_gmt(c(charToRaw("BZhx"), as.raw(0), charToRaw("\tabc\n"))),
+               "'raw vector' is not text: byte 5 is a NUL byte", fixed = TRUE)
   packed <- gzip_bytes(charToRaw(strrep("S\td\tg1\tg2\n", 2000)))
   cut <- packed[seq_len(length(packed) - 20L)]
   printed <- capture.output(

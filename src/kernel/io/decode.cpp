@@ -953,8 +953,20 @@ constexpr size_t kTextSniff = 512;
 // The source that gives the decompressed bytes of raw, chosen by its first
 // bytes.  They are read only as long as they may still begin a magic
 // number, so that a line typed or piped in short is not held back.
+constexpr Format kFormats[] = {Format::Gzip, Format::Bzip2, Format::Xz, Format::Zstd};
+
+// The format whose whole magic number the n bytes at p begin with, or false.
+bool formatOfContent(const unsigned char *p, size_t n, Format *format) {
+  for (Format f : kFormats) {
+    if (magicFit(f, p, n) == Fit::Whole) {
+      *format = f;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::unique_ptr<ByteSource> decompressed(std::unique_ptr<ByteSource> raw, const char *name) {
-  const Format kFormats[] = {Format::Gzip, Format::Bzip2, Format::Xz, Format::Zstd};
   std::string head;
   bool rawDone = readHead(raw.get(), &head, kLongestMagic, [&](const std::string &h) {
     for (Format f : kFormats)
@@ -964,20 +976,21 @@ std::unique_ptr<ByteSource> decompressed(std::unique_ptr<ByteSource> raw, const 
   });
   const unsigned char *p = reinterpret_cast<const unsigned char *>(head.data());
   size_t n = head.size();
-  if (magicFit(Format::Gzip, p, n) == Fit::Whole)
-    return readAhead(std::make_unique<GzipDecoder>(std::move(raw), name, p, n));
-  if (magicFit(Format::Bzip2, p, n) == Fit::Whole)
-    return readAhead(std::make_unique<Bzip2Decoder>(std::move(raw), name, p, n));
-  if (magicFit(Format::Xz, p, n) == Fit::Whole)
-    return readAhead(std::make_unique<XzDecoder>(std::move(raw), name, p, n));
-  if (magicFit(Format::Zstd, p, n) == Fit::Whole) {
+  Format found;
+  if (formatOfContent(p, n, &found)) {
+    switch (found) {
+      case Format::Gzip: return readAhead(std::make_unique<GzipDecoder>(std::move(raw), name, p, n));
+      case Format::Bzip2: return readAhead(std::make_unique<Bzip2Decoder>(std::move(raw), name, p, n));
+      case Format::Xz: return readAhead(std::make_unique<XzDecoder>(std::move(raw), name, p, n));
+      case Format::Zstd:
 #ifdef NORVELIO_HAVE_ZSTD
-    return readAhead(std::make_unique<ZstdDecoder>(std::move(raw), name, p, n));
+        return readAhead(std::make_unique<ZstdDecoder>(std::move(raw), name, p, n));
 #else
-    return std::make_unique<Refused>(
-        std::move(raw), "'%s' is compressed with zstd, and this build of norvelIO has no zstd support",
-        name);
+        return std::make_unique<Refused>(
+            std::move(raw), "'%s' is compressed with zstd, and this build of norvelIO has no zstd support",
+            name);
 #endif
+    }
   }
   // A name that says compressed, over bytes that are not: a file cut short
   // within its magic number, or one whose magic number is damaged, would
@@ -1049,6 +1062,11 @@ class ByContent final : public ByteSource {
 };
 
 }  // namespace
+
+const char *compressionOf(const unsigned char *p, size_t n) {
+  Format format;
+  return formatOfContent(p, n, &format) ? formatName(format) : nullptr;
+}
 
 std::unique_ptr<ByteSource> decodeByContent(std::unique_ptr<ByteSource> raw, const char *name) {
   if (raw == nullptr) die("decodeByContent: no source given");

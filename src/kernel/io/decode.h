@@ -77,6 +77,11 @@ constexpr size_t kDecodeBlockSize = size_t(1) << 18;
 // standard input), used in messages and in the check of names above.
 std::unique_ptr<ByteSource> decodeByContent(std::unique_ptr<ByteSource> raw, const char *name);
 
+// The compressed format whose whole magic number (above) the n bytes at p
+// begin with, "gzip", "bzip2", "xz" or "zstd"; null when none: the choice
+// decodeByContent makes, for a caller that holds the first bytes itself.
+const char *compressionOf(const unsigned char *p, size_t n);
+
 }  // namespace norvelio
 
 #endif

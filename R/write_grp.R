@@ -1,0 +1,51 @@
+# The GRP writer; the file's rules, its reader and the shared page are in
+# read_grp.R.
+
+#' @rdname read_grp
+#' @param x For `write_grp()`: the genes of one set, as a character vector,
+#'   or gene sets of any shape of [as_gene_sets()] holding exactly one set
+#'   (whose name and description the file cannot hold: name the file after
+#'   the set).
+#' @details `write_grp()` refuses, with an error naming the gene, what would
+#'   not read back as written: an `NA` or empty gene, a gene holding a TAB, a
+#'   carriage return or a newline, a gene beginning with `#` (a comment) or
+#'   with spaces around it. Nothing is written then, and an existing file is
+#'   left as it was: the file is written beside its place and moved there
+#'   when complete.
+#' @export
+write_grp <- function(x, file) {
+  path <- check_output(file)
+  if (is.character(x) || is.factor(x)) {
+    genes <- as.character(x)
+    label <- "set 1"
+  } else {
+    cols <- gs_columns(x, "x")
+    if (length(cols$name) != 1L) {
+      stop_argument("'x' holds %d sets; a GRP file holds one", length(cols$name))
+    }
+    genes <- cols$genes[[1L]]
+    label <- sprintf("set 1 ('%s')", gs_shown(cols$name))
+  }
+  faults <- gs_check_cells(genes, label, "GRP")
+  bad <- first_fault(faults, c("comment", "spaces"))
+  if (!is.na(bad)) {
+    stop_argument("gene %d of %s ('%s') begins with '#' or has spaces around it; a GRP file cannot hold it",
+                 bad, label, gs_shown(genes[bad]))
+  }
+  write_lines(genes, path, "GRP")
+  invisible(file)
+}
+
+# Genes a writer can put in a cell of its own: refused, naming the set and
+# the gene, when NA, empty, or holding a TAB or line end (the faults of the
+# format's gene field, returned for the caller's further refusals).
+gs_check_cells <- function(genes, label, kind) {
+  faults <- text_faults(kind, "gene", genes)
+  bad <- first_fault(faults, "missing")
+  if (!is.na(bad)) stop_argument("gene %d of %s is NA; a %s file cannot hold it", bad, label, kind)
+  bad <- first_fault(faults, "empty")
+  if (!is.na(bad)) stop_argument("gene %d of %s is empty; a %s file cannot hold it", bad, label, kind)
+  bad <- first_fault(faults, "separator")
+  if (!is.na(bad)) stop_argument("gene %d of %s contains a TAB or line end", bad, label)
+  invisible(faults)
+}
