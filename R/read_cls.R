@@ -62,9 +62,7 @@
 #' @export
 read_cls <- function(file, progress = default_progress()) {
   path <- input_source(file)
-  res <- with_progress(progress, call_routine(.Call(c_read_cls, path)))
-  warn_report(res[[2L]], sprintf("CLS file '%s'", input_name(path)))
-  res[[1L]]
+  with_progress(progress, call_routine(.Call(c_read_cls, path)))
 }
 
 #' @rdname read_cls
@@ -109,12 +107,3 @@ write_cls <- function(x, file, labels = c("names", "numbers")) {
   invisible(file)
 }
 
-# Class and profile names stand between spaces in a CLS line.
-check_name_field <- function(x, what) {
-  check_text_field(x, what, seps = " \t")
-  empty <- which(!nzchar(x))
-  if (length(empty)) {
-    stop_argument("%s %d cannot be written: its name is empty", what, empty[[1L]])
-  }
-  invisible()
-}

@@ -71,7 +71,7 @@ write_grp <- function(x, file) {
     genes <- cols$genes[[1L]]
     label <- sprintf("set 1 ('%s')", gs_shown(cols$name))
   }
-  gs_check_cells(genes, label, "GRP")
+  check_gene_cells(genes, label, "GRP")
   bad <- which(startsWith(genes, "#") | grepl("^[ \t]|[ \t]$", genes))[1L]
   if (!is.na(bad)) {
     stop_argument("gene %d of %s ('%s') begins with '#' or has spaces around it; a GRP file cannot hold it",
@@ -79,22 +79,5 @@ write_grp <- function(x, file) {
   }
   write_lines(genes, path, "GRP")
   invisible(file)
-}
-
-# Genes a writer can put in a cell of its own: refused, naming the set and
-# the gene, when NA, empty, or holding a TAB or line end.
-gs_check_cells <- function(genes, label, kind) {
-  if (anyNA(genes)) {
-    stop_argument("gene %d of %s is NA; a %s file cannot hold it", which(is.na(genes))[1L], label, kind)
-  }
-  bad <- which(!nzchar(genes))[1L]
-  if (!is.na(bad)) {
-    stop_argument("gene %d of %s is empty; a %s file cannot hold it", bad, label, kind)
-  }
-  bad <- which(grepl("[\t\r\n]", genes, useBytes = TRUE))[1L]
-  if (!is.na(bad)) {
-    stop_argument("gene %d of %s contains a TAB or line end", bad, label)
-  }
-  invisible()
 }
 

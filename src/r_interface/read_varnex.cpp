@@ -121,7 +121,7 @@ int Table::count(const TextSpan &field, int place) {
   return NA_INTEGER;
 }
 
-// One R warning for the fields that were not numbers; runs in R.
+// One warning for the fields that were not numbers.
 void Table::warn() const {
   if (notNumbers == 0) return;
   std::string text = std::to_string(notNumbers) + (notNumbers == 1 ? " value is" : " values are") +
@@ -129,7 +129,7 @@ void Table::warn() const {
                      "holds, and read as NA; the first, line " +
                      std::to_string(firstNotNumberLine) + ", column " + std::to_string(firstNotNumberField) +
                      " (" + kNumericColumnNames[firstNotNumberField - 2] + "): '" + firstNotNumber + "'";
-  Rf_warningcall(R_NilValue, "%s", text.c_str());
+  warnAfter(text);
 }
 
 void Table::readLine(char *line, size_t length, Batch *batch) {
@@ -255,11 +255,8 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
           [&](char *line, size_t n, int slot) { table.readLine(line, n, &table.batches[slot]); },
           [&](int slot) { table.batchToR(&table.batches[slot]); });
     }
-    return rcall([&] {
-      SEXP frame = Rf_protect(table.frame());
-      table.warn();
-      Rf_unprotect(1);
-      return frame;
-    });
+    SEXP frame = rcall([&] { return table.frame(); });
+    table.warn();
+    return frame;
   });
 }
