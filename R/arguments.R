@@ -128,3 +128,123 @@ check_function <- function(x, arg = deparse(substitute(x))) {
   if (!is.function(x)) stop_argument("'%s' must be a function", arg)
   x
 }
+
+# The arguments of the gene-set readers and of as_gene_sets().
+
+# A size bound of a set: a number, 0 or more (Inf included).
+check_size <- function(x, arg) {
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 0) {
+    stop_argument("'%s' must be a single number, 0 or more", arg)
+  }
+  x
+}
+
+# The shape and policy arguments of every reader and of as_gene_sets(),
+# checked once.
+gs_options <- function(as, duplicates, unique_genes, min_size, max_size, universe, description) {
+  opts <- list(as = check_shape(as),
+               duplicates = check_choice(duplicates, gs_duplicate_policies, "duplicates"),
+               unique_genes = check_flag(unique_genes, "unique_genes"),
+               min_size = check_size(min_size, "min_size"),
+               max_size = check_size(max_size, "max_size"),
+               universe = universe,
+               description = check_flag(description, "description"))
+  if (opts$min_size > opts$max_size) {
+    stop_argument("'min_size' must not be larger than 'max_size'")
+  }
+  if (!is.null(universe) && (!is.character(universe) || anyNA(universe))) {
+    stop_argument("'universe' must be NULL or a character vector of genes without NA")
+  }
+  if (opts$as == "collection") need_package("GSEABase", 'as = "collection"', "r-bioc-gseabase")
+  opts
+}
+
+# Files to read: one or more, each checked as every reader checks its file.
+gs_inputs <- function(file) {
+  if (is.character(file) && length(file) != 1L) {
+    if (length(file) == 0L || anyNA(file)) {
+      stop_argument("'file' must be file names (a character vector without NA)")
+    }
+    sources <- lapply(file, input_source)
+  } else {
+    sources <- list(input_source(file))
+  }
+  names(sources) <- vapply(sources, input_name, "")
+  sources
+}
+
+# What the writers are given to write: texts a line of the file cannot
+# hold are refused as arguments, naming the first.
+
+# Texts that cannot stand in a line of a file, by their faults
+# (text_faults()): the first that is missing or holds a separator or a
+# line end is refused.
+check_text_field <- function(x, what, faults) {
+  k <- first_fault(faults, c("missing", "separator"))
+  if (!is.na(k)) {
+    stop_argument("%s %d (%s) cannot be written: %s", what, k,
+                 if (is.na(x[[k]])) "NA" else sprintf("'%s'", x[[k]]),
+                 if (is.na(x[[k]])) "it is missing" else "it holds a separator or a line end")
+  }
+  invisible()
+}
+
+# Genes a writer can put in a cell of its own: refused, naming the set and
+# the gene, when NA, empty, or holding a TAB or line end (the faults of the
+# format's gene field, returned for the caller's further refusals).
+check_gene_cells <- function(genes, label, kind) {
+  faults <- text_faults(kind, "gene", genes)
+  bad <- first_fault(faults, "missing")
+  if (!is.na(bad)) stop_argument("gene %d of %s is NA; a %s file cannot hold it", bad, label, kind)
+  bad <- first_fault(faults, "empty")
+  if (!is.na(bad)) stop_argument("gene %d of %s is empty; a %s file cannot hold it", bad, label, kind)
+  bad <- first_fault(faults, "separator")
+  if (!is.na(bad)) stop_argument("gene %d of %s contains a TAB or line end", bad, label)
+  invisible(faults)
+}
+
+# Metadata rows are matched to the matrix by position.  When a data frame
+# has row names of its own and the ids are unique (so that they could be row
+# names), its row names must be the ids in order: anything else is a
+# misalignment.
+check_metadata_row_names <- function(df, ids, arg, side) {
+  if (.row_names_info(df) <= 0L || anyDuplicated(ids)) return(invisible())
+  differ <- which(rownames(df) != ids)
+  if (length(differ) > 0L) {
+    k <- differ[1L]
+    stop_argument(sprintf(paste("the row names of '%s' are not the %s ids of 'x', in order",
+                       "(%s %d: '%s' in '%s', '%s' in 'x')"),
+                 arg, side, side, k, rownames(df)[k], arg, ids[k]))
+  }
+  invisible()
+}
+
+# The chunk of a GCTX dataset: rows and columns, at most the matrix's.
+check_chunk <- function(chunk, nr, nc) {
+  if (!is.numeric(chunk) || length(chunk) != 2L || anyNA(chunk) || any(chunk < 1) ||
+      any(chunk != trunc(chunk))) {
+    stop_argument("'chunk' must be two whole numbers >= 1: rows and columns per chunk")
+  }
+  # A chunk larger than the matrix only wastes space on disk.
+  pmax(1, pmin(chunk, c(max(nr, 1), max(nc, 1))))
+}
+
+# The gzip level of a GCTX dataset.
+check_level <- function(level) {
+  if (!is.numeric(level) || length(level) != 1L || is.na(level) ||
+      !level %in% 0:9) {
+    stop_argument("'compression_level' must be a whole number from 0 (none) to 9")
+  }
+  as.integer(level)
+}
+
+# The row or column ids of a matrix to write, as UTF-8 text.
+check_ids <- function(ids, n, dimension) {
+  if (n == 0) return(character())
+  if (is.null(ids) || length(ids) != n || anyNA(ids)) {
+    stop_argument("'x' must have %s names (the %s ids), without NA", dimension, dimension)
+  }
+  ids <- as.character(ids)
+  if (any(Encoding(ids) == "latin1")) ids <- enc2utf8(ids)
+  ids
+}

@@ -72,7 +72,6 @@ collapse_probes <- function(x, chip, mode = c("max", "median", "mean", "sum", "a
   probes <- if (is.null(rownames(x))) character() else rownames(x)
   res <- call_routine(.Call(c_collapse_probes, x, probes, ids, symbols,
                             match(mode, modes) - 1L))
-  warn_report(res[[3L]], "collapse_probes")
   out <- res[[1L]]
   if (!is.null(res[[2L]])) attr(out, "probe") <- res[[2L]]
   out

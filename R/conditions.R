@@ -7,13 +7,17 @@
 #   argument  an argument is not what the function takes;
 #   write     the file cannot be written whole;
 #   memory    the file needs more memory than there is;
-#   package   a package the function needs is not installed.
-# Every warning is of class c("norvelIO_warning", "warning", "condition").
+#   package   a package the function needs is not installed;
+#   internal  the native code met an exception it does not expect (a fault
+#             of norvelIO's own, which its message says).
+# Every warning is of class c("norvelIO_warning", "warning", "condition"),
+# and every message that informs of what a function did (sets a size
+# filter dropped) of class c("norvelIO_message", "message", "condition").
 # The message says what is wrong in the file's terms and names the file;
 # the condition also carries the file's name as its element `file` (NULL
 # when there is none, as for text in memory).
 
-condition_kinds <- c("input", "format", "argument", "write", "memory", "package")
+condition_kinds <- c("input", "format", "argument", "write", "memory", "package", "internal")
 
 # The message: `message` alone, or a sprintf() format with its values when
 # values are given (so that a '%' in a file name is never read as a format).
@@ -47,7 +51,16 @@ stop_memory <- function(message, ..., file = NULL) {
   stop(norvelio_error("memory", condition_text(message, ...), file))
 }
 
+stop_package <- function(message, ...) {
+  stop(norvelio_error("package", condition_text(message, ...)))
+}
+
 warn_norvelio <- function(message, ..., file = NULL) {
   warning(structure(class = c("norvelIO_warning", "warning", "condition"),
                     list(message = condition_text(message, ...), call = NULL, file = file)))
+}
+
+inform_norvelio <- function(message, ...) {
+  message(structure(class = c("norvelIO_message", "message", "condition"),
+                    list(message = paste0(condition_text(message, ...), "\n"), call = NULL)))
 }

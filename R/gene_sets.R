@@ -87,48 +87,7 @@ as_gene_sets <- function(x, as = "sets", duplicates = "keep", unique_genes = FAL
   gs_shape(gs_apply_policies(cols, opts, ""), opts)
 }
 
-# --- arguments --------------------------------------------------------------
-
-gs_size <- function(x, arg) {
-  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 0) {
-    stop_argument("'%s' must be a single number, 0 or more", arg)
-  }
-  x
-}
-
-# The shape and policy arguments of every reader and of as_gene_sets(),
-# checked once.
-gs_options <- function(as, duplicates, unique_genes, min_size, max_size, universe, description) {
-  opts <- list(as = check_shape(as),
-               duplicates = check_choice(duplicates, gs_duplicate_policies, "duplicates"),
-               unique_genes = check_flag(unique_genes, "unique_genes"),
-               min_size = gs_size(min_size, "min_size"),
-               max_size = gs_size(max_size, "max_size"),
-               universe = universe,
-               description = check_flag(description, "description"))
-  if (opts$min_size > opts$max_size) {
-    stop_argument("'min_size' must not be larger than 'max_size'")
-  }
-  if (!is.null(universe) && (!is.character(universe) || anyNA(universe))) {
-    stop_argument("'universe' must be NULL or a character vector of genes without NA")
-  }
-  if (opts$as == "collection") need_package("GSEABase", 'as = "collection"', "r-bioc-gseabase")
-  opts
-}
-
-# Files to read: one or more, each checked as every reader checks its file.
-gs_inputs <- function(file) {
-  if (is.character(file) && length(file) != 1L) {
-    if (length(file) == 0L || anyNA(file)) {
-      stop_argument("'file' must be file names (a character vector without NA)")
-    }
-    sources <- lapply(file, input_source)
-  } else {
-    sources <- list(input_source(file))
-  }
-  names(sources) <- vapply(sources, input_name, "")
-  sources
-}
+# --- sources --------------------------------------------------------------
 
 # "GMT file 'a'", or "GMT files 'a', 'b'": whom a warning is about.
 gs_source <- function(kind, file) {
@@ -137,17 +96,7 @@ gs_source <- function(kind, file) {
           paste(shown, collapse = "', '"))
 }
 
-# --- conditions ---------------------------------------------------------------
-
-gs_warning <- function(message) {
-  warning(structure(class = c("norvelIO_warning", "warning", "condition"),
-                    list(message = message, call = NULL)))
-}
-
-gs_message <- function(message) {
-  message(structure(class = c("norvelIO_message", "message", "condition"),
-                    list(message = paste0(message, "\n"), call = NULL)))
-}
+# --- messages -----------------------------------------------------------------
 
 gs_about <- function(source, text) if (nzchar(source)) paste0(source, ": ", text) else text
 
@@ -305,7 +254,7 @@ gs_apply_policies <- function(cols, opts, source) {
     g <- gs_set_genes(cols, i)
     first <- g[duplicated(g)][1L]
     drop <- opts$unique_genes || collection
-    gs_warning(gs_about(source, sprintf(
+    warn_norvelio("%s", gs_about(source, sprintf(
       "%d gene%s listed again in %s set (%d set%s; first: '%s' in set '%s'); %s",
       sum(repeats), if (sum(repeats) == 1L) " is" else "s are", "the same",
       sum(repeats > 0L), if (sum(repeats > 0L) == 1L) "" else "s",
@@ -333,7 +282,7 @@ gs_apply_policies <- function(cols, opts, source) {
       stop_argument("%s", gs_about(source, paste0(what, "; a GeneSetCollection holds each name once: ",
                                    "use duplicates = \"first\" or \"merge\"")))
     }
-    gs_warning(gs_about(source, paste0(what, switch(opts$duplicates,
+    warn_norvelio("%s", gs_about(source, paste0(what, switch(opts$duplicates,
       keep = "; all kept (duplicates = \"keep\")",
       first = "; only the first of each name kept (duplicates = \"first\")",
       merge = "; each merged into the first of its name (duplicates = \"merge\")"))))
@@ -352,7 +301,7 @@ gs_apply_policies <- function(cols, opts, source) {
     if (!all(keep)) {
       rule <- c(if (opts$min_size > 0) sprintf("fewer than %s", format(opts$min_size)),
                 if (is.finite(opts$max_size)) sprintf("more than %s", format(opts$max_size)))
-      gs_message(gs_about(source, sprintf(
+      inform_norvelio("%s", gs_about(source, sprintf(
         "%d of %d sets dropped: %s genes%s (min_size, max_size)",
         sum(!keep), length(keep), paste(rule, collapse = " or "),
         if (is.null(opts$universe)) "" else " in the universe")))

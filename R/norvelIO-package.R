@@ -38,13 +38,18 @@
 #' * `norvelIO_write_error`: the file cannot be written;
 #' * `norvelIO_memory_error`: the file needs more memory than there is;
 #' * `norvelIO_package_error`: an optional package the function needs is
-#'   not installed.
+#'   not installed;
+#' * `norvelIO_internal_error`: the native code met an exception it does not
+#'   expect, a fault of norvelIO itself; the message says so and gives the
+#'   exception's text.
 #'
 #' Each of these also has the classes `norvelIO_error`, `error` and
 #' `condition`, and carries the file's name as its element `file`. Warnings
 #' have the class `norvelIO_warning`; a warning that comes many times in one
-#' read is given once, with its count. Nothing is printed on the console
-#' that `suppressWarnings()` or `tryCatch()` cannot catch.
+#' read is given once, with its count. A message that says what a function
+#' did (the sets a size filter dropped) has the class `norvelIO_message`.
+#' Nothing is printed on the console that `suppressWarnings()`,
+#' `suppressMessages()` or `tryCatch()` cannot catch.
 #'
 #' Small example files of each format are shipped in the package's
 #' `extdata` folder: `system.file("extdata", package = "norvelIO")`. The

@@ -62,7 +62,5 @@
 #' @export
 read_cls <- function(file, progress = default_progress()) {
   path <- input_source(file)
-  res <- with_progress(progress, call_routine(.Call(c_read_cls, path)))
-  warn_report(res[[2L]], sprintf("CLS file '%s'", input_name(path)))
-  res[[1L]]
+  with_progress(progress, call_routine(.Call(c_read_cls, path)))
 }

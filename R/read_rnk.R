@@ -75,8 +75,7 @@ read_rnk <- function(file, header = NA, duplicates = c("first", "error", "mean",
   duplicates <- check_choice(duplicates, c("first", "error", "mean", "max", "min"))
   res <- with_progress(progress, call_routine(
     .Call(c_read_rnk, path, header, match(duplicates, rules) - 1L)))
-  warn_report(res[[2L]], sprintf("RNK file '%s'", input_name(path)))
   values <- res[[1L]]
-  if (!is.null(res[[3L]])) attr(values, "header") <- res[[3L]]
+  if (!is.null(res[[2L]])) attr(values, "header") <- res[[2L]]
   values
 }

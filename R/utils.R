@@ -1,13 +1,26 @@
 # Calls shared by the wrappers.
 
 # Runs a routine for an exported function.  The kernel prints nothing
-# meanwhile (its reports travel in the conditions), every failure of the
-# routine arrives as an error of its kind and every warning as a norvelIO
-# warning, each naming `file` (NULL for text in memory, "-" for the standard
-# input).  With `writing`, a failure of the file is a write error.  The
-# conditions of R code the routine runs for the caller (see user_code())
-# pass untouched.
+# meanwhile (quiet mode): the routine returns its value with the warnings
+# it met and its failure, if it failed (see finishRoutine() in
+# src/r_interface/boundary.h), and they are raised here, after it has
+# ended: every warning as a norvelIO warning, then the failure as the error
+# of its kind, each naming `file` (NULL for text in memory, "-" for the
+# standard input).  With `writing`, a failure of the file is a write error.
+# The conditions of R code the routine runs for the caller (see
+# user_code()) pass untouched.
 call_routine <- function(expr, file = NULL, writing = FALSE) {
+  outcome <- quietly(expr, file, writing)
+  for (text in outcome$warnings) warn_norvelio(about_file(text, file, writing), file = file)
+  failure <- outcome$failure
+  if (!is.null(failure)) raise_failure(failure$kind, failure$message, file, writing)
+  outcome$value
+}
+
+# Evaluates a routine's call in quiet mode.  R's own errors inside it (a
+# time limit) pass as they are, except memory refused, which is said in
+# the file's terms.
+quietly <- function(expr, file, writing) {
   old <- .Call(c_console_quiet, TRUE)
   # Handlers run while a condition is signalled, before any frame is left:
   # the mark of the caller's last condition is not needed after the call.
@@ -15,36 +28,22 @@ call_routine <- function(expr, file = NULL, writing = FALSE) {
     .Call(c_console_quiet, old)
     user_conditions$last <- NULL
   })
-  withCallingHandlers(
-    expr,
-    error = function(e) {
-      # R's own errors (a time limit) pass as they are, except memory
-      # refused, which is said in the file's terms.
-      if (from_user(e) || inherits(e, "norvelIO_error") && !is.null(e$file)) return()
-      if (!inherits(e, "norvelIO_error") && !is_memory_error(e)) return()
-      stop(routine_condition(e, file, writing))
-    },
-    warning = function(w) {
-      if (from_user(w) || inherits(w, "norvelIO_warning")) return()
-      warn_norvelio(about_file(conditionMessage(w), file, writing), file = file)
-      invokeRestart("muffleWarning")
-    })
+  withCallingHandlers(expr, error = function(e) {
+    if (!from_user(e) && !inherits(e, "norvelIO_error") && is_memory_error(e)) {
+      raise_failure("memory", "", file, writing)
+    }
+  })
 }
 
-# The error a routine's failure (or an error of R's own inside it, such as
-# a refused allocation) means for the caller.
-routine_condition <- function(e, file, writing) {
-  text <- sub("[\n\t]+$", "", conditionMessage(e), useBytes = TRUE)
-  kind <- if (inherits(e, "norvelIO_error")) sub("^norvelIO_(.*)_error$", "\\1", class(e)[1L])
-          else "memory"
+# The error a routine's failure of `kind` means for the caller.
+raise_failure <- function(kind, text, file, writing) {
   if (kind == "memory") {
-    text <- sprintf("not enough memory to %s %s", if (writing) "write" else "read",
-                    if (is.null(file)) "the text" else file_name(file))
-  } else {
-    if (writing && kind %in% c("input", "format")) kind <- "write"
-    text <- about_file(text, file, writing)
+    stop_memory("not enough memory to %s %s", if (writing) "write" else "read",
+                if (is.null(file)) "the text" else file_name(file), file = file)
   }
-  norvelio_error(kind, text, file)
+  if (writing && kind %in% c("input", "format")) kind <- "write"
+  text <- about_file(sub("[\n\t]+$", "", text, useBytes = TRUE), file, writing)
+  stop(norvelio_error(kind, text, file))
 }
 
 # A message that names the file: as it is when it does already.
@@ -59,18 +58,16 @@ is_memory_error <- function(e) {
   grepl("cannot allocate|memory exhausted", conditionMessage(e), useBytes = TRUE)
 }
 
-# Raised by the routines in quiet mode: a failure of the kind given, which
-# call_routine() completes with the file's name.
-routine_failed <- function(kind, text) {
-  stop(norvelio_error(kind, sub("[\n\t]+$", "", text, useBytes = TRUE)))
-}
-
-# A function of the caller's that a routine calls (a callback): the
-# conditions it raises are marked as the caller's own, so that
-# call_routine() lets them pass as they are.
+# A function of the caller's that a routine calls (a callback): it runs
+# out of quiet mode, as it would outside the read (so that its own calls of
+# the module end as theirs do there), and the conditions it raises are
+# marked as the caller's own, so that call_routine() lets them pass as they
+# are.
 user_code <- function(f) {
   force(f)
   function(...) {
+    old <- .Call(c_console_quiet, FALSE)
+    on.exit(.Call(c_console_quiet, old))
     withCallingHandlers(f(...), condition = function(c) user_conditions$last <- c)
   }
 }
@@ -82,9 +79,7 @@ from_user <- function(cond) identical(cond, user_conditions$last)
 # Runs expr with the progress bar of long reads on or off: on only when
 # asked and R is interactive.
 with_progress <- function(progress, expr) {
-  if (!is.logical(progress) || length(progress) != 1L || is.na(progress)) {
-    stop_argument("'progress' must be TRUE or FALSE")
-  }
+  check_flag(progress, "progress")
   old <- options(norvelIO.progress = progress && interactive())
   on.exit(options(old))
   expr
@@ -97,9 +92,8 @@ default_progress <- function() isTRUE(getOption("norvelIO.progress", TRUE))
 # packages follow.
 need_package <- function(package, what, debian = paste0("r-bioc-", tolower(package))) {
   if (!requireNamespace(package, quietly = TRUE)) {
-    stop(norvelio_error("package", sprintf(
-      "%s needs the package '%s'; install it (on Debian: apt-get install %s)",
-      what, package, debian)))
+    stop_package("%s needs the package '%s'; install it (on Debian: apt-get install %s)",
+                 what, package, debian)
   }
   invisible()
 }

@@ -110,22 +110,6 @@ write_gct <- function(x, file, version = c("1.2", "1.3")) {
   invisible(file)
 }
 
-# Metadata rows are matched to the matrix by position.  When a data frame
-# has row names of its own and the ids are unique (so that they could be row
-# names), its row names must be the ids in order: anything else is a
-# misalignment.
-check_metadata_row_names <- function(df, ids, arg, side) {
-  if (.row_names_info(df) <= 0L || anyDuplicated(ids)) return(invisible())
-  differ <- which(rownames(df) != ids)
-  if (length(differ) > 0L) {
-    k <- differ[1L]
-    stop_argument(sprintf(paste("the row names of '%s' are not the %s ids of 'x', in order",
-                       "(%s %d: '%s' in '%s', '%s' in 'x')"),
-                 arg, side, side, k, rownames(df)[k], arg, ids[k]))
-  }
-  invisible()
-}
-
 # The fields of a metadata data frame as a named list of character, integer
 # or double vectors, one value per matrix row (or column).
 metadata_fields <- function(df, ids, arg, side) {

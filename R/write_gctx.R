@@ -13,23 +13,6 @@ gctx_default_chunk <- function(nr, nc, rows = NULL) {
   c(r, max(1, min(nc, gctx_chunk_values %/% r)))
 }
 
-check_chunk <- function(chunk, nr, nc) {
-  if (!is.numeric(chunk) || length(chunk) != 2L || anyNA(chunk) || any(chunk < 1) ||
-      any(chunk != trunc(chunk))) {
-    stop_argument("'chunk' must be two whole numbers >= 1: rows and columns per chunk")
-  }
-  # A chunk larger than the matrix only wastes space on disk.
-  pmax(1, pmin(chunk, c(max(nr, 1), max(nc, 1))))
-}
-
-check_level <- function(level) {
-  if (!is.numeric(level) || length(level) != 1L || is.na(level) ||
-      !level %in% 0:9) {
-    stop_argument("'compression_level' must be a whole number from 0 (none) to 9")
-  }
-  as.integer(level)
-}
-
 # The metadata of one dimension as columns ready to be written: integers as
 # 32-bit integers, doubles as 64-bit floats, text (and factors) as strings,
 # logicals as integers.  A field named "id" that holds the ids (as text, or
@@ -171,16 +154,6 @@ gctx_write_meta <- function(fid, dimension, ids, cols, level) {
     id_form <- attr(cols, "id_form")
     if (!is.null(id_form)) rhdf5::h5writeAttribute(id_form, gid, "id_form")
   }
-}
-
-check_ids <- function(ids, n, dimension) {
-  if (n == 0) return(character())
-  if (is.null(ids) || length(ids) != n || anyNA(ids)) {
-    stop_argument("'x' must have %s names (the %s ids), without NA", dimension, dimension)
-  }
-  ids <- as.character(ids)
-  if (any(Encoding(ids) == "latin1")) ids <- enc2utf8(ids)
-  ids
 }
 
 # Where a write to `path` lands: the path itself or, through symbolic

@@ -26,7 +26,7 @@ write_gmx <- function(x, file) {
   bad <- first_fault(faults$name, "empty")
   if (!is.na(bad)) stop_argument("set %d has an empty name; a GMX file cannot hold it", bad)
   for (i in seq_len(n)) {
-    gs_check_cells(cols$genes[[i]], sprintf("set %d ('%s')", i, gs_shown(cols$name[i])), "GMX")
+    check_gene_cells(cols$genes[[i]], sprintf("set %d ('%s')", i, gs_shown(cols$name[i])), "GMX")
   }
   lines <- character()
   if (n > 0L) {

@@ -26,7 +26,7 @@ write_grp <- function(x, file) {
     genes <- cols$genes[[1L]]
     label <- sprintf("set 1 ('%s')", gs_shown(cols$name))
   }
-  faults <- gs_check_cells(genes, label, "GRP")
+  faults <- check_gene_cells(genes, label, "GRP")
   bad <- first_fault(faults, c("comment", "spaces"))
   if (!is.na(bad)) {
     stop_argument("gene %d of %s ('%s') begins with '#' or has spaces around it; a GRP file cannot hold it",
@@ -34,18 +34,4 @@ write_grp <- function(x, file) {
   }
   write_lines(genes, path, "GRP")
   invisible(file)
-}
-
-# Genes a writer can put in a cell of its own: refused, naming the set and
-# the gene, when NA, empty, or holding a TAB or line end (the faults of the
-# format's gene field, returned for the caller's further refusals).
-gs_check_cells <- function(genes, label, kind) {
-  faults <- text_faults(kind, "gene", genes)
-  bad <- first_fault(faults, "missing")
-  if (!is.na(bad)) stop_argument("gene %d of %s is NA; a %s file cannot hold it", bad, label, kind)
-  bad <- first_fault(faults, "empty")
-  if (!is.na(bad)) stop_argument("gene %d of %s is empty; a %s file cannot hold it", bad, label, kind)
-  bad <- first_fault(faults, "separator")
-  if (!is.na(bad)) stop_argument("gene %d of %s contains a TAB or line end", bad, label)
-  invisible(faults)
 }

@@ -50,14 +50,19 @@ corrupt);
 \item \code{norvelIO_write_error}: the file cannot be written;
 \item \code{norvelIO_memory_error}: the file needs more memory than there is;
 \item \code{norvelIO_package_error}: an optional package the function needs is
-not installed.
+not installed;
+\item \code{norvelIO_internal_error}: the native code met an exception it does not
+expect, a fault of norvelIO itself; the message says so and gives the
+exception's text.
 }
 
 Each of these also has the classes \code{norvelIO_error}, \code{error} and
 \code{condition}, and carries the file's name as its element \code{file}. Warnings
 have the class \code{norvelIO_warning}; a warning that comes many times in one
-read is given once, with its count. Nothing is printed on the console
-that \code{suppressWarnings()} or \code{tryCatch()} cannot catch.
+read is given once, with its count. A message that says what a function
+did (the sets a size filter dropped) has the class \code{norvelIO_message}.
+Nothing is printed on the console that \code{suppressWarnings()},
+\code{suppressMessages()} or \code{tryCatch()} cannot catch.
 
 Small example files of each format are shipped in the package's
 \code{extdata} folder: \code{system.file("extdata", package = "norvelIO")}. The

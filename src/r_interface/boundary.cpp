@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "routines.h"
@@ -12,7 +13,7 @@ namespace norvelio {
 
 namespace {
 // One saved failure at a time: a routine saves it only after its body has
-// ended, and raises it before anything else can run.
+// ended, and ends with it before anything else can run.
 char savedError[8192];
 Failure savedKind = Failure::kFormat;
 
@@ -29,6 +30,7 @@ const char *kindName(Failure kind) {
     case Failure::kArgument: return "argument";
     case Failure::kWrite: return "write";
     case Failure::kMemory: return "memory";
+    case Failure::kInternal: return "internal";
     case Failure::kFormat: break;
   }
   return "format";
@@ -92,30 +94,20 @@ void leaveRcall(bool jumped) noexcept {
 
 }  // namespace detail
 
-void saveError(Failure kind, const char *text) noexcept {
+void saveFailure(Failure kind, const char *text) noexcept {
   savedKind = kind;
   std::strncpy(savedError, text, sizeof savedError - 1);
   savedError[sizeof savedError - 1] = '\0';
 }
 
-void raiseSavedError() {
-  if (quietConsole) {
-    // The package's R functions take the failure as the condition of its
-    // kind, which they complete with the file's name.
-    SEXP ns = Rf_protect(R_FindNamespace(Rf_mkString("norvelIO")));
-    SEXP kind = Rf_protect(Rf_mkString(kindName(savedKind)));
-    SEXP text = Rf_protect(Rf_mkString(savedError));
-    SEXP call = Rf_protect(Rf_lang3(Rf_install("routine_failed"), kind, text));
-    Rf_eval(call, ns);
-    Rf_unprotect(4);
-  }
-  Rf_error("%s", savedError);
+void saveInternalFailure(const char *what) noexcept {
+  savedKind = Failure::kInternal;
+  snprintf(savedError, sizeof savedError, "internal error of norvelIO: %s",
+           what != nullptr ? what : "an exception of unknown type");
 }
 
-Failure abandonedFailure(const char *text) noexcept {
-  return std::strncmp(text, "qlx_", 4) == 0 && std::strstr(text, "qlx_strcpys") == nullptr
-             ? Failure::kMemory
-             : Failure::kInput;
+void warnAfter(const std::string &text) {
+  heldWarnings.push_back({text, 1});
 }
 
 size_t heldWarningsMark() noexcept { return heldWarnings.size(); }
@@ -124,25 +116,50 @@ void dropHeldWarnings(size_t mark) noexcept {
   if (heldWarnings.size() > mark) heldWarnings.resize(mark);
 }
 
-void giveHeldWarnings(size_t mark) {
-  size_t n = heldWarnings.size();
-  if (n <= mark) return;
+SEXP finishRoutine(SEXP result, bool failed, size_t mark) {
+  size_t n = heldWarnings.size() > mark ? heldWarnings.size() - mark : 0;
+  if (result != R_NilValue) Rf_protect(result);
   // Copied into R first: a warning may end the call (options(warn = 2), a
   // handler that exits), and nothing of C++ may be left to free then.
-  SEXP texts = Rf_protect(Rf_allocVector(STRSXP, static_cast<R_xlen_t>(n - mark)));
-  for (size_t i = mark; i < n; i++) {
-    const HeldWarning &w = heldWarnings[i];
+  SEXP texts = Rf_protect(Rf_allocVector(STRSXP, static_cast<R_xlen_t>(n)));
+  for (size_t i = 0; i < n; i++) {
+    const HeldWarning &w = heldWarnings[mark + i];
     char text[kHeldTextSize];
     if (w.count > 1)
       snprintf(text, sizeof text, "%s (%lld times)", w.text.c_str(), w.count);
     else
       snprintf(text, sizeof text, "%s", w.text.c_str());
-    SET_STRING_ELT(texts, static_cast<R_xlen_t>(i - mark), Rf_mkChar(text));
+    SET_STRING_ELT(texts, static_cast<R_xlen_t>(i), Rf_mkChar(text));
   }
-  heldWarnings.resize(mark);
-  for (R_xlen_t i = 0; i < XLENGTH(texts); i++)
-    Rf_warningcall(R_NilValue, "%s", R_CHAR(STRING_ELT(texts, i)));
-  Rf_unprotect(1);
+  dropHeldWarnings(mark);
+  if (!quietConsole) {
+    for (R_xlen_t i = 0; i < XLENGTH(texts); i++)
+      Rf_warningcall(R_NilValue, "%s", R_CHAR(STRING_ELT(texts, i)));
+    if (failed) Rf_error("%s", savedError);
+    Rf_unprotect(result != R_NilValue ? 2 : 1);
+    return result;
+  }
+  SEXP failure = R_NilValue;
+  if (failed) {
+    failure = Rf_protect(Rf_allocVector(VECSXP, 2));
+    SET_VECTOR_ELT(failure, 0, Rf_mkString(kindName(savedKind)));
+    SET_VECTOR_ELT(failure, 1, Rf_mkString(savedError));
+    SEXP names = Rf_allocVector(STRSXP, 2);
+    Rf_setAttrib(failure, R_NamesSymbol, names);
+    SET_STRING_ELT(names, 0, Rf_mkChar("kind"));
+    SET_STRING_ELT(names, 1, Rf_mkChar("message"));
+  }
+  SEXP outcome = Rf_protect(Rf_allocVector(VECSXP, 3));
+  SET_VECTOR_ELT(outcome, 0, result);
+  SET_VECTOR_ELT(outcome, 1, texts);
+  SET_VECTOR_ELT(outcome, 2, failure);
+  SEXP names = Rf_allocVector(STRSXP, 3);
+  Rf_setAttrib(outcome, R_NamesSymbol, names);
+  SET_STRING_ELT(names, 0, Rf_mkChar("value"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("warnings"));
+  SET_STRING_ELT(names, 2, Rf_mkChar("failure"));
+  Rf_unprotect((result != R_NilValue ? 1 : 0) + 2 + (failed ? 1 : 0));
+  return outcome;
 }
 
 // die called from native code outside any routine: an ordinary R error.
@@ -151,7 +168,8 @@ void abandonOutsideRoutine(const char *text) { Rf_error("%s", text); }
 }  // namespace norvelio
 
 // c_console_quiet: quiet mode on (TRUE) or off (FALSE) for the calls of the
-// package's R functions; the mode it replaces.
+// package's R functions, in which the routines print nothing and return
+// their outcome (finishRoutine()); the mode it replaces.
 extern "C" SEXP c_console_quiet(SEXP on) {
   int old = norvelio::quietConsole;
   norvelio::quietConsole = Rf_asLogical(on) == TRUE;

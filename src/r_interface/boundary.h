@@ -5,7 +5,8 @@
 // arrive as C++ exceptions; R API calls that can raise an R error run
 // inside rcall(), which turns R's longjmp into RUnwind.  Only once the
 // body's scope has closed, and every holder has released its object, does
-// routine() raise the R error or continue R's unwind.
+// routine() end the call: it continues R's unwind, or ends as the caller
+// asked (see finishRoutine()).
 //
 // Routines nest: R code that a routine runs (a callback) may call a
 // routine again.  Each rcall() therefore protects with a continuation token
@@ -19,6 +20,7 @@
 #include <csetjmp>
 #include <exception>
 #include <new>
+#include <string>
 #include <type_traits>
 
 #include "../kernel/diagnostics/abandon.h"
@@ -27,8 +29,9 @@ namespace norvelio {
 
 // What a failure is, as the R functions classify it: the input cannot be
 // read, the input breaks its format, an argument is wrong, the output
-// cannot be written, memory ran out.
-enum class Failure { kInput, kFormat, kArgument, kWrite, kMemory };
+// cannot be written, memory ran out, or the module met an exception it
+// does not expect (a fault of its own).
+enum class Failure { kInput, kFormat, kArgument, kWrite, kMemory, kInternal };
 
 // An error found by a routine; the text is the R error message, copied so
 // that it survives the release of every buffer.
@@ -133,64 +136,66 @@ class Preserved {
   SEXP x_ = nullptr;
 };
 
-// The failure a routine ended in, saved as plain data until the body's
-// scope has closed; then raised as an R error.  While the R functions call
-// (quiet mode) the error is the R condition of its kind, else a plain R
-// error with the text alone.
-void saveError(Failure kind, const char *text) noexcept;
-[[noreturn]] void raiseSavedError();
+// A warning of the routine's own (a summary of what it read), given with
+// the kernel's once the routine has ended (see finishRoutine()).
+void warnAfter(const std::string &text);
 
-// The kernel warnings held back in quiet mode since `mark`, given as R
-// warnings; runs outside every scope, since a warning may end the call.
-// When an unwind is under way they are dropped: R code run before it is
-// continued could take its token's depth.
+// How a routine ends once its body's scope has closed and no unwind is
+// under way.  The warnings it met since `mark` and its failure (if it
+// failed, which saveFailure() kept as plain data) go to R one way, after
+// the routine: while the package's R functions call (quiet mode) the
+// routine returns them with its value, as list(value, warnings, failure),
+// failure NULL or list(kind, message), for the R function to raise as the
+// conditions of their kinds; called directly, it gives them as plain R
+// warnings and raises the failure as a plain R error with its message.
+void saveFailure(Failure kind, const char *text) noexcept;
+SEXP finishRoutine(SEXP result, bool failed, size_t mark);
+
+// The kernel warnings held since `mark`, dropped: an unwind is under way,
+// and R code run before it is continued could take its token's depth.
 size_t heldWarningsMark() noexcept;
-void giveHeldWarnings(size_t mark);
 void dropHeldWarnings(size_t mark) noexcept;
 
 // The failure a die means: exhausted memory where the allocation helpers
 // report, the input otherwise (a file that cannot be opened, read or
 // decoded).
-Failure abandonedFailure(const char *text) noexcept;
+inline Failure abandonedFailure(const Abandoned &e) noexcept {
+  return e.cause() == AbandonCause::kMemory ? Failure::kMemory : Failure::kInput;
+}
+
+// An exception the module does not expect: a fault of its own, said so.
+void saveInternalFailure(const char *what) noexcept;
 
 template <typename Body>
 SEXP routine(Body &&body) {
   SEXP result = R_NilValue;
   SEXP unwindToken = nullptr;
-  bool failed = false;
+  bool failed = true;
   const size_t warningsMark = heldWarningsMark();
   {
     AbandonScope scope;
     try {
       result = body();
+      failed = false;
     } catch (const RUnwind &e) {
       unwindToken = e.token;
     } catch (const RoutineError &e) {
-      saveError(e.kind(), e.what());
-      failed = true;
+      saveFailure(e.kind(), e.what());
     } catch (const Abandoned &e) {
-      saveError(abandonedFailure(e.what()), e.what());
-      failed = true;
+      saveFailure(abandonedFailure(e), e.what());
     } catch (const std::bad_alloc &) {
-      saveError(Failure::kMemory, "not enough memory");
-      failed = true;
+      saveFailure(Failure::kMemory, "not enough memory");
     } catch (const std::exception &e) {
-      saveError(Failure::kFormat, e.what());
-      failed = true;
+      saveInternalFailure(e.what());
     } catch (...) {
-      saveError(Failure::kFormat, "norvelIO: unexpected failure in native code");
-      failed = true;
+      saveInternalFailure(nullptr);
     }
   }
   if (unwindToken != nullptr) {
     dropHeldWarnings(warningsMark);
     R_ContinueUnwind(unwindToken);
   }
-  if (result != R_NilValue) Rf_protect(result);
-  giveHeldWarnings(warningsMark);
-  if (failed) raiseSavedError();
-  if (result != R_NilValue) Rf_unprotect(1);
-  return result;
+  return finishRoutine(result, failed, warningsMark);
 }
 
 }  // namespace norvelio

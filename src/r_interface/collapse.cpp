@@ -63,7 +63,7 @@ extern "C" SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSy
     collapse(REAL(x), rows, columns, grouping.rowGroup, groups, how, NA_REAL, REAL(out),
              sources ? INTEGER(from) : nullptr);
 
-    return rcall([&] {
+    SEXP result = rcall([&] {
       SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
       SEXP names = Rf_allocVector(STRSXP, groups);
       SET_VECTOR_ELT(dimnames, 0, names);
@@ -73,12 +73,13 @@ extern "C" SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSy
       if (xDimnames != R_NilValue) SET_VECTOR_ELT(dimnames, 1, VECTOR_ELT(xDimnames, 1));
       Rf_setAttrib(out, R_DimNamesSymbol, dimnames);
       if (sources) Rf_setAttrib(from, R_DimNamesSymbol, dimnames);
-      SEXP result = Rf_protect(Rf_allocVector(VECSXP, 3));
+      SEXP result = Rf_protect(Rf_allocVector(VECSXP, 2));
       SET_VECTOR_ELT(result, 0, out);
       SET_VECTOR_ELT(result, 1, sources ? from.get() : R_NilValue);
-      SET_VECTOR_ELT(result, 2, reportString(report));
       Rf_unprotect(2);
       return result;
     });
+    if (!report.empty()) warnAfter("collapse_probes: " + report);
+    return result;
   });
 }

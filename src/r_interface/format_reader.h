@@ -32,12 +32,6 @@ inline SEXP charsxp(const char *text, size_t length) {
   return Rf_mkCharLenCE(text, static_cast<int>(length), CE_NATIVE);
 }
 
-// The report of a reader as an R character string, or NULL when empty;
-// runs in rcall().
-inline SEXP reportString(const std::string &report) {
-  return report.empty() ? R_NilValue : Rf_ScalarString(charsxp(report.data(), report.size()));
-}
-
 }  // namespace norvelio
 
 #endif

@@ -1,6 +1,6 @@
 // c_read_cls: a CLS phenotype file into a factor (categorical) or a
-// numeric matrix of profiles by samples (continuous), with the report of
-// values that were not numbers.
+// numeric matrix of profiles by samples (continuous); values that were not
+// numbers are the routine's warning.
 
 #include <string>
 
@@ -14,14 +14,7 @@ extern "C" SEXP c_read_cls(SEXP file) {
   return routine([&]() -> SEXP {
     ClsReader cls(NA_REAL);
     readFormat("CLS", file, cls);
-    std::string report;
-    if (cls.notNumbers.count > 0) {
-      const Tally &t = cls.notNumbers;
-      report = std::to_string(t.count) + (t.count == 1 ? " value is" : " values are") +
-               " not a number and read as NA (first: line " + std::to_string(t.line) + ", '" +
-               t.text.substr(0, 80) + "')";
-    }
-    return rcall([&] {
+    SEXP value = rcall([&] {
       SEXP value;
       if (cls.continuous()) {
         R_xlen_t profiles = static_cast<R_xlen_t>(cls.profiles.size());
@@ -49,11 +42,16 @@ extern "C" SEXP c_read_cls(SEXP file) {
         Rf_setAttrib(value, R_ClassSymbol, Rf_mkString("factor"));
         Rf_unprotect(1);
       }
-      SEXP result = Rf_protect(Rf_allocVector(VECSXP, 2));
-      SET_VECTOR_ELT(result, 0, value);
-      SET_VECTOR_ELT(result, 1, reportString(report));
-      Rf_unprotect(2);
-      return result;
+      Rf_unprotect(1);
+      return value;
     });
+    if (cls.notNumbers.count > 0) {
+      const Tally &t = cls.notNumbers;
+      warnAfter("CLS file '" + inputName(file, "file") + "': " + std::to_string(t.count) +
+                (t.count == 1 ? " value is" : " values are") +
+                " not a number and read as NA (first: line " + std::to_string(t.line) + ", '" +
+                t.text.substr(0, 80) + "')");
+    }
+    return value;
   });
 }

@@ -447,20 +447,17 @@ void MatrixSink::chunk(int rows) {
   else cells_ = nullptr, matrixRows_ = 0, capacity_ = 0, outRow_ = 0;
 }
 
-// One R warning for the values that were not numbers and one for the rows
+// One warning for the values that were not numbers and one for the rows
 // short of values.
 SEXP MatrixSink::result(const std::string &notNumbers, const std::string &shortRows) {
-  return rcall([&] {
-    SEXP m = R_NilValue;
-    if (request_.chunkRows == 0) {
-      flush();
-      m = Rf_protect(matrix(outRow_));
-    }
-    if (!notNumbers.empty()) Rf_warningcall(R_NilValue, "%s", notNumbers.c_str());
-    if (!shortRows.empty()) Rf_warningcall(R_NilValue, "%s", shortRows.c_str());
-    if (m != R_NilValue) Rf_unprotect(1);
-    return m;
+  SEXP m = rcall([&] {
+    if (request_.chunkRows != 0) return R_NilValue;
+    flush();
+    return matrix(outRow_);
   });
+  if (!notNumbers.empty()) warnAfter(notNumbers);
+  if (!shortRows.empty()) warnAfter(shortRows);
+  return m;
 }
 
 SEXP readGct(const Request &request) {

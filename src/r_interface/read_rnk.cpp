@@ -1,6 +1,6 @@
 // c_read_rnk: an RNK ranked list into a named numeric vector in decreasing
-// order, with the report of what the policy dropped, merged or kept and
-// the header line's fields.
+// order, with the header line's fields; what the policy dropped, merged or
+// kept is the routine's warning.
 
 #include "../formats/rnk.h"
 #include "arguments.h"
@@ -21,11 +21,11 @@ extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
                                           : RnkReader::Header::kNo,
                   static_cast<RnkReader::Duplicates>(rule));
     readFormat("RNK", file, rnk);
-    std::string report = rnk.report();
+    const std::string report = rnk.report();
     StringBatch names(
         rnk.byNameHash(), [&](size_t k) { return rnk.entryName(static_cast<int32_t>(k)); },
         [&](size_t k) { return rnk.placeOf(k); });
-    return rcall([&] {
+    SEXP result = rcall([&] {
       R_xlen_t n = static_cast<R_xlen_t>(rnk.size());
       SEXP values = Rf_protect(Rf_allocVector(REALSXP, n));
       SEXP nameVector = Rf_protect(Rf_allocVector(STRSXP, n));
@@ -33,17 +33,18 @@ extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
       for (R_xlen_t i = 0; i < n; i++) v[i] = rnk.value(static_cast<size_t>(i));
       names.fill(nameVector);
       Rf_setAttrib(values, R_NamesSymbol, nameVector);
-      SEXP result = Rf_protect(Rf_allocVector(VECSXP, 3));
+      SEXP result = Rf_protect(Rf_allocVector(VECSXP, 2));
       SET_VECTOR_ELT(result, 0, values);
-      SET_VECTOR_ELT(result, 1, reportString(report));
       if (rnk.hasHeader()) {
         SEXP fields = Rf_allocVector(STRSXP, 2);
-        SET_VECTOR_ELT(result, 2, fields);
+        SET_VECTOR_ELT(result, 1, fields);
         SET_STRING_ELT(fields, 0, charsxp(rnk.headerName().data(), rnk.headerName().size()));
         SET_STRING_ELT(fields, 1, charsxp(rnk.headerMetric().data(), rnk.headerMetric().size()));
       }
       Rf_unprotect(3);
       return result;
     });
+    if (!report.empty()) warnAfter("RNK file '" + inputName(file, "file") + "': " + report);
+    return result;
   });
 }

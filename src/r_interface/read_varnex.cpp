@@ -68,12 +68,8 @@ class ExpressionFrameSink {
   }
 
   void finish(const varnex::Summary &s) {
-    frame_ = rcall([&] {
-      SEXP frame = Rf_protect(makeFrame(s));
-      if (!s.warning.empty()) Rf_warningcall(R_NilValue, "%s", s.warning.c_str());
-      Rf_unprotect(1);
-      return frame;
-    });
+    frame_ = rcall([&] { return makeFrame(s); });
+    if (!s.warning.empty()) warnAfter(s.warning);
   }
 
   SEXP result() const { return frame_; }

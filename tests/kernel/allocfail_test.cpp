@@ -36,10 +36,13 @@ class Attempt {
     norvelio::failAllocation(failAt_);
     bool returned = true;
     try {
+      // As inside a routine, where die keeps its cause for the boundary.
+      norvelio::AbandonScope scope;
       op();
     } catch (const norvelio::Abandoned &e) {
       returned = false;
       message_ = e.what();
+      cause_ = e.cause();
     }
     seen_ = norvelio::allocationsSeen();
     norvelio::failAllocation(0);
@@ -50,12 +53,14 @@ class Attempt {
   bool returned() const { return returned_; }
   int seen() const { return seen_; }
   const std::string &message() const { return message_; }
+  norvelio::AbandonCause cause() const { return cause_; }
 
  private:
   int failAt_;
   bool attempted_ = false, returned_ = false;
   int seen_ = 0;
   std::string message_;
+  norvelio::AbandonCause cause_ = norvelio::AbandonCause::kOther;
 };
 
 struct FailCase {
@@ -366,6 +371,9 @@ TEST_P(AllocFailTest, EveryAllocationFailsCleanly) {
     // The failed counted allocation keeps the raise its caller made.
     const bool counted = run.message().rfind("qlx_", 0) == 0;
     EXPECT_EQ(qlx_allocCnt, allocBefore + (counted ? 1 : 0));
+    // Exactly the allocation helpers' failures say, as data, that memory
+    // ran out: the R functions report those as memory errors.
+    EXPECT_EQ(run.cause() == norvelio::AbandonCause::kMemory, counted);
     EXPECT_EQ(arrayNumber(), arraysBefore);
     qlx_allocCnt = allocBefore;
   }

@@ -67,3 +67,21 @@ test_that("after failed nested reads a linked package's die is an R error, not a
   expect_identical(fds[2], fds[1])
   expect_true("error: linked package: after nesting " %in% out, label = paste(out, collapse = "\n"))
 })
+
+test_that("a callback's own calls of the package work as they do outside a read", {
+  f <- write_bytes("#1.2\n2\t1\nName\tDescription\ts\ng1\td\t1\ng2\td\t2\n", ".gct")
+  out <- withr_tempfile(".gmt")
+  seen <- list()
+  read_gct_chunked(f, function(block) {
+    write_gmt(list(list("A", "d", rownames(block))), out)
+    # A direct call of a routine is a direct call here too.
+    seen[[length(seen) + 1L]] <<- list(read_gmt(out, as = "list"),
+                                      as_gene_sets(list(A = c("x", "y")), as = "list"),
+                                      .Call(norvelIO:::c_read_gct, NULL, "1\t1\nN\tD\ts\ng\td\t3", FALSE))
+    expect_error(.Call(norvelIO:::c_read_gct, NULL, "x", NA), "^'keep.desc' must be TRUE or FALSE$",
+                 class = "simpleError")
+  }, chunk_rows = 1, progress = FALSE)
+  direct <- matrix(3, dimnames = list("g", "s"))
+  expect_identical(seen, list(list(list(A = "g1"), list(A = c("x", "y")), direct),
+                              list(list(A = "g2"), list(A = c("x", "y")), direct)))
+})

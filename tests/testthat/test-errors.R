@@ -71,6 +71,14 @@ test_that("failures are classed by kind, and the GCTX functions name a missing p
   expect_kind(read_gct(tempdir()), "input")
   expect_kind(read_gct(1), "argument")
   expect_kind(read_gct(text = "x", keep.desc = NA), "argument")
+  # A routine's fault of its own (an exception it does not expect) stays an
+  # internal error in a write, where a fault of the file is a write error.
+  failed <- function(kind) {
+    list(value = NULL, warnings = character(), failure = list(kind = kind, message = "vector"))
+  }
+  err <- expect_kind(norvelIO:::call_routine(failed("internal"), "x.gct", writing = TRUE), "internal")
+  expect_identical(conditionMessage(err), "writing 'x.gct': vector")
+  expect_kind(norvelIO:::call_routine(failed("format"), "x.gct", writing = TRUE), "write")
   # The package's own default names the Debian package of a Bioconductor one.
   err <- expect_kind(norvelIO:::need_package("notInstalled.pkg", "read_gctx()"), "package")
   expect_identical(conditionMessage(err), paste(

@@ -2,7 +2,7 @@
 //
 // While a routine boundary (or a test fixture) stands, die throws Abandoned;
 // the boundary catches it after every holder has released its object and
-// raises the R error.  With no boundary (die called from other native code)
+// ends the call with the failure.  With no boundary (die called from other native code)
 // die hands the text to abandonOutsideRoutine, which the R interface defines
 // as an ordinary R error.
 #ifndef NORVELIO_KERNEL_ABANDON_H
@@ -17,18 +17,32 @@
 
 namespace norvelio {
 
+// What ended the call: memory the allocation helpers could not get, or
+// anything else (a file that cannot be opened, read or decoded).
+enum class AbandonCause { kOther, kMemory };
+
 class Abandoned : public std::exception {
  public:
-  explicit Abandoned(const char *text) {
+  explicit Abandoned(const char *text, AbandonCause cause = AbandonCause::kOther) : cause_(cause) {
     size_t n = strnlen(text, sizeof text_ - 1);
     std::memcpy(text_, text, n);
     text_[n] = '\0';
   }
   const char *what() const noexcept override { return text_; }
+  AbandonCause cause() const noexcept { return cause_; }
 
  private:
+  AbandonCause cause_;
   char text_[4096];
 };
+
+// die for memory the allocation helpers could not get: the same message
+// and the same road, with the cause kept as data for the boundary.
+[[noreturn]] void dieOutOfMemory(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// die again, on the thread that owns the call, for what a worker met:
+// the same text and cause.
+[[noreturn]] void dieAgain(const Abandoned &e);
 
 // Number of boundaries standing on the stack.
 extern int abandonDepth;
@@ -91,7 +105,7 @@ class WorkerFailure {
     try {
       std::rethrow_exception(thrown_);
     } catch (const Abandoned &e) {
-      die("%s", e.what());
+      dieAgain(e);
     }
   }
 
@@ -102,8 +116,8 @@ class WorkerFailure {
 // Nonzero while the package's R functions call the module (quiet mode):
 // die prints nothing, since its text travels in the R condition, and the
 // default output of warn is held here instead of printed, each text once
-// with the number of times it came, for the boundary to give as R
-// warnings.  Main thread only.
+// with the number of times it came, for the boundary to hand to R with the
+// routine's own warnings.  Main thread only.
 extern int quietConsole;
 
 struct HeldWarning {

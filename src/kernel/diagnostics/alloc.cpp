@@ -9,26 +9,27 @@
 #include <cstring>
 
 #include "norvelIO/log.h"
+#include "diagnostics/abandon.h"
 #include "diagnostics/allocseam.h"
 
 int qlx_allocCnt = 0;
 
 void *qlx_mallocs(size_t size) {
   void *p = norvelio::heapMalloc(size);
-  if (p == nullptr) die("qlx_mallocs(%zu)", size);
+  if (p == nullptr) norvelio::dieOutOfMemory("qlx_mallocs(%zu)", size);
   return p;
 }
 
 void *qlx_callocs(size_t count, size_t size) {
   void *p = norvelio::heapCalloc(count, size);
-  if (p == nullptr) die("qlx_callocs(%zu,%zu)", count, size);
+  if (p == nullptr) norvelio::dieOutOfMemory("qlx_callocs(%zu,%zu)", count, size);
   return p;
 }
 
 char *qlx_strdups(const char *s) {
   size_t bytes = strlen(s) + 1;
   char *copy = static_cast<char *>(norvelio::heapMalloc(bytes));
-  if (copy == nullptr) die("qlx_strdups([%zu bytes]) failed.", bytes);
+  if (copy == nullptr) norvelio::dieOutOfMemory("qlx_strdups([%zu bytes]) failed.", bytes);
   memcpy(copy, s, bytes);
   return copy;
 }

@@ -128,24 +128,56 @@ void print_msg(const char *format, const char *prefix, va_list args) {
   REprintf("\n");
 }
 
+namespace {
+
+// The text of a die, formatted, and printed unless it travels elsewhere
+// (a worker's to its owning thread, quiet mode's in the R condition).
+void dieText(char *text, const char *format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  vsnprintf(text, kMessageBufferSize, format, copy);
+  va_end(copy);
+  if (!norvelio::onWorkerThread && !norvelio::quietConsole) print_msg(format, "PROBLEM: ", args);
+}
+
+[[noreturn]] void abandon(norvelio::AbandonCause cause, const char *text) {
+  if (norvelio::onWorkerThread) throw norvelio::Abandoned(text, cause);
+  reentry = 0;
+  if (norvelio::abandonDepth > 0) throw norvelio::Abandoned(text, cause);
+  norvelio::abandonOutsideRoutine(text);
+}
+
+}  // namespace
+
 void die(const char *format, ...) {
   char text[kMessageBufferSize];
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  vsnprintf(text, sizeof text, format, copy);
-  va_end(copy);
-  if (norvelio::onWorkerThread) {
-    va_end(args);
-    throw norvelio::Abandoned(text);
-  }
-  if (!norvelio::quietConsole) print_msg(format, "PROBLEM: ", args);
+  dieText(text, format, args);
   va_end(args);
-  reentry = 0;
-  if (norvelio::abandonDepth > 0) throw norvelio::Abandoned(text);
-  norvelio::abandonOutsideRoutine(text);
+  abandon(norvelio::AbandonCause::kOther, text);
 }
+
+namespace norvelio {
+
+void dieOutOfMemory(const char *format, ...) {
+  char text[kMessageBufferSize];
+  va_list args;
+  va_start(args, format);
+  dieText(text, format, args);
+  va_end(args);
+  abandon(AbandonCause::kMemory, text);
+}
+
+void dieAgain(const Abandoned &e) {
+  if (!onWorkerThread && !quietConsole) {
+    fflush(nullptr);
+    REprintf("PROBLEM: %s\n", e.what());
+  }
+  abandon(e.cause(), e.what());
+}
+
+}  // namespace norvelio
 
 void usage(const char *format, ...) {
   va_list args;
