@@ -375,4 +375,18 @@ std::string GctParser::shortRowsWarning() const {
          std::to_string(firstShortValues_) + (firstShortValues_ == 1 ? " value" : " values");
 }
 
+const char *gctFaultText(GctFault fault) {
+  switch (fault) {
+    case GctFault::kMissing:
+      return "is NA";
+    case GctFault::kBreaksLine:
+      return "contains a TAB or newline";
+    case GctFault::kBeginsComment:
+      return "begins with '#', which marks a comment line";
+    case GctFault::kNone:
+      break;
+  }
+  return "";
+}
+
 }  // namespace norvelio
