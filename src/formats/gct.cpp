@@ -517,4 +517,18 @@ int gctGrownRoom(int room, int rows, long long inputSize, unsigned long long byt
   return wanted < rows ? static_cast<int>(wanted) : rows;
 }
 
+const char *gctFaultText(GctFault fault) {
+  switch (fault) {
+    case GctFault::kMissing:
+      return "is NA";
+    case GctFault::kBreaksLine:
+      return "contains a TAB or newline";
+    case GctFault::kBeginsComment:
+      return "begins with '#', which marks a comment line";
+    case GctFault::kNone:
+      break;
+  }
+  return "";
+}
+
 }  // namespace norvelio

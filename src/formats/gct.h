@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "fields.h"
+#include "io/sink.h"
 #include "norvelIO/array.h"
 #include "rules.h"
 #include "text/numconv.h"
@@ -383,6 +384,247 @@ class GctReader {
   Sink &sink_;
   const int chunkRows_;
 };
+
+// --- Writing -----------------------------------------------------------------
+//
+// The writer's rules, so that every matrix written reads back as itself:
+//   - no text (an id, a description, a metadata field's name, a text
+//     value) holds a TAB, LF or CR: it would move the fields or lines after
+//     it;
+//   - an id or a field name is never missing; a missing description or
+//     text value is written NA, which reads back as missing;
+//   - a text that begins a line (a row id; in 1.3 the name of a
+//     column-metadata field) does not begin with '#', which marks a
+//     comment;
+//   - cells and numeric metadata as writeDoubleField and writeIntField
+//     spell them (text/numconv.h);
+//   - 1.2: "#1.2", the dimensions, "Name", "Description" and the column
+//     ids, then per row its id, its description (its id when the matrix
+//     has none) and its values; a row of a matrix without columns ends
+//     with a TAB after its description, since the reader passes over a
+//     data line of fewer than three fields;
+//   - 1.3: "#1.3", the four counts, "id", the row-metadata field names and
+//     the column ids, one line per column-metadata field (its name, the
+//     filler "na" for each row-metadata field, a value per column), then
+//     per row its id, its row-metadata values and its values.
+//
+// The matrix is the caller's (template parameter M), seen through:
+//   int rows(), cols();
+//   GctText rowId(int i), colId(int j);
+//   bool hasDescriptions(); GctText description(int i);        (1.2)
+//   int metaCount(GctSide s); GctText metaName(GctSide s, int k);
+//   GctValue metaValue(GctSide s, int k, int i);               (1.3)
+//   const double *doubles(); const int *integers();  column-major cells,
+//     one of them non-null.
+
+enum class GctSide { kRow, kColumn };
+
+// A text to write; text null when it is missing (R's NA).
+struct GctText {
+  const char *text;
+  size_t length;
+};
+
+// One metadata value.
+struct GctValue {
+  enum class Type { kText, kInteger, kDouble } type;
+  GctText text;
+  int integer;
+  double number;
+};
+
+// What keeps a text from reading back as itself.
+enum class GctFault { kNone, kMissing, kBreaksLine, kBeginsComment };
+
+// The words after "its id", "its name" ...: "is NA", "contains a TAB or
+// newline", "begins with '#', which marks a comment line".
+const char *gctFaultText(GctFault fault);
+
+// The first text that breaks a rule, sides in order (rows, then columns),
+// within a side the metadata field names, then each row or column: its
+// id, its description, its metadata values.
+struct GctTextFault {
+  enum class What { kFieldName, kId, kDescription, kFieldValue };
+  GctFault fault = GctFault::kNone;
+  GctSide side = GctSide::kRow;
+  What what = What::kId;
+  int index = 0;  // the row or column, from 0
+  int field = 0;  // the metadata field, from 0
+};
+
+namespace gctwrite {
+
+inline bool breaksLine(const GctText &t) {
+  for (size_t k = 0; k < t.length; k++)
+    if (t.text[k] == '\t' || t.text[k] == '\n' || t.text[k] == '\r') return true;
+  return false;
+}
+
+// The fault of an id or a field name (never missing).
+inline GctFault nameFault(const GctText &t, bool beginsLine) {
+  if (t.text == nullptr) return GctFault::kMissing;
+  if (breaksLine(t)) return GctFault::kBreaksLine;
+  if (beginsLine && t.length > 0 && t.text[0] == '#') return GctFault::kBeginsComment;
+  return GctFault::kNone;
+}
+
+// The fault of a description or text value (missing is written NA).
+inline GctFault valueFault(const GctText &t) {
+  return t.text != nullptr && breaksLine(t) ? GctFault::kBreaksLine : GctFault::kNone;
+}
+
+template <typename M>
+bool sideFault(const M &m, GctSide side, bool version13, GctTextFault *out) {
+  const bool rows = side == GctSide::kRow;
+  const int n = rows ? m.rows() : m.cols();
+  const int fields = version13 ? m.metaCount(side) : 0;
+  out->side = side;
+  for (int k = 0; k < fields; k++) {
+    GctFault f = nameFault(m.metaName(side, k), version13 && !rows);
+    if (f != GctFault::kNone) {
+      *out = {f, side, GctTextFault::What::kFieldName, 0, k};
+      return true;
+    }
+  }
+  const bool descriptions = !version13 && rows && m.hasDescriptions();
+  for (int i = 0; i < n; i++) {
+    GctFault f = nameFault(rows ? m.rowId(i) : m.colId(i), rows);
+    if (f != GctFault::kNone) {
+      *out = {f, side, GctTextFault::What::kId, i, 0};
+      return true;
+    }
+    if (descriptions && (f = valueFault(m.description(i))) != GctFault::kNone) {
+      *out = {f, side, GctTextFault::What::kDescription, i, 0};
+      return true;
+    }
+    for (int k = 0; k < fields; k++) {
+      GctValue v = m.metaValue(side, k, i);
+      if (v.type == GctValue::Type::kText && (f = valueFault(v.text)) != GctFault::kNone) {
+        *out = {f, side, GctTextFault::What::kFieldValue, i, k};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+inline void putText(Sink &out, const GctText &t) {
+  if (t.text == nullptr)
+    out.put("NA", 2);
+  else
+    out.put(t.text, t.length);
+}
+
+inline void putValue(Sink &out, const GctValue &v) {
+  if (v.type == GctValue::Type::kText) {
+    out.put('\t');
+    putText(out, v.text);
+    return;
+  }
+  char *at = out.room(kNumberRoom);
+  *at++ = '\t';
+  out.advance(v.type == GctValue::Type::kInteger ? writeIntField(at, v.integer)
+                                                 : writeDoubleField(at, v.number));
+}
+
+inline void putCounts(Sink &out, const int *counts, int n) {
+  char *at = out.room(kNumberRoom * static_cast<size_t>(n));
+  for (int k = 0; k < n; k++) {
+    if (k > 0) *at++ = '\t';
+    at = std::to_chars(at, at + kNumberRoom, counts[k]).ptr;
+  }
+  *at++ = '\n';
+  out.advance(at);
+}
+
+// A row's values, each after a TAB, then the line end.
+template <typename M>
+void putCells(Sink &out, const M &m, int row) {
+  const long long stride = m.rows();
+  const int cols = m.cols();
+  if (const double *doubles = m.doubles()) {
+    const double *cell = doubles + row;
+    for (int j = 0; j < cols; j++, cell += stride) {
+      char *at = out.room(kNumberRoom);
+      *at++ = '\t';
+      out.advance(writeDoubleField(at, *cell));
+    }
+  } else {
+    const int *cell = m.integers() + row;
+    for (int j = 0; j < cols; j++, cell += stride) {
+      char *at = out.room(kNumberRoom);
+      *at++ = '\t';
+      out.advance(writeIntField(at, *cell));
+    }
+  }
+  out.put('\n');
+}
+
+}  // namespace gctwrite
+
+// The first text of m that breaks the writer's rules; fault kNone when
+// every text reads back as itself.  Checked before anything is written, so
+// that a refused matrix leaves the target as it was.
+template <typename M>
+GctTextFault gctTextFault(const M &m, bool version13) {
+  GctTextFault fault;
+  if (!gctwrite::sideFault(m, GctSide::kRow, version13, &fault))
+    gctwrite::sideFault(m, GctSide::kColumn, version13, &fault);
+  return fault;
+}
+
+// Writes m, whose texts gctTextFault passed, as GCT 1.2 or 1.3.
+template <typename M>
+void writeGct(Sink &out, const M &m, bool version13) {
+  using namespace gctwrite;
+  const int rows = m.rows(), cols = m.cols();
+  if (!version13) {
+    out.put("#1.2\n");
+    const int counts[] = {rows, cols};
+    putCounts(out, counts, 2);
+    out.put("Name\tDescription");
+    for (int j = 0; j < cols; j++) {
+      out.put('\t');
+      putText(out, m.colId(j));
+    }
+    out.put('\n');
+    const bool descriptions = m.hasDescriptions();
+    for (int i = 0; i < rows; i++) {
+      GctText id = m.rowId(i);
+      putText(out, id);
+      out.put('\t');
+      putText(out, descriptions ? m.description(i) : id);
+      if (cols == 0) out.put('\t');
+      putCells(out, m, i);
+    }
+    return;
+  }
+  const int rowMeta = m.metaCount(GctSide::kRow), colMeta = m.metaCount(GctSide::kColumn);
+  out.put("#1.3\n");
+  const int counts[] = {rows, cols, rowMeta, colMeta};
+  putCounts(out, counts, 4);
+  out.put("id", 2);
+  for (int k = 0; k < rowMeta; k++) {
+    out.put('\t');
+    putText(out, m.metaName(GctSide::kRow, k));
+  }
+  for (int j = 0; j < cols; j++) {
+    out.put('\t');
+    putText(out, m.colId(j));
+  }
+  out.put('\n');
+  for (int k = 0; k < colMeta; k++) {
+    putText(out, m.metaName(GctSide::kColumn, k));
+    for (int r = 0; r < rowMeta; r++) out.put("\tna", 3);
+    for (int j = 0; j < cols; j++) putValue(out, m.metaValue(GctSide::kColumn, k, j));
+    out.put('\n');
+  }
+  for (int i = 0; i < rows; i++) {
+    putText(out, m.rowId(i));
+    for (int k = 0; k < rowMeta; k++) putValue(out, m.metaValue(GctSide::kRow, k, i));
+    putCells(out, m, i);
+  }
+}
 
 }  // namespace norvelio
 

@@ -1,9 +1,9 @@
 // c_format_doubles: each double of a vector as the text the writers give
-// it (double_text.h), for the writers made in R.
+// it (writeDoubleField, text/numconv.h), for the writers made in R.
 
 #include "boundary.h"
-#include "double_text.h"
 #include "routines.h"
+#include "text/numconv.h"
 
 extern "C" SEXP c_format_doubles(SEXP x) {
   using namespace norvelio;
@@ -14,7 +14,7 @@ extern "C" SEXP c_format_doubles(SEXP x) {
       SEXP out = Rf_protect(Rf_allocVector(STRSXP, n));
       char text[kNumberRoom];
       for (R_xlen_t i = 0; i < n; i++) {
-        char *end = putDouble(text, REAL(x)[i]);
+        char *end = writeDoubleField(text, REAL(x)[i]);
         SET_STRING_ELT(out, i, Rf_mkCharLenCE(text, static_cast<int>(end - text), CE_NATIVE));
       }
       Rf_unprotect(1);

@@ -4,14 +4,19 @@
 
 #include "formats/gct.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "gct_sink.h"
 #include "kernel_test.h"
+#include "temp_file.h"
 
 namespace {
 
@@ -341,3 +346,183 @@ TEST(GctGrowth, RoomAsTheInputAllows) {
 }
 
 }  // namespace
+
+// --- The writer ---------------------------------------------------------------
+
+namespace {
+
+using norvelio::GctFault;
+using norvelio::GctSide;
+using norvelio::GctText;
+using norvelio::GctTextFault;
+using norvelio::GctValue;
+
+// A matrix as the writer sees one, held in plain C++ (nullptr: missing).
+struct PlainMatrix {
+  int nrow = 0, ncol = 0;
+  std::vector<const char *> rowIdTexts, colIdTexts, descriptions;
+  std::vector<double> cells;  // column-major; empty: the integer cells
+  std::vector<int> integerCells;
+  std::vector<const char *> metaNames[2];
+  std::vector<std::vector<GctValue>> metaValues[2];  // by field, then row or column
+
+  static GctText text(const char *t) { return {t, t == nullptr ? 0 : strlen(t)}; }
+  int rows() const { return nrow; }
+  int cols() const { return ncol; }
+  GctText rowId(int i) const { return text(rowIdTexts[i]); }
+  GctText colId(int j) const { return text(colIdTexts[j]); }
+  bool hasDescriptions() const { return !descriptions.empty(); }
+  GctText description(int i) const { return text(descriptions[i]); }
+  int metaCount(GctSide s) const { return static_cast<int>(metaNames[static_cast<int>(s)].size()); }
+  GctText metaName(GctSide s, int k) const { return text(metaNames[static_cast<int>(s)][k]); }
+  GctValue metaValue(GctSide s, int k, int i) const { return metaValues[static_cast<int>(s)][k][i]; }
+  const double *doubles() const { return cells.empty() ? nullptr : cells.data(); }
+  const int *integers() const { return integerCells.data(); }
+};
+
+GctValue textValue(const char *t) { return {GctValue::Type::kText, PlainMatrix::text(t), 0, 0}; }
+GctValue intValue(int v) { return {GctValue::Type::kInteger, {nullptr, 0}, v, 0}; }
+GctValue doubleValue(double v) { return {GctValue::Type::kDouble, {nullptr, 0}, 0, v}; }
+
+double rNa() {
+  const uint64_t bits = 0x7FF00000000007A2ULL;
+  double v;
+  memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+std::string written(const PlainMatrix &m, bool version13) {
+  testsupport::TempFile target("");
+  {
+    norvelio::Sink out(target.path(), "GCT");
+    norvelio::writeGct(out, m, version13);
+    out.commit();
+  }
+  std::ifstream in(target.path(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(KernelTest, GctWriterSpellsEveryValueAsTheReaderReadsIt) {
+  PlainMatrix m;
+  m.nrow = 2;
+  m.ncol = 3;
+  m.rowIdTexts = {"g1", "g2"};
+  m.colIdTexts = {"s1", "s2", "s3"};
+  m.cells = {0.1, -0.0, rNa(), std::nan(""), kInf, -kInf};
+  EXPECT_EQ(written(m, false),
+            "#1.2\n2\t3\nName\tDescription\ts1\ts2\ts3\n"
+            "g1\tg1\t0.1\tNA\tInf\n"
+            "g2\tg2\t-0\tNaN\t-Inf\n");
+
+  m.descriptions = {"first", nullptr};
+  m.cells.clear();
+  m.integerCells = {1, INT_MIN, 3, 4, -5, 6};
+  m.metaNames[0] = {"symbol"};
+  m.metaValues[0] = {{textValue("TP53"), textValue(nullptr)}};
+  m.metaNames[1] = {"dose", "n"};
+  m.metaValues[1] = {{doubleValue(0.5), doubleValue(rNa()), doubleValue(1e-300)},
+                     {intValue(1), intValue(INT_MIN), intValue(3)}};
+  EXPECT_EQ(written(m, false),
+            "#1.2\n2\t3\nName\tDescription\ts1\ts2\ts3\n"
+            "g1\tfirst\t1\t3\t-5\n"
+            "g2\tNA\tNA\t4\t6\n");
+  EXPECT_EQ(written(m, true),
+            "#1.3\n2\t3\t1\t2\nid\tsymbol\ts1\ts2\ts3\n"
+            "dose\tna\t0.5\tNA\t1e-300\n"
+            "n\tna\t1\tNA\t3\n"
+            "g1\tTP53\t1\t3\t-5\n"
+            "g2\tNA\tNA\t4\t6\n");
+}
+
+TEST_F(KernelTest, GctWriterKeepsARowWithoutColumnsAsARow) {
+  PlainMatrix m;
+  m.nrow = 1;
+  m.rowIdTexts = {"g1"};
+  m.cells = {};
+  EXPECT_EQ(written(m, false), "#1.2\n1\t0\nName\tDescription\ng1\tg1\t\n");
+}
+
+struct TextFaultCase {
+  const char *id;
+  bool version13;
+  PlainMatrix m;
+  GctFault fault;
+  GctSide side;
+  GctTextFault::What what;
+  int index, field;
+};
+
+class GctWriterFaults : public KernelTest, public ::testing::WithParamInterface<TextFaultCase> {};
+
+TEST_P(GctWriterFaults, FindsTheFirstTextThatWouldNotReadBack) {
+  const TextFaultCase &c = GetParam();
+  GctTextFault f = norvelio::gctTextFault(c.m, c.version13);
+  EXPECT_EQ(f.fault, c.fault);
+  if (c.fault == GctFault::kNone) return;
+  EXPECT_EQ(f.side, c.side);
+  EXPECT_EQ(f.what, c.what);
+  EXPECT_EQ(f.index, c.index);
+  EXPECT_EQ(f.field, c.field);
+}
+
+std::vector<TextFaultCase> textFaultCases() {
+  using W = GctTextFault::What;
+  auto matrix = [](std::vector<const char *> rows, std::vector<const char *> cols) {
+    PlainMatrix m;
+    m.nrow = static_cast<int>(rows.size());
+    m.ncol = static_cast<int>(cols.size());
+    m.rowIdTexts = rows;
+    m.colIdTexts = cols;
+    m.integerCells.assign(rows.size() * cols.size(), 0);
+    return m;
+  };
+  auto withDescriptions = [](PlainMatrix m, std::vector<const char *> d) {
+    m.descriptions = d;
+    return m;
+  };
+  auto withMeta = [](PlainMatrix m, GctSide s, const char *name, std::vector<GctValue> v) {
+    m.metaNames[static_cast<int>(s)].push_back(name);
+    m.metaValues[static_cast<int>(s)].push_back(v);
+    return m;
+  };
+  const GctSide R = GctSide::kRow, C = GctSide::kColumn;
+  return {
+      {"clean", true, withMeta(matrix({"g1"}, {"s1"}), C, "dose", {textValue("a b")}),
+       GctFault::kNone, R, W::kId, 0, 0},
+      {"rowIdNA", false, matrix({"g1", nullptr}, {"s1"}), GctFault::kMissing, R, W::kId, 1, 0},
+      {"rowIdTab", false, matrix({"g\t1"}, {"s1"}), GctFault::kBreaksLine, R, W::kId, 0, 0},
+      {"rowIdComment", false, matrix({"#g1"}, {"s1"}), GctFault::kBeginsComment, R, W::kId, 0, 0},
+      // A column id never begins a line.
+      {"colIdHashIsFine", false, matrix({"g1"}, {"#s1"}), GctFault::kNone, R, W::kId, 0, 0},
+      {"colIdCarriageReturn", false, matrix({"g1"}, {"s\r1"}), GctFault::kBreaksLine, C, W::kId,
+       0, 0},
+      {"descriptionNewline", false, withDescriptions(matrix({"g1", "g2"}, {"s1"}), {"ok", "a\nb"}),
+       GctFault::kBreaksLine, R, W::kDescription, 1, 0},
+      {"descriptionNAIsWrittenNA", false, withDescriptions(matrix({"g1"}, {"s1"}), {nullptr}),
+       GctFault::kNone, R, W::kId, 0, 0},
+      // 1.2 writes no metadata, so it checks none.
+      {"metaIgnoredIn12", false, withMeta(matrix({"g1"}, {"s1"}), R, "a\tb", {textValue("x")}),
+       GctFault::kNone, R, W::kId, 0, 0},
+      {"rowFieldNameNA", true, withMeta(matrix({"g1"}, {"s1"}), R, nullptr, {textValue("x")}),
+       GctFault::kMissing, R, W::kFieldName, 0, 0},
+      // A row-metadata name stands inside the header line; a column one begins its line.
+      {"rowFieldNameHashIsFine", true, withMeta(matrix({"g1"}, {"s1"}), R, "#sym", {textValue("x")}),
+       GctFault::kNone, R, W::kId, 0, 0},
+      {"colFieldNameComment", true, withMeta(matrix({"g1"}, {"s1"}), C, "#dose", {intValue(1)}),
+       GctFault::kBeginsComment, C, W::kFieldName, 0, 0},
+      {"colValueTab", true,
+       withMeta(withMeta(matrix({"g1"}, {"s1", "s2"}), C, "n", {intValue(1), intValue(2)}), C,
+                "cell", {textValue("ok"), textValue("x\ty")}),
+       GctFault::kBreaksLine, C, W::kFieldValue, 1, 1},
+      // Rows come before columns, names before values.
+      {"rowsFirst", true,
+       withMeta(withMeta(matrix({"g1"}, {"s\t1"}), R, "sym", {textValue("a\nb")}), C, "#x",
+                {intValue(1)}),
+       GctFault::kBreaksLine, R, W::kFieldValue, 0, 0},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GctWriterFaults, ::testing::ValuesIn(textFaultCases()),
+                         [](const ::testing::TestParamInfo<TextFaultCase> &i) { return i.param.id; });

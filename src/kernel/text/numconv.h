@@ -19,12 +19,18 @@
 // readDoubleField and readIntField are the readers' rule for a value
 // field, which is missing, a number, or no number at all: a field is a
 // number only when the whole of it is one, so that no text is ever read as
-// a number it does not spell (see there).
+// a number it does not spell (see there).  writeDoubleField and
+// writeIntField are the writers' side of it: the text each value is
+// written as, so that the readers give it back.
 #ifndef NORVELIO_KERNEL_TEXT_NUMCONV_H
 #define NORVELIO_KERNEL_TEXT_NUMCONV_H
 
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace norvelio {
 
@@ -150,6 +156,44 @@ FieldValue readDoubleField(const char *text, size_t length, double *value);
 // callers as their mark for a missing count) is kNotNumber.  *value is set
 // only for kNumber.
 FieldValue readIntField(const char *text, size_t length, int *value);
+
+// --- Writing -----------------------------------------------------------------
+
+// Room for a separator and any one number: the longest of the shortest
+// texts of a double, "-2.2250738585072014e-308", has 24 bytes.
+constexpr size_t kNumberRoom = 32;
+
+// R's NA among doubles: a NaN whose low word is 1954 (R_IsNA's test,
+// without R's headers).
+inline bool isRNa(double v) {
+  if (!std::isnan(v)) return false;
+  uint64_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  return static_cast<uint32_t>(bits) == 1954;
+}
+
+// A double as the readers read it back: R's NA as NA, any other NaN as
+// NaN, the infinities as Inf and -Inf, every other value as the shortest
+// decimal that converts back to its bits ("-0" for negative zero,
+// subnormals exact).  at has kNumberRoom bytes; returns the end.
+inline char *writeDoubleField(char *at, double v) {
+  if (!std::isfinite(v)) {
+    const char *text = std::isnan(v) ? (isRNa(v) ? "NA" : "NaN") : v > 0 ? "Inf" : "-Inf";
+    size_t n = strlen(text);
+    memcpy(at, text, n);
+    return at + n;
+  }
+  return std::to_chars(at, at + kNumberRoom, v).ptr;
+}
+
+// An integer as its digits; INT_MIN, R's NA among integers, as NA.
+inline char *writeIntField(char *at, int v) {
+  if (v == INT_MIN) {
+    memcpy(at, "NA", 2);
+    return at + 2;
+  }
+  return std::to_chars(at, at + kNumberRoom, v).ptr;
+}
 
 }  // namespace norvelio
 
