@@ -328,4 +328,66 @@ TEST_F(SinkTest, TheNewFileGoesWhenTheProcessExitsBeforeTheCommit) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"t.gmt"});
 }
 
+// Two writers and a process that moves other files over the target, all at
+// once: whatever happens to the target between the sink's looks at it, a
+// regular file is never written in place, so a reader only ever sees one
+// whole file, never an empty or cut one.
+TEST_F(SinkTest, RacingWritersAndRenamesNeverLeaveACutFile) {
+  TempDir dir;
+  const std::string target = dir / "t.gmt";
+  // Each text spans several writes of the sink, so that a file written in
+  // place would be seen cut.
+  const std::string texts[] = {std::string(3 * Sink::kBlockSize / 2, 'a'),
+                               std::string(3 * Sink::kBlockSize / 2, 'b'),
+                               std::string("c\n")};
+  writeFile(target, texts[2]);
+  constexpr int kRounds = 200;
+  std::vector<pid_t> children;
+  for (int w = 0; w < 3; w++) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child != 0) {
+      children.push_back(child);
+      continue;
+    }
+    norvelio::AbandonScope scope;
+    try {
+      for (int round = 0; round < kRounds; round++) {
+        if (w < 2) {
+          Sink sink(target.c_str(), "GMT");
+          // A pause after each block widens the time a reader could see
+          // the file part-written.
+          sink.setBlockHook([](void *) { usleep(200); }, nullptr);
+          sink.put(texts[w].data(), texts[w].size());
+          sink.commit();
+        } else {  // plain mv of whole files over the target
+          for (int k = 0; k < 20; k++) {
+            const std::string moved = dir / ("moved" + std::to_string(k));
+            writeFile(moved, texts[2]);
+            if (rename(moved.c_str(), target.c_str()) != 0) _exit(5);
+          }
+        }
+      }
+      _exit(0);
+    } catch (...) {
+      _exit(4);
+    }
+  }
+  int cut = 0, reads = 0;
+  for (bool running = true; running;) {
+    std::string seen = readFile(target);
+    reads++;
+    if (seen != texts[0] && seen != texts[1] && seen != texts[2]) cut++;
+    running = false;
+    for (pid_t child : children) running = running || waitpid(child, nullptr, WNOHANG) == 0;
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(cut, 0) << "of " << reads << " reads";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"t.gmt"});
+}
+
 }  // namespace

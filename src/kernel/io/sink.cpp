@@ -378,12 +378,14 @@ Sink::Sink(const char *target, const char *kind) : target_(target), kind_(kind) 
   bool throughSystem = false;
   if (!followLinks(target_, &final_, &throughSystem)) refuse(errno);
   if (exists) {
-    struct stat end;
-    // Where the links cannot be followed by name (a descriptor of this
-    // process, a pipe) the file is written where it is.
-    inPlace_ = !S_ISREG(st.st_mode) || throughSystem || stat(final_.c_str(), &end) != 0 ||
-               end.st_dev != st.st_dev || end.st_ino != st.st_ino;
-    if (!inPlace_ && access(final_.c_str(), W_OK) != 0) refuse(errno);
+    // Decided once, from what the target is: a device, a pipe or a socket,
+    // or a file reached through a descriptor of this process (whose links
+    // cannot be followed by name), is written where it is.  A regular file
+    // is always replaced whole, even when another process replaces or
+    // moves it meanwhile: the rename then puts this writer's whole file
+    // there, and the last writer wins.
+    inPlace_ = !S_ISREG(st.st_mode) || throughSystem;
+    if (!inPlace_ && access(final_.c_str(), W_OK) != 0 && errno != ENOENT) refuse(errno);
   }
 
   if (inPlace_) {
