@@ -38,7 +38,7 @@ class Abandoned : public std::exception {
 
 // die for memory the allocation helpers could not get: the same message
 // and the same road, with the cause kept as data for the boundary.
-[[noreturn]] void dieOutOfMemory(const char *format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void dieOutOfMemory(const char *format, ...) NORVELIO_PRINTF(1, 2);
 
 // die again, on the thread that owns the call, for what a worker met:
 // the same text and cause.
