@@ -65,6 +65,8 @@ ensure_test_deps() {
   need_r_package data.table r-cran-data.table
   # Bioconductor's checks of the package (tools/test.sh runs them offline)
   need_r_package BiocCheck r-bioc-bioccheck
+  # R's reader of NEWS.md, which BiocCheck's check of the NEWS calls
+  need_r_package xml2 r-cran-xml2
   # The tools R CMD check --as-cran needs for a complete check: qpdf (size
   # of PDFs) and checkbashisms (configure and cleanup).
   command -v qpdf >/dev/null 2>&1 || need_debian qpdf

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Runs every test: the kernel tests (plain and under AddressSanitizer and
-# UndefinedBehaviorSanitizer), the R tests against the installed package,
-# R CMD check and BiocCheck.  Ends with one line "N passed, M failed".
+# Runs every test, each suite once per build that adds to what it covers:
+# the kernel tests (plain and under AddressSanitizer and
+# UndefinedBehaviorSanitizer), the fuzz targets, the R tests against the
+# package built with the sanitizers, R CMD check of the built package (its
+# R tests, examples and vignette code included) and BiocCheck.  Each step
+# ends with the seconds it took; the whole with one line "N passed, M failed".
 set -u
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -9,6 +12,9 @@ root=$(pwd)
 ensure_test_deps
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# The package's sources compile on every core, wherever R builds them.
+MAKEFLAGS=-j$jobs
+export MAKEFLAGS
 mkdir -p build
 passed=0
 failed=0
@@ -19,6 +25,16 @@ recap=build/failures.txt
 : >"$recap"
 failed_step() {
   { echo "-- failed: $1"; cat; } >>"$recap"
+}
+# timed <what> <command>...: runs the command, then says how long it took.
+timed() {
+  timed_what=$1
+  shift
+  timed_began=$(date +%s)
+  "$@"
+  timed_status=$?
+  echo "-- $timed_what: $(($(date +%s) - timed_began)) s"
+  return "$timed_status"
 }
 
 # The NOTEs of an R CMD check log ("* checking ... NOTE" and the lines up to
@@ -68,10 +84,12 @@ run_kernel_tests() {
     count 0 1
   fi
 }
-mkdir -p build/kernel build/kernel-sanitized
-run_kernel_tests kernel
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_kernel_tests kernel-sanitized -DNORVELIO_SANITIZE=ON
+kernel_tests() {
+  mkdir -p build/kernel build/kernel-sanitized
+  run_kernel_tests kernel
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_kernel_tests kernel-sanitized -DNORVELIO_SANITIZE=ON
+}
 
 # The R-free layers built for Windows with MinGW-w64 (tools/mingw.sh):
 # one step.
@@ -87,66 +105,91 @@ fi
 
 # Each fuzz target counts once: it passes when replaying its seed corpus
 # and FUZZ_SECONDS of fuzzing find nothing.
-echo "== fuzz targets (seed corpus and ${FUZZ_SECONDS:-30} s each)"
-FUZZ_BUILD=$root/build/fuzz FUZZ_SECONDS=${FUZZ_SECONDS:-30} sh tests/fuzz/run.sh >build/fuzz.log 2>&1
-grep -E "^== fuzz|^fuzz:|finding:|ERROR: |runtime error" build/fuzz.log | head -n 40
-fuzz_summary=$(tail -n 1 build/fuzz.log)
-fuzz_passed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\1/p')
-fuzz_failed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\2/p')
-if [ -n "$fuzz_passed" ]; then count "$fuzz_passed" "$fuzz_failed"; else count 0 1; fi
-if [ "${fuzz_failed:-1}" != 0 ]; then
-  grep -E "^fuzz:|finding:|ERROR: |runtime error|SUMMARY: |#[0-9]+ 0x" build/fuzz.log | head -n 40 |
-    failed_step "fuzz targets"
-fi
-
-# The testthat suite once more, against the package built with
-# AddressSanitizer and UndefinedBehaviorSanitizer; counted as one step.
-echo "== R tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-SANITIZED_BUILD=$root/build/sanitized sh tests/sanitized/run.sh >build/sanitized.log 2>&1
-san_summary=$(tail -n 1 build/sanitized.log)
-echo "$san_summary"
-if echo "$san_summary" | grep -q "^[0-9][0-9]* passed, 0 failed$"; then
-  count 1 0
-else
-  tail -n 40 build/sanitized.log
-  grep -E "^(Failure|Error) \(|ERROR: |runtime error|SUMMARY: " build/sanitized/test.log 2>/dev/null |
-    head -n 20 | failed_step "R tests under the sanitizers"
-  tail -n 10 build/sanitized.log | failed_step "R tests under the sanitizers (end of log)"
-  count 0 1
-fi
-
-echo "== R package: build and install"
-rm -f build/norvelIO_*.tar.gz
-lib=$root/build/Rlib
-rm -rf "$lib" && mkdir -p "$lib"
-if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 2>&1 &&
-   R CMD INSTALL --library="$lib" build/norvelIO_*.tar.gz >build/rinstall.log 2>&1; then
-  echo "== R tests (testthat, installed package)"
-  R_LIBS="$lib" Rscript tools/run-testthat.R build/testthat-summary.txt
-  if [ -f build/testthat-summary.txt ]; then
-    count $(cat build/testthat-summary.txt)
-    set -- $(cat build/testthat-summary.txt)
-    [ "$2" = 0 ] || echo "$2 failed; their report is above" | failed_step "R tests (testthat)"
-  else
-    count 0 1
-    echo "no summary written" | failed_step "R tests (testthat)"
+fuzz_targets() {
+  echo "== fuzz targets (seed corpus and ${FUZZ_SECONDS:-30} s each)"
+  FUZZ_BUILD=$root/build/fuzz FUZZ_SECONDS=${FUZZ_SECONDS:-30} sh tests/fuzz/run.sh >build/fuzz.log 2>&1
+  grep -E "^== fuzz|^fuzz:|finding:|ERROR: |runtime error" build/fuzz.log | head -n 40
+  fuzz_summary=$(tail -n 1 build/fuzz.log)
+  fuzz_passed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\1/p')
+  fuzz_failed=$(echo "$fuzz_summary" | sed -n 's/^\([0-9][0-9]*\) passed, \([0-9][0-9]*\) failed$/\2/p')
+  if [ -n "$fuzz_passed" ]; then count "$fuzz_passed" "$fuzz_failed"; else count 0 1; fi
+  if [ "${fuzz_failed:-1}" != 0 ]; then
+    grep -E "^fuzz:|finding:|ERROR: |runtime error|SUMMARY: |#[0-9]+ 0x" build/fuzz.log | head -n 40 |
+      failed_step "fuzz targets"
   fi
-  # As CRAN checks a new package, tests and vignette included, with the
-  # checks that need the network off (the incoming checks against CRAN's
-  # database, the system clock compared with a time server).  Passes with no
-  # ERROR, no WARNING and no NOTE but the new-submission one.
-  echo "== R CMD check --as-cran"
-  # The shared library carries the debugging information of R's own -g
-  # flags (5 MB of the 6 MB installed), so the installed-size NOTE is held
-  # at 8 MB instead of CRAN's 5.
-  # Examples are timed against a 15 s limit, not CRAN's 5 s: the shared test
-  # machines run them several times slower, and loading a suggested
-  # Bioconductor package alone (as_summarized_experiment's example) takes 5 s
-  # there; speed is the benchmark's to judge.
-  if (cd build && R_LIBS="$lib" _R_CHECK_FORCE_SUGGESTS_=false \
-        _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
-        _R_CHECK_EXAMPLE_TIMING_THRESHOLD_=15 _R_CHECK_PKG_SIZES_THRESHOLD_=8 \
-        R CMD check --as-cran --no-manual norvelIO_*.tar.gz >check.log 2>&1); then
+}
+
+# The testthat suite against the package built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; counted as one step.
+sanitized_r_tests() {
+  echo "== R tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  SANITIZED_BUILD=$root/build/sanitized sh tests/sanitized/run.sh >build/sanitized.log 2>&1
+  san_summary=$(tail -n 1 build/sanitized.log)
+  echo "$san_summary"
+  if echo "$san_summary" | grep -q "^[0-9][0-9]* passed, 0 failed$"; then
+    count 1 0
+  else
+    tail -n 40 build/sanitized.log
+    grep -E "(Failure|Error) \(|ERROR: |runtime error|SUMMARY: " build/sanitized/test.log 2>/dev/null |
+      head -n 20 | failed_step "R tests under the sanitizers"
+    tail -n 10 build/sanitized.log | failed_step "R tests under the sanitizers (end of log)"
+    count 0 1
+  fi
+}
+
+# The package as it ships: R CMD build compiles it once to build the
+# vignette, the one build of the vignette.
+package_build() {
+  echo "== R package: build"
+  rm -f build/norvelIO_*.tar.gz
+  if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 2>&1; then
+    return 0
+  fi
+  tail -n 40 build/rbuild.log
+  tail -n 20 build/rbuild.log | failed_step "building the package"
+  count 0 1
+  return 1
+}
+
+# As CRAN checks a new package, with the checks that need the network off
+# (the incoming checks against CRAN's database, the system clock compared
+# with a time server).  Passes with no ERROR, no WARNING and no NOTE but the
+# new-submission one.  The check's run of the tests is the testthat suite's
+# run on the plain build, as a developer's or CI's run (NOT_CRAN: the tests
+# that build packages or write outside the temporary directory run too),
+# counted per test; the vignette's code runs, its output (built by R CMD
+# build from the same sources) is not built again.
+# The shared library carries the debugging information of R's own -g flags
+# (5 MB of the 6 MB installed), so the installed-size NOTE is held at 8 MB
+# instead of CRAN's 5.
+# Examples are timed against a 15 s limit, not CRAN's 5 s: the shared test
+# machines run them several times slower, and loading a suggested
+# Bioconductor package alone (as_summarized_experiment's example) takes 5 s
+# there; speed is the benchmark's to judge.
+package_check() {
+  echo "== R CMD check --as-cran, with the R tests (testthat)"
+  summary=$root/build/testthat-summary.txt
+  rm -f "$summary"
+  (cd build && NOT_CRAN=true NORVELIO_TEST_SUMMARY="$summary" _R_CHECK_FORCE_SUGGESTS_=false \
+     _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
+     _R_CHECK_EXAMPLE_TIMING_THRESHOLD_=15 _R_CHECK_PKG_SIZES_THRESHOLD_=8 \
+     R CMD check --as-cran --no-manual --no-build-vignettes norvelIO_*.tar.gz >check.log 2>&1)
+  check_status=$?
+  if [ -f "$summary" ]; then
+    set -- $(cat "$summary")
+    echo "R tests (testthat): $1 passed, $2 failed"
+    count "$1" "$2"
+    if [ "$2" != 0 ]; then
+      tail -n 60 build/norvelIO.Rcheck/tests/testthat.Rout.fail
+      grep -E "(Failure|Error) \(" build/norvelIO.Rcheck/tests/testthat.Rout.fail | head -n 20 |
+        failed_step "R tests (testthat)"
+    fi
+  else
+    echo "R tests (testthat): no summary written"
+    echo "no summary written" | failed_step "R tests (testthat)"
+    count 0 1
+  fi
+  if [ "$check_status" = 0 ]; then
     grep "Status:" build/check.log
     if grep -q -E "Status: .*(ERROR|WARNING)" build/check.log; then
       grep -B 1 -A 15 -E "\.\.\. (ERROR|WARNING)$" build/check.log | head -n 60
@@ -165,14 +208,17 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
     tail -n 30 build/check.log | failed_step "R CMD check"
     count 0 1
   fi
-  # Bioconductor's checks of the built package, with the checks that look
-  # things up on the network off (whether the package is on CRAN, its
-  # maintainer on the support site, the list of deprecated packages, and
-  # the version number, which is judged against Bioconductor's current
-  # release and devel versions fetched from its site).
-  # Passes with no ERROR and no WARNING; its NOTEs are printed.
+}
+
+# Bioconductor's checks of the built package, with the checks that look
+# things up on the network off (whether the package is on CRAN, its
+# maintainer on the support site, the list of deprecated packages, and the
+# version number, which is judged against Bioconductor's current release and
+# devel versions fetched from its site).
+# Passes with no ERROR and no WARNING; its NOTEs are printed.
+bioccheck() {
   echo "== BiocCheck"
-  if (cd build && R_LIBS="$lib" Rscript -e '
+  if (cd build && Rscript -e '
         res <- BiocCheck::BiocCheck(list.files(pattern = "^norvelIO_.*[.]tar[.]gz$")[1],
                                     `no-check-CRAN` = TRUE, `no-check-bioc-help` = TRUE,
                                     `no-check-deprecated` = TRUE, `no-check-version-num` = TRUE)
@@ -188,10 +234,14 @@ if (R CMD build --no-manual . && mv norvelIO_*.tar.gz build/) >build/rbuild.log 
     grep -E "ERROR|WARNING" build/bioccheck.log | head -n 20 | failed_step "BiocCheck"
     count 0 1
   fi
-else
-  cat build/rbuild.log build/rinstall.log | tail -n 40
-  cat build/rbuild.log build/rinstall.log | tail -n 20 | failed_step "building or installing the package"
-  count 0 1
+}
+
+timed "kernel tests" kernel_tests
+timed "fuzz targets" fuzz_targets
+timed "R tests under the sanitizers" sanitized_r_tests
+if timed "R package build" package_build; then
+  timed "R CMD check" package_check
+  timed "BiocCheck" bioccheck
 fi
 
 if [ -s "$recap" ]; then

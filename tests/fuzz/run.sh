@@ -2,14 +2,16 @@
 # Builds the fuzz targets (tests/fuzz/fuzz_<name>.cpp) with libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer against the kernel sources,
 # replays each seed corpus (tests/fuzz/corpus/<name>/) and then fuzzes each
-# target for FUZZ_SECONDS seconds (default 60; 0 replays only).  A target
-# passes when neither the replay nor the fuzzing run finds anything; a
-# finding leaves its input in $FUZZ_BUILD/artifacts/.  fuzz_readers.cpp
-# links the reader routines and R's library and runs them in an embedded R.
+# target for FUZZ_SECONDS seconds (default 60; 0 replays only), FUZZ_JOBS
+# targets at a time.  A target passes when neither the replay nor the
+# fuzzing run finds anything; a finding leaves its input in
+# $FUZZ_BUILD/artifacts/.  fuzz_readers.cpp links the reader routines and
+# R's library and runs them in an embedded R.
 #
 #   FUZZ_BUILD    build and work folder (default build/fuzz)
 #   FUZZ_TARGETS  names of the targets to run (default: all)
 #   FUZZ_SECONDS  fuzzing time per target
+#   FUZZ_JOBS     compilers and targets running at once (default 2)
 #
 # Ends with the total of executions and one line "N passed, M failed".
 set -u
@@ -90,7 +92,7 @@ link_for() {
   fi
 }
 
-# The targets, two at a time.
+# The targets' binaries, $jobs at a time.
 for t in $targets; do
   bin=$out/fuzz_$t
   if [ ! -f "$bin" ] || [ "tests/fuzz/fuzz_$t.cpp" -nt "$bin" ] ||
@@ -101,6 +103,44 @@ for t in $targets; do
 done | while read -r t; do
   echo "$cxx $(echo $flags) -fsanitize=fuzzer tests/fuzz/fuzz_$t.cpp $(link_for "$t") -o $out/fuzz_$t >$out/build_$t.log 2>&1 || rm -f $out/fuzz_$t"
 done | xargs -r -P "$jobs" -d '\n' -I{} sh -c '{}'
+
+# Replays a target's seeds, then fuzzes it; leaves "ok" or "finding" in
+# $out/result_<target>.
+run_target() {
+  t=$1
+  bin=$out/fuzz_$t
+  result=$out/result_$t
+  rm -f "$result"
+  [ -f "$bin" ] || return 0
+  mkdir -p "$out/corpus/$t"
+  seeds=tests/fuzz/corpus/$t
+  log=$out/fuzz_$t.log
+  common="-timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix=$out/artifacts/$t-"
+  # R's own blocks live until its collector runs, and R keeps some for good.
+  [ "$t" = readers ] && common="$common -detect_leaks=0"
+  ok=1
+  "$bin" $common -runs=0 "$seeds" >"$log" 2>&1 || ok=0
+  if [ "$ok" = 1 ] && [ "$seconds" -gt 0 ]; then
+    "$bin" $common -max_total_time="$seconds" "$out/corpus/$t" "$seeds" >>"$log" 2>&1 || ok=0
+  fi
+  if [ "$ok" = 1 ]; then echo ok >"$result"; else echo finding >"$result"; fi
+}
+
+# The targets share nothing but the objects they were linked from: they run
+# $jobs at a time, each lane taking every $jobs-th target in turn.
+export R_HOME="$rhome"
+lane=0
+while [ "$lane" -lt "$jobs" ]; do
+  (
+    i=0
+    for t in $targets; do
+      [ $((i % jobs)) = "$lane" ] && run_target "$t"
+      i=$((i + 1))
+    done
+  ) &
+  lane=$((lane + 1))
+done
+wait
 
 passed=0
 failed=0
@@ -113,21 +153,10 @@ for t in $targets; do
     failed=$((failed + 1))
     continue
   fi
-  mkdir -p "$out/corpus/$t"
-  seeds=tests/fuzz/corpus/$t
   log=$out/fuzz_$t.log
-  common="-timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix=$out/artifacts/$t-"
-  # R's own blocks live until its collector runs, and R keeps some for good.
-  [ "$t" = readers ] && common="$common -detect_leaks=0"
-  ok=1
-  export R_HOME="$rhome"
-  "$bin" $common -runs=0 "$seeds" >"$log" 2>&1 || ok=0
-  if [ "$ok" = 1 ] && [ "$seconds" -gt 0 ]; then
-    "$bin" $common -max_total_time="$seconds" "$out/corpus/$t" "$seeds" >>"$log" 2>&1 || ok=0
-  fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s += $1} END {print s + 0}')
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | awk '{s += $1} END {print s + 0}')
   executions=$((executions + runs))
-  if [ "$ok" = 1 ]; then
+  if [ "$(cat "$out/result_$t" 2>/dev/null)" = ok ]; then
     echo "== fuzz $t: ok, $runs executions"
     passed=$((passed + 1))
   else

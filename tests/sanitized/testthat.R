@@ -5,4 +5,10 @@
 # instrumented module (tests/testthat/helper-linkpkg.R).
 Sys.setenv(NORVELIO_SANITIZER_PRELOAD = Sys.getenv("LD_PRELOAD"))
 Sys.unsetenv("LD_PRELOAD")
-source("tools/run-testthat.R")
+# A developer's or CI's run, not CRAN's: the tests that build packages or
+# write outside the temporary directory run too.
+summary_file <- commandArgs(trailingOnly = TRUE)[1]
+if (!startsWith(summary_file, "/")) summary_file <- file.path(getwd(), summary_file)
+Sys.setenv(NOT_CRAN = "true", NORVELIO_TEST_SUMMARY = summary_file)
+setwd("tests")
+source("testthat.R")

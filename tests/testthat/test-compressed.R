@@ -6,11 +6,16 @@ compressors <- list(
   gzip = function(raw, f) { con <- gzfile(f, "wb"); writeBin(raw, con); close(con) },
   bzip2 = function(raw, f) { con <- bzfile(f, "wb"); writeBin(raw, con); close(con) },
   xz = function(raw, f) { con <- xzfile(f, "wb"); writeBin(raw, con); close(con) },
-  # Two gzip members, as bgzip writes its blocks.
+  # Two gzip members, as bgzip writes its blocks: two gzip files end to end.
   members = function(raw, f) {
     half <- length(raw) %/% 2
-    parts <- lapply(list(raw[seq_len(half)], raw[-seq_len(half)]), function(p) memCompress(p, "gzip"))
-    writeBin(unlist(lapply(parts, gzip_member)), f)
+    parts <- lapply(list(raw[seq_len(half)], raw[-seq_len(half)]), function(p) {
+      part <- tempfile()
+      on.exit(unlink(part))
+      compressors$gzip(p, part)
+      readBin(part, "raw", file.size(part))
+    })
+    writeBin(unlist(parts), f)
   },
   zstd = function(raw, f) {
     plain <- tempfile()
@@ -18,25 +23,6 @@ compressors <- list(
     writeBin(raw, plain)
     system2("zstd", c("-q", "-f", "-o", shQuote(f), shQuote(plain)))
   })
-
-# memCompress gives a zlib stream: its deflate data inside a gzip member.
-gzip_member <- function(zlib) {
-  deflate <- zlib[3:(length(zlib) - 4)]
-  plain <- memDecompress(zlib, "gzip")
-  crc <- crc32_of(plain)
-  c(as.raw(c(0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3)), deflate, le32(crc), le32(length(plain) %% 2^32))
-}
-le32 <- function(x) as.raw((x %/% 256^(0:3)) %% 256)
-crc32_of <- function(raw) {
-  table <- vapply(0:255, function(n) {
-    c <- n
-    for (k in 1:8) c <- if (bitwAnd(c, 1) == 1) bitwXor(0xEDB88320 - 2^32, bitwShiftR(c, 1)) else bitwShiftR(c, 1)
-    c
-  }, 0)
-  crc <- -1
-  for (b in as.integer(raw)) crc <- bitwXor(table[bitwAnd(bitwXor(crc, b), 255) + 1], bitwShiftR(crc, 8))
-  bitwNot(crc) %% 2^32
-}
 has_zstd <- nzchar(Sys.which("zstd"))
 
 outcome <- function(reader, f) {

@@ -335,7 +335,14 @@ test_that("a file holding more than it had when opened reads whole (/proc files)
   pid <- system2("sh", c(script, holder), stdout = TRUE)
   on.exit(tools::pskill(as.integer(pid)), add = TRUE)
   f <- sprintf("/proc/%s/environ", pid)
-  for (i in 1:50) if (length(readBin(f, "raw", 64)) > 0) break else Sys.sleep(0.1)
+  # The forked shell has an environment of its own until env and then sleep
+  # replace it: the command line naming sleep is what proves that the
+  # environment read is the GCT.
+  started <- function() {
+    cmd <- readBin(sprintf("/proc/%s/cmdline", pid), "raw", 64)
+    identical(cmd[seq_len(match(as.raw(0), cmd, 0L))], c(charToRaw("sleep"), as.raw(0)))
+  }
+  for (i in 1:100) if (started()) break else Sys.sleep(0.1)
   expected <- gct_matrix(1:6, c("g1", "g2", "g3"), c("a", "b"))
   expect_identical(file.size(f), 0)
   # The NUL byte that ends the environment is dropped and said: in a
