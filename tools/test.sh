@@ -93,15 +93,17 @@ kernel_tests() {
 
 # The R-free layers built for Windows with MinGW-w64 (tools/mingw.sh):
 # one step.
-echo "== Windows build of the kernel and the formats layer"
-if sh tools/mingw.sh >build/mingw.log 2>&1; then
-  tail -n 1 build/mingw.log
-  count 1 0
-else
-  tail -n 30 build/mingw.log
-  tail -n 10 build/mingw.log | failed_step "Windows build (MinGW-w64)"
-  count 0 1
-fi
+windows_build() {
+  echo "== Windows build of the kernel and the formats layer"
+  if sh tools/mingw.sh >build/mingw.log 2>&1; then
+    tail -n 1 build/mingw.log
+    count 1 0
+  else
+    tail -n 30 build/mingw.log
+    tail -n 10 build/mingw.log | failed_step "Windows build (MinGW-w64)"
+    count 0 1
+  fi
+}
 
 # Each fuzz target counts once: it passes when replaying its seed corpus
 # and FUZZ_SECONDS of fuzzing find nothing.
@@ -237,6 +239,7 @@ bioccheck() {
 }
 
 timed "kernel tests" kernel_tests
+timed "Windows build" windows_build
 timed "fuzz targets" fuzz_targets
 timed "R tests under the sanitizers" sanitized_r_tests
 if timed "R package build" package_build; then
