@@ -72,6 +72,8 @@ ensure_test_deps() {
   command -v qpdf >/dev/null 2>&1 || need_debian qpdf
   command -v checkbashisms >/dev/null 2>&1 || need_debian devscripts
   command -v cmake >/dev/null 2>&1 || need_debian cmake
+  # One compile of the package for the three installs of tools/test.sh
+  command -v ccache >/dev/null 2>&1 || need_debian ccache
   [ -f /usr/include/gtest/gtest.h ] || need_debian libgtest-dev
   # The Windows build of the R-free layers (tools/mingw.sh), with zlib's
   # MinGW-w64 build

@@ -141,6 +141,21 @@ sanitized_r_tests() {
 
 # The package as it ships: R CMD build compiles it once to build the
 # vignette, the one build of the vignette.
+# R CMD build (for the vignette), R CMD check and BiocCheck each install
+# the package: the compiler cache lets the first install's compile serve
+# the other two, whose sources and flags are the same.
+use_compiler_cache() {
+  command -v ccache >/dev/null 2>&1 || return 0
+  R_MAKEVARS_USER=$root/build/Makevars.ccache
+  printf 'CXX17 = ccache %s\nCC = ccache %s\n' "$(R CMD config CXX17)" "$(R CMD config CC)" \
+    >"$R_MAKEVARS_USER"
+  # Each install compiles in a folder of its own: the folder is no part of
+  # what an object is made from.
+  CCACHE_DIR=$root/build/ccache CCACHE_NOHASHDIR=1
+  export R_MAKEVARS_USER CCACHE_DIR CCACHE_NOHASHDIR
+  rm -rf "$CCACHE_DIR"
+}
+
 package_build() {
   echo "== R package: build"
   rm -f build/norvelIO_*.tar.gz
@@ -242,6 +257,7 @@ timed "kernel tests" kernel_tests
 timed "Windows build" windows_build
 timed "fuzz targets" fuzz_targets
 timed "R tests under the sanitizers" sanitized_r_tests
+use_compiler_cache
 if timed "R package build" package_build; then
   timed "R CMD check" package_check
   timed "BiocCheck" bioccheck
