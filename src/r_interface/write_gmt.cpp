@@ -4,6 +4,8 @@
 // (formats/gmt.h), so that the file reads back as the same sets.
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "../formats/gmt.h"
@@ -90,6 +92,32 @@ void writeLine(const SetView &set, R_xlen_t i, std::vector<gmt::Field> *genes, S
   out.advance(at);
 }
 
+// Opens the file.  Called directly, the routine keeps its published words
+// for a target that cannot be created: exactly "File '<f>' cannot be
+// created for writing.\n", with no reason and nothing printed, as callers
+// of the routine match it.  The package's write_gmt() (quiet mode) keeps
+// the sink's text, reason included.  Any other failure of the open (no
+// memory, a compression this build lacks) goes on as the sink gave it.
+void openGmt(std::optional<Sink> *out, const char *name) {
+  if (quietConsole) {
+    out->emplace(name, "GMT");
+    return;
+  }
+  struct Quiet {
+    Quiet() { quietConsole = 1; }
+    ~Quiet() { quietConsole = 0; }
+  };
+  try {
+    Quiet quiet;
+    out->emplace(name, "GMT");
+  } catch (const Abandoned &e) {
+    const std::string refused = std::string("File '") + name + "' cannot be created for writing";
+    if (e.cause() == AbandonCause::kOther && strncmp(e.what(), refused.c_str(), refused.size()) == 0)
+      failAs(Failure::kWrite, "File '%s' cannot be created for writing.\n", name);
+    dieAgain(e);
+  }
+}
+
 }  // namespace
 }  // namespace norvelio
 
@@ -97,7 +125,9 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyAsChar(file));
-    Sink out(fileName.get(), "GMT");
+    std::optional<Sink> opened;
+    openGmt(&opened, fileName.get());
+    Sink &out = *opened;
     letRInterruptBetweenBlocks(&out);
     std::vector<gmt::Field> genes;
 
