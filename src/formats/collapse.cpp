@@ -28,57 +28,126 @@ Span chipSymbol(const char *p, size_t n, bool *several) {
   return s;
 }
 
+void chipGenes(const char *p, size_t n, std::vector<Span> *out) {
+  if (p == nullptr) return;
+  size_t from = 0;
+  for (;;) {
+    size_t cut = from;
+    while (cut + 3 <= n && memcmp(p + cut, "///", 3) != 0) cut++;
+    const bool last = cut + 3 > n;
+    if (last) cut = n;
+    Span part = trimmed(p + from, cut - from);
+    if (part.length > 0 && !(part.length == 3 && memcmp(part.text, "---", 3) == 0)) out->push_back(part);
+    if (last) return;
+    from = cut + 3;
+  }
+}
+
 ProbeMap::ProbeMap(const Span *ids, const Span *symbols, size_t rows) : ids_(ids), index_(rows) {
   symbols_.resize(rows);
+  geneStart_.assign(rows + 1, 0);
+  next_.assign(rows, -1);
+  genes_.reserve(rows + rows / 4);
+  // Per first row of an id: the last row of that id met so far.
+  std::vector<int32_t> last(rows, -1);
   auto textOf = [this](int32_t k) { return ids_[k]; };
   for (size_t i = 0; i < rows; i++) {
+    geneStart_[i] = static_cast<int32_t>(genes_.size());
+    chipGenes(symbols[i].text, symbols[i].length, &genes_);
     const Span &id = ids[i];
-    if (index_.findOrHold(id.text, id.length, static_cast<int32_t>(i), textOf) >= 0) {
+    int32_t first = index_.findOrHold(id.text, id.length, static_cast<int32_t>(i), textOf);
+    if (first >= 0) {
       duplicateIds.add(static_cast<int64_t>(i) + 1, id.text, id.length);
+      next_[static_cast<size_t>(last[first])] = static_cast<int32_t>(i);
+      last[first] = static_cast<int32_t>(i);
       continue;
     }
+    last[i] = static_cast<int32_t>(i);
     bool several = false;
     symbols_[i] = chipSymbol(symbols[i].text, symbols[i].length, &several);
     if (several) severalSymbols.add(static_cast<int64_t>(i) + 1, id.text, id.length);
   }
+  geneStart_[rows] = static_cast<int32_t>(genes_.size());
 }
 
-Span ProbeMap::symbolOf(const char *p, size_t n) const {
-  int32_t row = index_.find(p, n, [this](int32_t k) { return ids_[k]; });
-  return row < 0 ? Span{nullptr, 0} : symbols_[static_cast<size_t>(row)];
+int32_t ProbeMap::firstRow(const char *p, size_t n) const {
+  return index_.find(p, n, [this](int32_t k) { return ids_[k]; });
 }
 
-Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows) {
+Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows, MultiGene rule) {
   Grouping g;
-  g.rowGroup.assign(rows, -1);
+  g.rule = rule;
+  g.rows.start.assign(rows + 1, 0);
+  g.rows.group.reserve(rows);
+  std::vector<int32_t> &joins = g.rows.group;
   TextIndex index(rows);
   auto textOf = [&g](int32_t k) { return g.symbols[static_cast<size_t>(k)]; };
-  for (size_t i = 0; i < rows; i++) {
-    Span symbol = map.symbolOf(probes[i].text, probes[i].length);
-    if (symbol.text == nullptr) {
-      g.notInChip.add(static_cast<int64_t>(i) + 1, probes[i].text, probes[i].length);
-      continue;
-    }
-    if (symbol.length == 0) {
-      g.noSymbol.add(static_cast<int64_t>(i) + 1, probes[i].text, probes[i].length);
-      continue;
-    }
+  auto groupOf = [&](Span symbol) {
     int32_t next = static_cast<int32_t>(g.symbols.size());
     g.symbols.push_back(symbol);
     int32_t found = index.findOrHold(symbol.text, symbol.length, next, textOf);
     if (found >= 0) g.symbols.pop_back();
-    g.rowGroup[i] = found >= 0 ? found : next;
+    return found >= 0 ? found : next;
+  };
+  // The first rule: every gene the probes of the matrix name, with the
+  // matrix row that named it first, to count those no group gets.
+  std::vector<Span> named;
+  std::vector<int64_t> namedAt;
+  for (size_t i = 0; i < rows; i++) {
+    g.rows.start[i] = static_cast<int32_t>(joins.size());
+    const Span &probe = probes[i];
+    const int32_t first = map.firstRow(probe.text, probe.length);
+    if (first < 0) {
+      g.notInChip.add(static_cast<int64_t>(i) + 1, probe.text, probe.length);
+      continue;
+    }
+    if (rule == MultiGene::kFirst) {
+      Span symbol = map.firstSymbol(first);
+      if (symbol.length > 0)
+        joins.push_back(groupOf(symbol));
+      else
+        g.noSymbol.add(static_cast<int64_t>(i) + 1, probe.text, probe.length);
+      for (int32_t r = first; r >= 0; r = map.nextRow(r)) {
+        for (const Span *gene = map.genesBegin(r); gene != map.genesEnd(r); gene++) {
+          named.push_back(*gene);
+          namedAt.push_back(static_cast<int64_t>(i) + 1);
+        }
+      }
+      continue;
+    }
+    // Every gene of every row of the probe, each once.
+    const size_t before = joins.size();
+    for (int32_t r = first; r >= 0; r = map.nextRow(r)) {
+      for (const Span *gene = map.genesBegin(r); gene != map.genesEnd(r); gene++) {
+        int32_t k = groupOf(*gene);
+        if (std::find(joins.begin() + static_cast<ptrdiff_t>(before), joins.end(), k) == joins.end())
+          joins.push_back(k);
+      }
+    }
+    if (joins.size() == before) g.noSymbol.add(static_cast<int64_t>(i) + 1, probe.text, probe.length);
+    if (joins.size() > before + 1) g.shared.add(static_cast<int64_t>(i) + 1, probe.text, probe.length);
+  }
+  g.rows.start[rows] = static_cast<int32_t>(joins.size());
+
+  TextIndex counted(named.size());
+  auto namedText = [&named](int32_t k) { return named[static_cast<size_t>(k)]; };
+  for (size_t k = 0; k < named.size(); k++) {
+    const Span &gene = named[k];
+    if (index.find(gene.text, gene.length, textOf) >= 0) continue;
+    if (counted.findOrHold(gene.text, gene.length, static_cast<int32_t>(k), namedText) >= 0) continue;
+    g.leftOut.add(namedAt[k], gene.text, gene.length);
   }
   return g;
 }
 
 namespace {
-void sentence(std::string *out, const Tally &t, const char *one, const char *many, const char *where) {
+void sentence(std::string *out, const Tally &t, const char *one, const char *many, const char *where,
+              const char *what = "probe") {
   if (t.count == 0) return;
   if (!out->empty()) out->append("; ");
   char head[200];
-  snprintf(head, sizeof head, "%lld %s (first: %s %lld, probe '", static_cast<long long>(t.count),
-           t.count == 1 ? one : many, where, static_cast<long long>(t.line));
+  snprintf(head, sizeof head, "%lld %s (first: %s %lld, %s '", static_cast<long long>(t.count),
+           t.count == 1 ? one : many, where, static_cast<long long>(t.line), what);
   out->append(head);
   out->append(t.text, 0, 80);
   out->append("')");
@@ -91,10 +160,19 @@ std::string collapseReport(const ProbeMap &map, const Grouping &grouping) {
            "probes of the matrix are not in the CHIP and were dropped", "row");
   sentence(&out, grouping.noSymbol, "probe has no gene symbol in the CHIP and was dropped",
            "probes have no gene symbol in the CHIP and were dropped", "row");
+  if (grouping.rule == MultiGene::kAll) {
+    sentence(&out, grouping.shared, "probe names several genes and counts for each",
+             "probes name several genes and count for each", "row");
+    return out;
+  }
   sentence(&out, map.duplicateIds, "CHIP row repeats a probe id, the first row of each id kept",
            "CHIP rows repeat a probe id, the first row of each id kept", "CHIP data row");
   sentence(&out, map.severalSymbols, "probe is annotated with several symbols, the first taken",
            "probes are annotated with several symbols, the first taken", "CHIP data row");
+  sentence(&out, grouping.leftOut,
+           "gene the CHIP names for a probe of the matrix is left out, the probe given to its first gene only",
+           "genes the CHIP names for probes of the matrix are left out, each probe given to its first gene only",
+           "row", "gene");
   return out;
 }
 
@@ -132,7 +210,8 @@ inline double smallMedian(double *x, size_t n) {
 struct Layout {
   std::vector<int32_t> start;    // group g's rows: members[start[g]..start[g + 1])
   std::vector<int32_t> members;  // rows, group after group, in row order
-  std::vector<int32_t> place;    // per row: its place in members, or -1
+  // Per membership, in row order: its row of x and its place in members.
+  std::vector<int32_t> from, to;
 };
 
 // Collapses columns [first, last), with buffer (room for every member)
@@ -140,15 +219,15 @@ struct Layout {
 void collapseColumns(const double *x, int64_t rows, int64_t first, int64_t last, const Layout &l,
                      int32_t groups, CollapseMode mode, double missing, double *out, int32_t *source,
                      double *buffer) {
-  const int32_t *place = l.place.data();
+  const int32_t *from = l.from.data(), *to = l.to.data();
+  const size_t memberships = l.from.size();
   for (int64_t j = first; j < last; j++) {
     // The column's values side by side by group: read in order, written
-    // to their places.
+    // to their places (a row of several groups to each).
     const double *column = x + j * rows;
-    for (int64_t i = 0; i < rows; i++)
-      if (place[i] >= 0) buffer[place[i]] = column[i];
+    for (size_t m = 0; m < memberships; m++) buffer[to[m]] = column[from[m]];
     double *to = out + j * static_cast<int64_t>(groups);
-    int32_t *from = source != nullptr ? source + j * static_cast<int64_t>(groups) : nullptr;
+    int32_t *origin = source != nullptr ? source + j * static_cast<int64_t>(groups) : nullptr;
     for (int32_t g = 0; g < groups; g++) {
       const int32_t begin = l.start[g], end = l.start[g + 1];
       if (mode == CollapseMode::kMax || mode == CollapseMode::kAbsMax) {
@@ -162,7 +241,7 @@ void collapseColumns(const double *x, int64_t rows, int64_t first, int64_t last,
           if (best < 0 || key > bestKey) best = k, bestKey = key;
         }
         to[g] = best < 0 ? missing : buffer[best];
-        if (from != nullptr) from[g] = best < 0 ? kNoRow : l.members[best] + 1;
+        if (origin != nullptr) origin[g] = best < 0 ? kNoRow : l.members[best] + 1;
         continue;
       }
       // The values that are numbers, moved to the front of the group's.
@@ -191,21 +270,25 @@ void collapseColumns(const double *x, int64_t rows, int64_t first, int64_t last,
 
 }  // namespace
 
-void collapse(const double *x, int64_t rows, int64_t columns, const std::vector<int32_t> &rowGroup,
+void collapse(const double *x, int64_t rows, int64_t columns, const Memberships &memberships,
               int32_t groups, CollapseMode mode, double missing, double *out, int32_t *source) {
+  const std::vector<int32_t> &joins = memberships.group;
   Layout l;
   l.start.assign(static_cast<size_t>(groups) + 1, 0);
-  for (int64_t i = 0; i < rows; i++)
-    if (rowGroup[i] >= 0) l.start[rowGroup[i] + 1]++;
+  for (int32_t g : joins) l.start[g + 1]++;
   for (int32_t g = 0; g < groups; g++) l.start[g + 1] += l.start[g];
-  l.members.resize(static_cast<size_t>(l.start[groups]));
-  l.place.assign(static_cast<size_t>(rows), -1);
+  l.members.resize(joins.size());
+  l.from.resize(joins.size());
+  l.to.resize(joins.size());
   {
     std::vector<int32_t> at(l.start.begin(), l.start.end() - 1);
     for (int64_t i = 0; i < rows; i++) {
-      if (rowGroup[i] < 0) continue;
-      l.place[i] = at[rowGroup[i]]++;
-      l.members[l.place[i]] = static_cast<int32_t>(i);
+      for (int32_t k = memberships.start[i]; k < memberships.start[i + 1]; k++) {
+        int32_t place = at[joins[k]]++;
+        l.members[place] = static_cast<int32_t>(i);
+        l.from[k] = static_cast<int32_t>(i);
+        l.to[k] = place;
+      }
     }
   }
   // A large matrix is shared with a second thread, half the columns each;

@@ -1,16 +1,24 @@
 // Collapse of a probe-level matrix to gene symbols through a CHIP
 // annotation.
 //
-// The CHIP side (ProbeMap): each probe id gets the symbol of its first row
-// in the CHIP (later rows of the same id are counted and passed over).  A
-// symbol field names no gene when it is empty (after trimming spaces) or
-// "---"; a field naming several genes ("A /// B") gives the probe to its
-// first symbol, counted.
+// The CHIP side (ProbeMap): a probe id may have several CHIP rows, and a
+// symbol field may name several genes ("A /// B"); a field names no gene
+// when it is empty (after trimming spaces) or "---", and a part of a field
+// between "///" names none when it is.  The map keeps every gene each row
+// names, and the rows of each id in CHIP order.
 //
-// The matrix side (Grouping): each row of the matrix whose probe has a
-// symbol joins that symbol's group; groups are numbered in the order their
-// first row appears.  Rows whose probe is not in the CHIP, or has no
-// symbol, join no group and are counted.
+// The matrix side (Grouping): each row of the matrix joins the groups of
+// the genes its probe gets under the rule (MultiGene):
+//   - kFirst: the first gene of the probe's first CHIP row only (later rows
+//     of the id are counted and passed over; a field naming several genes
+//     gives the first, counted); the genes this leaves out of the result
+//     are counted too;
+//   - kAll: every gene any row of the probe names, each once, so that a
+//     probe counts for each of its genes and no gene is left out for being
+//     named beside another.
+// Groups are numbered in the order their first row appears (a row's genes
+// in CHIP order).  Rows whose probe is not in the CHIP, or has no gene,
+// join no group and are counted.
 //
 // The values (collapse): for each sample, a group's value is the largest,
 // median, mean or sum of its rows' values there, or the value of largest
@@ -30,10 +38,18 @@
 
 namespace norvelio {
 
-// The gene symbol a CHIP symbol field gives its probe: the field without
-// spaces around, cut before the first "///"; empty when it names no gene
-// (empty, or "---").  *several says whether it named more than one.
+// The gene symbol the first rule takes from a CHIP symbol field: the field
+// without spaces around, cut before the first "///"; empty when it names no
+// gene (empty, or "---").  *several says whether it named more than one.
 Span chipSymbol(const char *p, size_t n, bool *several);
+
+// Every gene a CHIP symbol field names, in order: its parts between "///",
+// without spaces around, those that are empty or "---" left out; appended
+// to out.  A null text names none.
+void chipGenes(const char *p, size_t n, std::vector<Span> *out);
+
+// Which genes a probe that names several gets.
+enum class MultiGene { kFirst, kAll };
 
 class ProbeMap {
  public:
@@ -41,30 +57,52 @@ class ProbeMap {
   // for a missing one (no symbol).  The texts must outlive the map.
   ProbeMap(const Span *ids, const Span *symbols, size_t rows);
 
-  // The symbol of a probe; {nullptr, 0} when the CHIP has no row for it;
-  // an empty span when its row names no gene.
-  Span symbolOf(const char *p, size_t n) const;
+  // The first CHIP row of a probe, or -1 when the CHIP has none.
+  int32_t firstRow(const char *p, size_t n) const;
+  // The symbol the first rule gives the probe of CHIP row `row` (a first
+  // row): an empty span when that row names no gene.
+  Span firstSymbol(int32_t row) const { return symbols_[static_cast<size_t>(row)]; }
+  // The genes CHIP row `row` names (chipGenes), and the next row of the
+  // same id, or -1.
+  const Span *genesBegin(int32_t row) const { return genes_.data() + geneStart_[row]; }
+  const Span *genesEnd(int32_t row) const { return genes_.data() + geneStart_[row + 1]; }
+  int32_t nextRow(int32_t row) const { return next_[static_cast<size_t>(row)]; }
 
   Tally duplicateIds;  // CHIP rows whose id an earlier row has
-  Tally severalSymbols;  // probes named with several symbols ("A /// B")
+  Tally severalSymbols;  // first rows naming several symbols ("A /// B")
 
  private:
   const Span *ids_;
-  std::vector<Span> symbols_;  // per CHIP row, as chipSymbol gives it
+  std::vector<Span> symbols_;      // per CHIP row, as chipSymbol gives it
+  std::vector<Span> genes_;        // every row's genes, row after row
+  std::vector<int32_t> geneStart_;  // rows + 1
+  std::vector<int32_t> next_;      // per CHIP row
   TextIndex index_;
 };
 
-struct Grouping {
-  std::vector<int32_t> rowGroup;  // per matrix row: its group, or -1
-  std::vector<Span> symbols;      // per group
-  Tally notInChip, noSymbol;      // matrix rows, by probe id
+// Which groups each row of a matrix joins: row i joins
+// group[start[i]..start[i + 1]), none when the two are equal.
+struct Memberships {
+  std::vector<int32_t> start;  // rows + 1
+  std::vector<int32_t> group;
 };
 
-// Groups the rows of a matrix whose row names are probes[0..rows).
-Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows);
+struct Grouping {
+  MultiGene rule = MultiGene::kFirst;
+  Memberships rows;
+  std::vector<Span> symbols;      // per group
+  Tally notInChip, noSymbol;      // matrix rows, by probe id
+  Tally leftOut;                  // the first rule: genes of the matrix's probes in no group
+  Tally shared;                   // the all rule: matrix rows that join several groups
+};
 
-// One sentence per kind of probe the collapse passed over or cut short,
-// for the caller's warning; empty when none.
+// Groups the rows of a matrix whose row names are probes[0..rows), under
+// the rule.
+Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows, MultiGene rule);
+
+// One sentence per kind of probe the collapse passed over, cut short or
+// gave to several genes, and the genes it left out, for the caller's
+// warning; empty when none.
 std::string collapseReport(const ProbeMap &map, const Grouping &grouping);
 
 enum class CollapseMode { kMax, kMedian, kMean, kSum, kAbsMax };
@@ -72,10 +110,11 @@ enum class CollapseMode { kMax, kMedian, kMean, kSum, kAbsMax };
 // No row gave the value (every value of the group was NaN).
 constexpr int32_t kNoRow = INT32_MIN;
 
-// x: rows x columns, column after column; out: groups x columns.  source,
-// when not null (max-type modes), gets for each value of out the row of x
-// it came from, counted from 1, or kNoRow.
-void collapse(const double *x, int64_t rows, int64_t columns, const std::vector<int32_t> &rowGroup,
+// x: rows x columns, column after column; out: groups x columns.  A row
+// joins the groups `rows` gives it (rows.start has rows + 1 entries, each
+// group below `groups`).  source, when not null (max-type modes), gets for
+// each value of out the row of x it came from, counted from 1, or kNoRow.
+void collapse(const double *x, int64_t rows, int64_t columns, const Memberships &memberships,
               int32_t groups, CollapseMode mode, double missing, double *out, int32_t *source);
 
 }  // namespace norvelio

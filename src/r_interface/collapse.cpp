@@ -1,6 +1,12 @@
-// c_collapse_probes: the rows of a probe-level matrix collapsed to gene
-// symbols through the probe ids and symbols of a CHIP (formats/collapse.h).
+// The collapse of a probe-level matrix to gene symbols through a CHIP
+// (formats/collapse.h), in two routines so that a matrix read block by
+// block is grouped once: c_probe_groups groups the matrix's probes under
+// the rule for probes that name several genes, and c_collapse_probes
+// collapses a block of whole columns by that grouping.
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "../formats/collapse.h"
@@ -29,30 +35,82 @@ std::vector<Span> spans(SEXP x, bool naMissing) {
 }  // namespace
 }  // namespace norvelio
 
-extern "C" SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSymbols, SEXP mode) {
+extern "C" SEXP c_probe_groups(SEXP probes, SEXP chipIds, SEXP chipSymbols, SEXP multi) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     // Checked by the R function.
-    if (TYPEOF(x) != REALSXP || TYPEOF(probes) != STRSXP || TYPEOF(chipIds) != STRSXP ||
-        TYPEOF(chipSymbols) != STRSXP || XLENGTH(chipIds) != XLENGTH(chipSymbols))
+    if (TYPEOF(probes) != STRSXP || TYPEOF(chipIds) != STRSXP || TYPEOF(chipSymbols) != STRSXP ||
+        XLENGTH(chipIds) != XLENGTH(chipSymbols) || XLENGTH(probes) > INT32_MAX ||
+        XLENGTH(chipIds) > INT32_MAX)
       fail("collapse_probes: arguments of the wrong types");
-    SEXP dim = Rf_getAttrib(x, R_DimSymbol);
-    if (TYPEOF(dim) != INTSXP || XLENGTH(dim) != 2 || INTEGER(dim)[0] != XLENGTH(probes))
-      fail("collapse_probes: 'x' must be a matrix with a probe id per row");
-    int mode_ = Rf_asInteger(mode);
-    if (mode_ < 0 || mode_ > 4) fail("'mode' must be the number of a mode from 0 to 4");
-    const CollapseMode how = static_cast<CollapseMode>(mode_);
-    const int64_t rows = INTEGER(dim)[0], columns = INTEGER(dim)[1];
+    int multi_ = Rf_asInteger(multi);
+    if (multi_ != 0 && multi_ != 1) fail("'multi' must be 0 (the first gene) or 1 (every gene)");
+    const MultiGene rule = multi_ == 0 ? MultiGene::kFirst : MultiGene::kAll;
+    const int64_t rows = XLENGTH(probes);
 
     std::vector<Span> ids = spans(chipIds, false), symbols = spans(chipSymbols, true),
                       probeIds = spans(probes, false);
     ProbeMap map(ids.data(), symbols.data(), ids.size());
-    Grouping grouping = groupProbes(map, probeIds.data(), probeIds.size());
+    Grouping grouping = groupProbes(map, probeIds.data(), probeIds.size(), rule);
     std::string report = collapseReport(map, grouping);
     const int32_t groups = static_cast<int32_t>(grouping.symbols.size());
     if (groups == 0 && rows > 0)
       fail("collapse_probes: none of the %lld probes of the matrix has a gene symbol in the CHIP (%s)",
            static_cast<long long>(rows), report.c_str());
+    if (grouping.leftOut.count > 0) report += "; multi = \"all\" keeps them";
+
+    SEXP result = rcall([&] {
+      SEXP result = Rf_protect(Rf_allocVector(VECSXP, 3));
+      SEXP names = Rf_allocVector(STRSXP, groups);
+      SET_VECTOR_ELT(result, 0, names);
+      for (int32_t g = 0; g < groups; g++)
+        SET_STRING_ELT(names, g, charsxp(grouping.symbols[g].text, grouping.symbols[g].length));
+      const Memberships &m = grouping.rows;
+      SEXP start = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(m.start.size()));
+      SET_VECTOR_ELT(result, 1, start);
+      std::copy(m.start.begin(), m.start.end(), INTEGER(start));
+      SEXP group = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(m.group.size()));
+      SET_VECTOR_ELT(result, 2, group);
+      std::copy(m.group.begin(), m.group.end(), INTEGER(group));
+      SEXP fields = Rf_allocVector(STRSXP, 3);
+      Rf_setAttrib(result, R_NamesSymbol, fields);
+      SET_STRING_ELT(fields, 0, Rf_mkChar("symbols"));
+      SET_STRING_ELT(fields, 1, Rf_mkChar("start"));
+      SET_STRING_ELT(fields, 2, Rf_mkChar("group"));
+      Rf_unprotect(1);
+      return result;
+    });
+    if (!report.empty()) warnAfter("collapse_probes: " + report);
+    return result;
+  });
+}
+
+extern "C" SEXP c_collapse_probes(SEXP x, SEXP grouping, SEXP mode) {
+  using namespace norvelio;
+  return routine([&]() -> SEXP {
+    // Made by c_probe_groups for this matrix's rows: checked all the same,
+    // since a wrong index would write outside the result.
+    if (TYPEOF(x) != REALSXP || TYPEOF(grouping) != VECSXP || XLENGTH(grouping) != 3)
+      fail("collapse_probes: arguments of the wrong types");
+    SEXP names = VECTOR_ELT(grouping, 0), start = VECTOR_ELT(grouping, 1),
+         group = VECTOR_ELT(grouping, 2);
+    SEXP dim = Rf_getAttrib(x, R_DimSymbol);
+    if (TYPEOF(names) != STRSXP || TYPEOF(start) != INTSXP || TYPEOF(group) != INTSXP ||
+        TYPEOF(dim) != INTSXP || XLENGTH(dim) != 2 || XLENGTH(start) != INTEGER(dim)[0] + 1)
+      fail("collapse_probes: the grouping is not that of the matrix's rows");
+    int mode_ = Rf_asInteger(mode);
+    if (mode_ < 0 || mode_ > 4) fail("'mode' must be the number of a mode from 0 to 4");
+    const CollapseMode how = static_cast<CollapseMode>(mode_);
+    const int64_t rows = INTEGER(dim)[0], columns = INTEGER(dim)[1];
+    const int32_t groups = static_cast<int32_t>(XLENGTH(names));
+
+    Memberships m;
+    m.start.assign(INTEGER(start), INTEGER(start) + XLENGTH(start));
+    m.group.assign(INTEGER(group), INTEGER(group) + XLENGTH(group));
+    bool fits = m.start[0] == 0 && m.start[rows] == static_cast<int64_t>(m.group.size());
+    for (int64_t i = 0; fits && i < rows; i++) fits = m.start[i] <= m.start[i + 1];
+    for (size_t k = 0; fits && k < m.group.size(); k++) fits = m.group[k] >= 0 && m.group[k] < groups;
+    if (!fits) fail("collapse_probes: the grouping is not that of the matrix's rows");
     const bool sources = how == CollapseMode::kMax || how == CollapseMode::kAbsMax;
 
     Preserved out, from;
@@ -60,15 +118,11 @@ extern "C" SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSy
       out.set(Rf_allocMatrix(REALSXP, groups, static_cast<int>(columns)));
       if (sources) from.set(Rf_allocMatrix(INTSXP, groups, static_cast<int>(columns)));
     });
-    collapse(REAL(x), rows, columns, grouping.rowGroup, groups, how, NA_REAL, REAL(out),
-             sources ? INTEGER(from) : nullptr);
+    collapse(REAL(x), rows, columns, m, groups, how, NA_REAL, REAL(out), sources ? INTEGER(from) : nullptr);
 
-    SEXP result = rcall([&] {
+    return rcall([&] {
       SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
-      SEXP names = Rf_allocVector(STRSXP, groups);
       SET_VECTOR_ELT(dimnames, 0, names);
-      for (int32_t g = 0; g < groups; g++)
-        SET_STRING_ELT(names, g, charsxp(grouping.symbols[g].text, grouping.symbols[g].length));
       SEXP xDimnames = Rf_getAttrib(x, R_DimNamesSymbol);
       if (xDimnames != R_NilValue) SET_VECTOR_ELT(dimnames, 1, VECTOR_ELT(xDimnames, 1));
       Rf_setAttrib(out, R_DimNamesSymbol, dimnames);
@@ -79,7 +133,5 @@ extern "C" SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSy
       Rf_unprotect(2);
       return result;
     });
-    if (!report.empty()) warnAfter("collapse_probes: " + report);
-    return result;
   });
 }

@@ -14,8 +14,7 @@ NORVELIO_ROUTINE SEXP c_read_gmt(SEXP file);
 NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
 NORVELIO_ROUTINE SEXP c_read_chip(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_varnex_exprs(SEXP file);
-NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSymbols,
-                                        SEXP mode);
+NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP grouping, SEXP mode);
 NORVELIO_ROUTINE SEXP c_compression_of(SEXP bytes);
 NORVELIO_ROUTINE SEXP c_console_quiet(SEXP on);
 NORVELIO_ROUTINE SEXP c_format_doubles(SEXP x);
@@ -25,6 +24,7 @@ NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP gene
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
 NORVELIO_ROUTINE SEXP c_meta_typed(SEXP v, SEXP type);
+NORVELIO_ROUTINE SEXP c_probe_groups(SEXP probes, SEXP chipIds, SEXP chipSymbols, SEXP multi);
 NORVELIO_ROUTINE SEXP c_read_cls(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_gmt_columns(SEXP file, SEXP longShape);
 NORVELIO_ROUTINE SEXP c_read_gmx(SEXP file);
@@ -42,7 +42,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_write_gmt, 2) \
   X(c_read_chip, 1) \
   X(c_read_varnex_exprs, 1) \
-  X(c_collapse_probes, 5) \
+  X(c_collapse_probes, 3) \
   X(c_compression_of, 1) \
   X(c_console_quiet, 1) \
   X(c_format_doubles, 1) \
@@ -52,6 +52,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_gmt_check, 1) \
   X(c_meta_column, 1) \
   X(c_meta_typed, 2) \
+  X(c_probe_groups, 4) \
   X(c_read_cls, 1) \
   X(c_read_gmt_columns, 2) \
   X(c_read_gmx, 1) \
