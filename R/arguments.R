@@ -248,3 +248,37 @@ check_ids <- function(ids, n, dimension) {
   if (any(Encoding(ids) == "latin1")) ids <- enc2utf8(ids)
   ids
 }
+
+# The assay of a SummarizedExperiment: a name it has or a number within its
+# count.
+check_assay <- function(x, se, arg = "assay") {
+  names <- SummarizedExperiment::assayNames(se)
+  n <- length(SummarizedExperiment::assays(se))
+  if (is.character(x) && length(x) == 1L && !is.na(x) && x %in% names) return(x)
+  if (is.numeric(x) && length(x) == 1L && !is.na(x) && x == round(x) && x >= 1 && x <= n) {
+    return(if (!is.null(names) && nzchar(names[x])) names[x] else as.integer(x))
+  }
+  stop_argument("'%s' must name an assay of 'x' or give its number (%s)", arg,
+                if (n == 0L) "it has none" else if (is.null(names)) sprintf("1 to %d", n) else
+                  paste0("\"", names, "\"", collapse = ", "))
+}
+
+# The columns of a CHIP table that hold the probe ids and the symbols: two
+# names it has, or two column numbers; a table without column names gives
+# them in its first two columns.
+check_chip_columns <- function(x, chip, arg = "chip_columns") {
+  n <- ncol(chip)
+  if (is.numeric(x) && length(x) == 2L && !anyNA(x) && all(x == round(x) & x >= 1 & x <= n)) {
+    return(as.integer(x))
+  }
+  if (!is.character(x) || length(x) != 2L || anyNA(x)) {
+    stop_argument("'%s' must be two column names or two column numbers", arg)
+  }
+  present <- colnames(chip)
+  if (is.null(present)) return(1:2)
+  if (!all(x %in% present)) {
+    stop_argument("'chip' has no column %s: name its probe-id and symbol columns with '%s'",
+                  paste0("'", x[!x %in% present], "'", collapse = " or "), arg)
+  }
+  x
+}

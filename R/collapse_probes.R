@@ -11,12 +11,15 @@
 #'
 #' The rules, every case counted in one warning (class `norvelIO_warning`)
 #' with its first probe:
-#' * a probe id on several rows of the CHIP takes its first row; the later
-#'   rows are passed over;
-#' * a symbol field that names several genes (`"A /// B"`) gives the probe
-#'   to its first symbol, `A`;
-#' * a probe whose symbol is empty or `---` is dropped, and so is a probe of
-#'   the matrix that the CHIP does not list;
+#' * a probe the CHIP names several genes for, on several rows of its id or
+#'   in one symbol field (`"A /// B"`), goes to the genes `multi` says: with
+#'   `"first"`, the first symbol of its first row (the later rows are passed
+#'   over, and `B` is not taken), the warning saying how many genes named
+#'   for the matrix's probes this leaves out of the result; with `"all"`, to
+#'   each of them, the warning saying how many probes count for several;
+#' * a probe whose symbol is empty or `---` is dropped (with `"all"`, a probe
+#'   none of whose rows and parts names a gene), and so is a probe of the
+#'   matrix that the CHIP does not list;
 #' * a matrix none of whose probes has a symbol is an error.
 #'
 #' The rows of the result are the symbols in the order their first probe
@@ -26,15 +29,41 @@
 #' such row on ties; `NA` where the value is `NA`), so that
 #' `rownames(x)[attr(result, "probe")]` names the probes.
 #'
-#' @param x A numeric matrix with one row per probe, the probe ids as row
-#'   names (as [read_gct()] returns it).
-#' @param chip The CHIP: a file name, read with [read_chip()], or a matrix
-#'   or data frame with the columns `ProbeSetID` and `GeneSymbol` (as
-#'   [read_chip()] returns it).
+#' @param x The probe-level values, with one row per probe and the probe ids
+#'   as row names: a numeric matrix (as [read_gct()] returns it), a
+#'   `DelayedMatrix` (as [read_gctx()] returns it with `lazy = TRUE`), or a
+#'   `SummarizedExperiment`, of which the assay `assay` is collapsed.
+#' @param chip The CHIP: a file name, read with [read_chip()]; the matrix
+#'   [read_chip()] returns; or a matrix or data frame with the columns that
+#'   `chip_columns` names (by default `ProbeSetID` and `GeneSymbol`, as
+#'   [read_chip()] names them). A matrix without column names gives the probe
+#'   ids in its first column and the symbols in its second.
 #' @param mode How a symbol's probes are combined in each sample: one of
 #'   `"max"` (the default), `"median"`, `"mean"`, `"sum"`, `"abs_max"`.
-#' @return A double matrix of symbols by samples, with the attribute
-#'   `"probe"` for the max-type modes.
+#' @param multi Which genes a probe gets when the CHIP names several for it,
+#'   on repeated rows of its id or in one field (`"A /// B"`):
+#'   * `"first"` (the default, this package's rule since its first release):
+#'     the first gene of the probe's first row only. The genes this leaves
+#'     out of the result are counted in the warning.
+#'   * `"all"`: every gene any of its rows names, each once; the probe's
+#'     values count for each of them. This is GSEA's own convention: in
+#'     GSEA's collapse a probe that maps to several symbols contributes to
+#'     each. No gene is left out for being named beside another.
+#' @param assay For a `SummarizedExperiment`, the assay to collapse: its
+#'   name or number (the first by default).
+#' @param chip_columns The two columns of `chip` that hold the probe ids and
+#'   the gene symbols, in this order: names, or column numbers.
+#' @return For a matrix or a `DelayedMatrix`, a double matrix of symbols by
+#'   samples, with the attribute `"probe"` for the max-type modes. A
+#'   `DelayedMatrix` is read a block of whole columns at a time
+#'   (DelayedArray's block size, `DelayedArray::getAutoBlockSize()`), each
+#'   block realized only while it is collapsed, since each sample's column
+#'   collapses on its own; the result, one row per symbol, is held in memory.
+#'
+#'   For a `SummarizedExperiment`, a `SummarizedExperiment` with one assay,
+#'   the collapsed one under its name, the same `colData` and the metadata of
+#'   `x`; for the max-type modes the matrix of probe rows is its metadata
+#'   element `"probe"`.
 #' @examples
 #' x <- matrix(c(5.1, 7.8, 9.2, 6.0, 3.4,
 #'               5.3, 7.6, 9.0, 6.2, 3.5), ncol = 2,
@@ -45,34 +74,84 @@
 #' genes
 #' attr(genes, "probe")
 #' collapse_probes(x, chip, mode = "median")
+#' # DDR2 too, from p2.
+#' collapse_probes(x, chip, multi = "all")
 #'
 #' # A CHIP file read from disk: read_chip() is called for it.
 #' chip_file <- system.file("extdata", "example.chip", package = "norvelIO")
 #' y <- matrix(1:4, 2, dimnames = list(c("1007_s_at", "1053_at"), c("a", "b")))
 #' collapse_probes(y, chip_file, mode = "sum")
+#'
+#' # A table whose columns have other names.
+#' table <- data.frame(probe = rownames(x), gene = chip$GeneSymbol)
+#' collapse_probes(x, table, chip_columns = c("probe", "gene"))
 #' @export
-collapse_probes <- function(x, chip, mode = c("max", "median", "mean", "sum", "abs_max")) {
+collapse_probes <- function(x, chip, mode = c("max", "median", "mean", "sum", "abs_max"),
+                            multi = c("first", "all"), assay = 1L,
+                            chip_columns = c("ProbeSetID", "GeneSymbol")) {
   modes <- c("max", "median", "mean", "sum", "abs_max")
   mode <- check_choice(mode, modes)
-  if (!is.matrix(x) || !is.numeric(x)) {
-    stop_argument("'x' must be a numeric matrix with the probe ids as row names")
+  multi <- check_choice(multi, c("first", "all"))
+  se <- NULL
+  if (inherits(x, "SummarizedExperiment")) {
+    se <- x
+    assay <- check_assay(assay, se)
+    x <- SummarizedExperiment::assay(se, assay, withDimnames = TRUE)
+  }
+  delayed <- inherits(x, "DelayedMatrix")
+  numeric <- if (delayed) DelayedArray::type(x) %in% c("double", "integer", "logical") else
+    is.matrix(x) && is.numeric(x)
+  if (!numeric) {
+    stop_argument(paste("'x' must be a numeric matrix, a DelayedMatrix or a SummarizedExperiment,",
+                        "with the probe ids as row names"))
   }
   if (is.null(rownames(x)) && nrow(x) > 0L) {
     stop_argument("'x' has no row names: the probe ids are its row names")
   }
-  if (is.character(chip) && length(chip) == 1L && is.null(dim(chip))) chip <- read_chip(chip)
-  if (!(is.matrix(chip) || is.data.frame(chip)) ||
-      !all(c("ProbeSetID", "GeneSymbol") %in% colnames(chip))) {
-    stop_argument(paste("'chip' must be a CHIP file name or a matrix or data frame with the columns",
-                        "'ProbeSetID' and 'GeneSymbol' (as read_chip() returns it)"))
-  }
-  ids <- as.character(chip[, "ProbeSetID"])
-  symbols <- as.character(chip[, "GeneSymbol"])
-  if (!is.double(x)) storage.mode(x) <- "double"
+  chip <- chip_fields(chip, chip_columns)
   probes <- if (is.null(rownames(x))) character() else rownames(x)
-  res <- call_routine(.Call(c_collapse_probes, x, probes, ids, symbols,
-                            match(mode, modes) - 1L))
+  grouping <- call_routine(.Call(c_probe_groups, probes, chip$ids, chip$symbols,
+                                 match(multi, c("first", "all")) - 1L))
+  how <- match(mode, modes) - 1L
+  res <- if (delayed) collapse_blocks(x, grouping, how) else {
+    if (!is.double(x)) storage.mode(x) <- "double"
+    call_routine(.Call(c_collapse_probes, x, grouping, how))
+  }
   out <- res[[1L]]
-  if (!is.null(res[[2L]])) attr(out, "probe") <- res[[2L]]
-  out
+  if (is.null(se)) {
+    if (!is.null(res[[2L]])) attr(out, "probe") <- res[[2L]]
+    return(out)
+  }
+  assays <- list(out)
+  if (is.character(assay)) names(assays) <- assay
+  metadata <- S4Vectors::metadata(se)
+  if (!is.null(res[[2L]])) metadata$probe <- res[[2L]]
+  SummarizedExperiment::SummarizedExperiment(assays = assays, colData = SummarizedExperiment::colData(se),
+                                             metadata = metadata)
+}
+
+# The probe ids and symbols of a CHIP given as a file, a read CHIP or a
+# table.
+chip_fields <- function(chip, chip_columns) {
+  if (is.character(chip) && length(chip) == 1L && is.null(dim(chip))) chip <- read_chip(chip)
+  if (!(is.matrix(chip) || is.data.frame(chip)) || ncol(chip) < 2L) {
+    stop_argument(paste("'chip' must be a CHIP file name, or a matrix or data frame with a column of",
+                        "probe ids and one of gene symbols (as read_chip() returns it)"))
+  }
+  columns <- check_chip_columns(chip_columns, chip)
+  list(ids = as.character(chip[, columns[1L]]), symbols = as.character(chip[, columns[2L]]))
+}
+
+# Collapses a DelayedMatrix a block of whole columns at a time.
+collapse_blocks <- function(x, grouping, how) {
+  if (ncol(x) == 0L) {
+    return(call_routine(.Call(c_collapse_probes, matrix(0, nrow(x), 0L), grouping, how)))
+  }
+  parts <- DelayedArray::blockApply(x, function(block) {
+    if (!is.double(block)) storage.mode(block) <- "double"
+    call_routine(.Call(c_collapse_probes, block, grouping, how))
+  }, grid = DelayedArray::colAutoGrid(x))
+  out <- do.call(cbind, lapply(parts, `[[`, 1L))
+  from <- if (!is.null(parts[[1L]][[2L]])) do.call(cbind, lapply(parts, `[[`, 2L))
+  list(out, from)
 }

@@ -4,22 +4,60 @@
 \alias{collapse_probes}
 \title{Collapse a probe-level matrix to gene symbols through a CHIP}
 \usage{
-collapse_probes(x, chip, mode = c("max", "median", "mean", "sum", "abs_max"))
+collapse_probes(
+  x,
+  chip,
+  mode = c("max", "median", "mean", "sum", "abs_max"),
+  multi = c("first", "all"),
+  assay = 1L,
+  chip_columns = c("ProbeSetID", "GeneSymbol")
+)
 }
 \arguments{
-\item{x}{A numeric matrix with one row per probe, the probe ids as row
-names (as \code{\link[=read_gct]{read_gct()}} returns it).}
+\item{x}{The probe-level values, with one row per probe and the probe ids
+as row names: a numeric matrix (as \code{\link[=read_gct]{read_gct()}} returns it), a
+\code{DelayedMatrix} (as \code{\link[=read_gctx]{read_gctx()}} returns it with \code{lazy = TRUE}), or a
+\code{SummarizedExperiment}, of which the assay \code{assay} is collapsed.}
 
-\item{chip}{The CHIP: a file name, read with \code{\link[=read_chip]{read_chip()}}, or a matrix
-or data frame with the columns \code{ProbeSetID} and \code{GeneSymbol} (as
-\code{\link[=read_chip]{read_chip()}} returns it).}
+\item{chip}{The CHIP: a file name, read with \code{\link[=read_chip]{read_chip()}}; the matrix
+\code{\link[=read_chip]{read_chip()}} returns; or a matrix or data frame with the columns that
+\code{chip_columns} names (by default \code{ProbeSetID} and \code{GeneSymbol}, as
+\code{\link[=read_chip]{read_chip()}} names them). A matrix without column names gives the probe
+ids in its first column and the symbols in its second.}
 
 \item{mode}{How a symbol's probes are combined in each sample: one of
 \code{"max"} (the default), \code{"median"}, \code{"mean"}, \code{"sum"}, \code{"abs_max"}.}
+
+\item{multi}{Which genes a probe gets when the CHIP names several for it,
+on repeated rows of its id or in one field (\code{"A /// B"}):
+\itemize{
+\item \code{"first"} (the default, this package's rule since its first release):
+the first gene of the probe's first row only. The genes this leaves
+out of the result are counted in the warning.
+\item \code{"all"}: every gene any of its rows names, each once; the probe's
+values count for each of them. This is GSEA's own convention: in
+GSEA's collapse a probe that maps to several symbols contributes to
+each. No gene is left out for being named beside another.
+}}
+
+\item{assay}{For a \code{SummarizedExperiment}, the assay to collapse: its
+name or number (the first by default).}
+
+\item{chip_columns}{The two columns of \code{chip} that hold the probe ids and
+the gene symbols, in this order: names, or column numbers.}
 }
 \value{
-A double matrix of symbols by samples, with the attribute
-\code{"probe"} for the max-type modes.
+For a matrix or a \code{DelayedMatrix}, a double matrix of symbols by
+samples, with the attribute \code{"probe"} for the max-type modes. A
+\code{DelayedMatrix} is read a block of whole columns at a time
+(DelayedArray's block size, \code{DelayedArray::getAutoBlockSize()}), each
+block realized only while it is collapsed, since each sample's column
+collapses on its own; the result, one row per symbol, is held in memory.
+
+For a \code{SummarizedExperiment}, a \code{SummarizedExperiment} with one assay,
+the collapsed one under its name, the same \code{colData} and the metadata of
+\code{x}; for the max-type modes the matrix of probe rows is its metadata
+element \code{"probe"}.
 }
 \description{
 Turns the rows of an expression matrix from probes into gene symbols, as
@@ -35,12 +73,15 @@ whose probes are all missing in a sample gets \code{NA} there (in every mode,
 The rules, every case counted in one warning (class \code{norvelIO_warning})
 with its first probe:
 \itemize{
-\item a probe id on several rows of the CHIP takes its first row; the later
-rows are passed over;
-\item a symbol field that names several genes (\code{"A /// B"}) gives the probe
-to its first symbol, \code{A};
-\item a probe whose symbol is empty or \verb{---} is dropped, and so is a probe of
-the matrix that the CHIP does not list;
+\item a probe the CHIP names several genes for, on several rows of its id or
+in one symbol field (\code{"A /// B"}), goes to the genes \code{multi} says: with
+\code{"first"}, the first symbol of its first row (the later rows are passed
+over, and \code{B} is not taken), the warning saying how many genes named
+for the matrix's probes this leaves out of the result; with \code{"all"}, to
+each of them, the warning saying how many probes count for several;
+\item a probe whose symbol is empty or \verb{---} is dropped (with \code{"all"}, a probe
+none of whose rows and parts names a gene), and so is a probe of the
+matrix that the CHIP does not list;
 \item a matrix none of whose probes has a symbol is an error.
 }
 
@@ -61,9 +102,15 @@ genes <- collapse_probes(x, chip, mode = "max")
 genes
 attr(genes, "probe")
 collapse_probes(x, chip, mode = "median")
+# DDR2 too, from p2.
+collapse_probes(x, chip, multi = "all")
 
 # A CHIP file read from disk: read_chip() is called for it.
 chip_file <- system.file("extdata", "example.chip", package = "norvelIO")
 y <- matrix(1:4, 2, dimnames = list(c("1007_s_at", "1053_at"), c("a", "b")))
 collapse_probes(y, chip_file, mode = "sum")
+
+# A table whose columns have other names.
+table <- data.frame(probe = rownames(x), gene = chip$GeneSymbol)
+collapse_probes(x, table, chip_columns = c("probe", "gene"))
 }
