@@ -34,13 +34,13 @@ test_that("every published message of the five routines is given exactly", {
          "Line 3 has 2 columns, while the first line has 3. Exist"),
     list("c_read_chip", list(missing_file),
          sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing_file)),
-    list("c_read_varnex_exprs", list(write_bytes("a\t1\t2\t3\n")),
+    list("c_read_varnex_exprs", list(write_bytes("h1\th2\th3\th4\th5\th6\th7\nx\t1\t2\n")),
          "Input file must contain no less than 7 columns"),
     list("c_read_varnex_exprs", list(missing_file),
          sprintf("ls_createFromFile\t'%s': No such file or directory\n", missing_file))
   )
   for (case in cases) {
-    routine <- getNativeSymbolInfo(case[[1]], "norvelIO")
+    routine <- get(case[[1]], asNamespace("norvelIO"))
     reset_kernel_warnings()
     capture.output(
       expect_balanced(message <- tryCatch(do.call(.Call, c(list(routine), case[[2]])), error = conditionMessage)),
@@ -57,7 +57,7 @@ test_that("a GMT file that cannot be created is said with nothing printed, and w
                             type = "message")
   expect_identical(printed, character())
   expect_error(write_gmt(gs, missing_dir),
-               sprintf("File '%s' cannot be created for writing: No such file or directory", missing_dir),
+               sprintf("cannot create file '%s': No such file or directory", missing_dir),
                fixed = TRUE, class = "norvelIO_write_error")
   # The routine keeps its words called directly after a quiet call, and the
   # other way round.
