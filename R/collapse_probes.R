@@ -110,28 +110,26 @@ collapse_probes <- function(x, chip, mode = c("max", "median", "mean", "sum", "a
   }
   chip <- chip_fields(chip, chip_columns)
   probes <- if (is.null(rownames(x))) character() else rownames(x)
-  grouping <- call_routine(.Call(c_probe_groups, probes, chip$ids, chip$symbols,
+  grouping <- call_routine(.Call(c_probe_groups, probes, chip$table, chip$columns,
                                  match(multi, c("first", "all")) - 1L))
   how <- match(mode, modes) - 1L
-  res <- if (delayed) collapse_blocks(x, grouping, how) else {
+  out <- if (delayed) collapse_blocks(x, grouping, how) else {
     if (!is.double(x)) storage.mode(x) <- "double"
     call_routine(.Call(c_collapse_probes, x, grouping, how))
   }
-  out <- res[[1L]]
-  if (is.null(se)) {
-    if (!is.null(res[[2L]])) attr(out, "probe") <- res[[2L]]
-    return(out)
-  }
+  if (is.null(se)) return(out)
+  probe <- attr(out, "probe", exact = TRUE)
+  attr(out, "probe") <- NULL
   assays <- list(out)
   if (is.character(assay)) names(assays) <- assay
   metadata <- S4Vectors::metadata(se)
-  if (!is.null(res[[2L]])) metadata$probe <- res[[2L]]
+  if (!is.null(probe)) metadata$probe <- probe
   SummarizedExperiment::SummarizedExperiment(assays = assays, colData = SummarizedExperiment::colData(se),
                                              metadata = metadata)
 }
 
-# The probe ids and symbols of a CHIP given as a file, a read CHIP or a
-# table.
+# The table of a CHIP given as a file, a read CHIP or a table, and the
+# 0-based numbers of its probe-id and symbol columns.
 chip_fields <- function(chip, chip_columns) {
   if (is.character(chip) && length(chip) == 1L && is.null(dim(chip))) chip <- read_chip(chip)
   if (!(is.matrix(chip) || is.data.frame(chip)) || ncol(chip) < 2L) {
@@ -139,7 +137,12 @@ chip_fields <- function(chip, chip_columns) {
                         "probe ids and one of gene symbols (as read_chip() returns it)"))
   }
   columns <- check_chip_columns(chip_columns, chip)
-  list(ids = as.character(chip[, columns[1L]]), symbols = as.character(chip[, columns[2L]]))
+  if (is.matrix(chip) && is.character(chip)) {
+    # Read in place: the routine takes the two columns of the matrix.
+    if (is.character(columns)) columns <- match(columns, colnames(chip))
+    return(list(table = chip, columns = as.integer(columns) - 1L))
+  }
+  list(table = list(as.character(chip[, columns[1L]]), as.character(chip[, columns[2L]])), columns = 0:1)
 }
 
 # Collapses a DelayedMatrix a block of whole columns at a time.
@@ -151,7 +154,9 @@ collapse_blocks <- function(x, grouping, how) {
     if (!is.double(block)) storage.mode(block) <- "double"
     call_routine(.Call(c_collapse_probes, block, grouping, how))
   }, grid = DelayedArray::colAutoGrid(x))
-  out <- do.call(cbind, lapply(parts, `[[`, 1L))
-  from <- if (!is.null(parts[[1L]][[2L]])) do.call(cbind, lapply(parts, `[[`, 2L))
-  list(out, from)
+  out <- do.call(cbind, parts)
+  if (!is.null(attr(parts[[1L]], "probe"))) {
+    attr(out, "probe") <- do.call(cbind, lapply(parts, attr, "probe", exact = TRUE))
+  }
+  out
 }

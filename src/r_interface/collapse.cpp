@@ -2,7 +2,9 @@
 // (formats/collapse.h), in two routines so that a matrix read block by
 // block is grouped once: c_probe_groups groups the matrix's probes under
 // the rule for probes that name several genes, and c_collapse_probes
-// collapses a block of whole columns by that grouping.
+// collapses a block of whole columns by that grouping.  The values come
+// with their probe rows as the attribute "probe" already set: set later in
+// R, it would copy the matrix the routine's outcome still holds.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,13 +19,17 @@
 namespace norvelio {
 namespace {
 
-// The texts of a character vector; NA as a null text when naMissing, else
-// as the letters NA.
-std::vector<Span> spans(SEXP x, bool naMissing) {
-  R_xlen_t n = XLENGTH(x);
+// The texts x[from + i] of a character vector, i < n; NA as a null text
+// when naMissing, else as the letters NA.
+std::vector<Span> spans(SEXP x, R_xlen_t from, R_xlen_t n, bool naMissing) {
   std::vector<Span> out(static_cast<size_t>(n));
+  // The CHARSXPs lie all over R's heap: each is asked for a while before
+  // it is read.
+  const SEXP *texts = STRING_PTR_RO(x) + from;
+  constexpr R_xlen_t kAhead = 16;
   for (R_xlen_t i = 0; i < n; i++) {
-    SEXP s = STRING_ELT(x, i);
+    if (i + kAhead < n) __builtin_prefetch(texts[i + kAhead]);
+    SEXP s = texts[i];
     if (naMissing && s == NA_STRING)
       out[i] = {nullptr, 0};
     else
@@ -35,21 +41,37 @@ std::vector<Span> spans(SEXP x, bool naMissing) {
 }  // namespace
 }  // namespace norvelio
 
-extern "C" SEXP c_probe_groups(SEXP probes, SEXP chipIds, SEXP chipSymbols, SEXP multi) {
+// chip: the CHIP's table, a character matrix or a list of character
+// vectors (a data frame's columns); columns: the 0-based numbers of its
+// probe-id and symbol columns.  The columns are read where they are: a
+// copy of two columns of a large CHIP costs as much as the grouping.
+extern "C" SEXP c_probe_groups(SEXP probes, SEXP chip, SEXP columns, SEXP multi) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     // Checked by the R function.
-    if (TYPEOF(probes) != STRSXP || TYPEOF(chipIds) != STRSXP || TYPEOF(chipSymbols) != STRSXP ||
-        XLENGTH(chipIds) != XLENGTH(chipSymbols) || XLENGTH(probes) > INT32_MAX ||
-        XLENGTH(chipIds) > INT32_MAX)
+    SEXP dim = Rf_getAttrib(chip, R_DimSymbol);
+    const bool matrix = TYPEOF(chip) == STRSXP && TYPEOF(dim) == INTSXP && XLENGTH(dim) == 2;
+    const R_xlen_t width = matrix ? INTEGER(dim)[1] : TYPEOF(chip) == VECSXP ? XLENGTH(chip) : 0;
+    if (TYPEOF(probes) != STRSXP || TYPEOF(columns) != INTSXP || XLENGTH(columns) != 2 ||
+        XLENGTH(probes) > INT32_MAX || width == 0)
+      fail("collapse_probes: arguments of the wrong types");
+    const int idColumn = INTEGER(columns)[0], symbolColumn = INTEGER(columns)[1];
+    if (idColumn < 0 || idColumn >= width || symbolColumn < 0 || symbolColumn >= width)
+      fail("collapse_probes: arguments of the wrong types");
+    SEXP chipIds = matrix ? chip : VECTOR_ELT(chip, idColumn);
+    SEXP chipSymbols = matrix ? chip : VECTOR_ELT(chip, symbolColumn);
+    const R_xlen_t chipRows = matrix ? INTEGER(dim)[0] : XLENGTH(chipIds);
+    if (TYPEOF(chipIds) != STRSXP || TYPEOF(chipSymbols) != STRSXP || XLENGTH(chipSymbols) != XLENGTH(chipIds) ||
+        chipRows > INT32_MAX)
       fail("collapse_probes: arguments of the wrong types");
     int multi_ = Rf_asInteger(multi);
     if (multi_ != 0 && multi_ != 1) fail("'multi' must be 0 (the first gene) or 1 (every gene)");
     const MultiGene rule = multi_ == 0 ? MultiGene::kFirst : MultiGene::kAll;
     const int64_t rows = XLENGTH(probes);
 
-    std::vector<Span> ids = spans(chipIds, false), symbols = spans(chipSymbols, true),
-                      probeIds = spans(probes, false);
+    std::vector<Span> ids = spans(chipIds, matrix ? idColumn * chipRows : 0, chipRows, false),
+                      symbols = spans(chipSymbols, matrix ? symbolColumn * chipRows : 0, chipRows, true),
+                      probeIds = spans(probes, 0, XLENGTH(probes), false);
     ProbeMap map(ids.data(), symbols.data(), ids.size());
     Grouping grouping = groupProbes(map, probeIds.data(), probeIds.size(), rule);
     std::string report = collapseReport(map, grouping);
@@ -126,12 +148,12 @@ extern "C" SEXP c_collapse_probes(SEXP x, SEXP grouping, SEXP mode) {
       SEXP xDimnames = Rf_getAttrib(x, R_DimNamesSymbol);
       if (xDimnames != R_NilValue) SET_VECTOR_ELT(dimnames, 1, VECTOR_ELT(xDimnames, 1));
       Rf_setAttrib(out, R_DimNamesSymbol, dimnames);
-      if (sources) Rf_setAttrib(from, R_DimNamesSymbol, dimnames);
-      SEXP result = Rf_protect(Rf_allocVector(VECSXP, 2));
-      SET_VECTOR_ELT(result, 0, out);
-      SET_VECTOR_ELT(result, 1, sources ? from.get() : R_NilValue);
-      Rf_unprotect(2);
-      return result;
+      if (sources) {
+        Rf_setAttrib(from, R_DimNamesSymbol, dimnames);
+        Rf_setAttrib(out, Rf_install("probe"), from);
+      }
+      Rf_unprotect(1);
+      return out.get();
     });
   });
 }

@@ -24,7 +24,7 @@ NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP gene
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
 NORVELIO_ROUTINE SEXP c_meta_typed(SEXP v, SEXP type);
-NORVELIO_ROUTINE SEXP c_probe_groups(SEXP probes, SEXP chipIds, SEXP chipSymbols, SEXP multi);
+NORVELIO_ROUTINE SEXP c_probe_groups(SEXP probes, SEXP chip, SEXP columns, SEXP multi);
 NORVELIO_ROUTINE SEXP c_read_cls(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_gmt_columns(SEXP file, SEXP longShape);
 NORVELIO_ROUTINE SEXP c_read_gmx(SEXP file);
