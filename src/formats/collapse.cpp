@@ -32,8 +32,14 @@ void chipGenes(const char *p, size_t n, std::vector<Span> *out) {
   if (p == nullptr) return;
   size_t from = 0;
   for (;;) {
+    // The next "///", found by its first slash.
     size_t cut = from;
-    while (cut + 3 <= n && memcmp(p + cut, "///", 3) != 0) cut++;
+    for (;;) {
+      const void *slash = cut < n ? memchr(p + cut, '/', n - cut) : nullptr;
+      cut = slash == nullptr ? n : static_cast<size_t>(static_cast<const char *>(slash) - p);
+      if (cut + 3 > n || memcmp(p + cut, "///", 3) == 0) break;
+      cut++;
+    }
     const bool last = cut + 3 > n;
     if (last) cut = n;
     Span part = trimmed(p + from, cut - from);
@@ -82,12 +88,16 @@ Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows, Multi
   std::vector<int32_t> &joins = g.rows.group;
   TextIndex index(rows);
   auto textOf = [&g](int32_t k) { return g.symbols[static_cast<size_t>(k)]; };
-  auto groupOf = [&](Span symbol) {
+  auto groupOf = [&](Span symbol, int32_t row) {
     int32_t next = static_cast<int32_t>(g.symbols.size());
     g.symbols.push_back(symbol);
     int32_t found = index.findOrHold(symbol.text, symbol.length, next, textOf);
-    if (found >= 0) g.symbols.pop_back();
-    return found >= 0 ? found : next;
+    if (found >= 0) {
+      g.symbols.pop_back();
+      return found;
+    }
+    g.symbolRows.push_back(row);
+    return next;
   };
   // The first rule: every gene the probes of the matrix name, with the
   // matrix row that named it first, to count those no group gets.
@@ -104,7 +114,7 @@ Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows, Multi
     if (rule == MultiGene::kFirst) {
       Span symbol = map.firstSymbol(first);
       if (symbol.length > 0)
-        joins.push_back(groupOf(symbol));
+        joins.push_back(groupOf(symbol, first));
       else
         g.noSymbol.add(static_cast<int64_t>(i) + 1, probe.text, probe.length);
       for (int32_t r = first; r >= 0; r = map.nextRow(r)) {
@@ -119,7 +129,7 @@ Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows, Multi
     const size_t before = joins.size();
     for (int32_t r = first; r >= 0; r = map.nextRow(r)) {
       for (const Span *gene = map.genesBegin(r); gene != map.genesEnd(r); gene++) {
-        int32_t k = groupOf(*gene);
+        int32_t k = groupOf(*gene, r);
         if (std::find(joins.begin() + static_cast<ptrdiff_t>(before), joins.end(), k) == joins.end())
           joins.push_back(k);
       }
@@ -230,6 +240,15 @@ void collapseColumns(const double *x, int64_t rows, int64_t first, int64_t last,
     int32_t *origin = source != nullptr ? source + j * static_cast<int64_t>(groups) : nullptr;
     for (int32_t g = 0; g < groups; g++) {
       const int32_t begin = l.start[g], end = l.start[g + 1];
+      if (end - begin == 1 && mode != CollapseMode::kSum) {
+        // One row, the most of a CHIP's groups: its value is the group's
+        // in every mode but the sum (R's sum of -0 is +0).
+        const double v = buffer[begin];
+        const bool none = std::isnan(v);
+        to[g] = none ? missing : v;
+        if (origin != nullptr) origin[g] = none ? kNoRow : l.members[begin] + 1;
+        continue;
+      }
       if (mode == CollapseMode::kMax || mode == CollapseMode::kAbsMax) {
         // The first row of the largest value (or absolute value) wins.
         int32_t best = -1;

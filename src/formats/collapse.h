@@ -91,6 +91,7 @@ struct Grouping {
   MultiGene rule = MultiGene::kFirst;
   Memberships rows;
   std::vector<Span> symbols;      // per group
+  std::vector<int32_t> symbolRows;  // per group: the CHIP row its symbol was taken from
   Tally notInChip, noSymbol;      // matrix rows, by probe id
   Tally leftOut;                  // the first rule: genes of the matrix's probes in no group
   Tally shared;                   // the all rule: matrix rows that join several groups

@@ -22,7 +22,8 @@ namespace {
 // The texts x[from + i] of a character vector, i < n; NA as a null text
 // when naMissing, else as the letters NA.
 std::vector<Span> spans(SEXP x, R_xlen_t from, R_xlen_t n, bool naMissing) {
-  std::vector<Span> out(static_cast<size_t>(n));
+  std::vector<Span> out;
+  out.reserve(static_cast<size_t>(n));
   // The CHARSXPs lie all over R's heap: each is asked for a while before
   // it is read.
   const SEXP *texts = STRING_PTR_RO(x) + from;
@@ -31,9 +32,9 @@ std::vector<Span> spans(SEXP x, R_xlen_t from, R_xlen_t n, bool naMissing) {
     if (i + kAhead < n) __builtin_prefetch(texts[i + kAhead]);
     SEXP s = texts[i];
     if (naMissing && s == NA_STRING)
-      out[i] = {nullptr, 0};
+      out.push_back({nullptr, 0});
     else
-      out[i] = {R_CHAR(s), static_cast<size_t>(LENGTH(s))};
+      out.push_back({R_CHAR(s), static_cast<size_t>(LENGTH(s))});
   }
   return out;
 }
@@ -85,8 +86,15 @@ extern "C" SEXP c_probe_groups(SEXP probes, SEXP chip, SEXP columns, SEXP multi)
       SEXP result = Rf_protect(Rf_allocVector(VECSXP, 3));
       SEXP names = Rf_allocVector(STRSXP, groups);
       SET_VECTOR_ELT(result, 0, names);
-      for (int32_t g = 0; g < groups; g++)
-        SET_STRING_ELT(names, g, charsxp(grouping.symbols[g].text, grouping.symbols[g].length));
+      // A symbol that is its CHIP field whole is that field's CHARSXP, not
+      // a new one to look up in R's string cache.
+      const R_xlen_t symbolFrom = matrix ? symbolColumn * chipRows : 0;
+      for (int32_t g = 0; g < groups; g++) {
+        const Span &symbol = grouping.symbols[g];
+        SEXP field = STRING_ELT(chipSymbols, symbolFrom + grouping.symbolRows[g]);
+        const bool whole = R_CHAR(field) == symbol.text && static_cast<size_t>(LENGTH(field)) == symbol.length;
+        SET_STRING_ELT(names, g, whole ? field : charsxp(symbol.text, symbol.length));
+      }
       const Memberships &m = grouping.rows;
       SEXP start = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(m.start.size()));
       SET_VECTOR_ELT(result, 1, start);

@@ -102,6 +102,7 @@ TEST(ProbeGrouping, FirstChipRowWinsAndEveryCaseIsCounted) {
   EXPECT_EQ(text(g.symbols[0]), "B");
   EXPECT_EQ(text(g.symbols[1]), "A");
   EXPECT_EQ(singleGroups(g.rows), (std::vector<int32_t>{0, -1, 1, -1, 0, -1, 1}));
+  EXPECT_EQ(g.symbolRows, (std::vector<int32_t>{2, 1}));
   // C (beside A) and Z (p2's second row) are named for the matrix's probes
   // and in no group.
   EXPECT_EQ(g.leftOut.count, 2);
@@ -135,6 +136,7 @@ TEST(ProbeGrouping, EveryGeneRuleGivesAProbeToEachGeneOnce) {
   std::vector<std::string> names;
   for (Span s : g.symbols) names.push_back(text(s));
   EXPECT_EQ(names, (std::vector<std::string>{"B", "A", "C", "Z", "D"}));
+  EXPECT_EQ(g.symbolRows, (std::vector<int32_t>{2, 1, 1, 3, 6}));
   EXPECT_EQ(g.rows.start, (std::vector<int32_t>{0, 1, 1, 4, 5, 6, 6, 9}));
   EXPECT_EQ(g.rows.group, (std::vector<int32_t>{0, 1, 2, 3, 4, 0, 1, 2, 3}));
   EXPECT_EQ(g.leftOut.count, 0);
