@@ -32,14 +32,10 @@ void chipGenes(const char *p, size_t n, std::vector<Span> *out) {
   if (p == nullptr) return;
   size_t from = 0;
   for (;;) {
-    // The next "///", found by its first slash.
+    // The next "///", found by its first slash (a field is a few bytes:
+    // a plain loop, not a call per field).
     size_t cut = from;
-    for (;;) {
-      const void *slash = cut < n ? memchr(p + cut, '/', n - cut) : nullptr;
-      cut = slash == nullptr ? n : static_cast<size_t>(static_cast<const char *>(slash) - p);
-      if (cut + 3 > n || memcmp(p + cut, "///", 3) == 0) break;
-      cut++;
-    }
+    while (cut + 3 <= n && !(p[cut] == '/' && p[cut + 1] == '/' && p[cut + 2] == '/')) cut++;
     const bool last = cut + 3 > n;
     if (last) cut = n;
     Span part = trimmed(p + from, cut - from);
@@ -57,11 +53,23 @@ ProbeMap::ProbeMap(const Span *ids, const Span *symbols, size_t rows) : ids_(ids
   // Per first row of an id: the last row of that id met so far.
   std::vector<int32_t> last(rows, -1);
   auto textOf = [this](int32_t k) { return ids_[k]; };
+  // Each id is hashed, and its slot asked for, a few rows before it is
+  // looked up: the index holds every row without growing.
+  constexpr size_t kAhead = 8;
+  uint32_t tags[kAhead];
+  auto tagAt = [&](size_t k) {
+    uint32_t tag = TextIndex::tagOf(ids[k].text, ids[k].length);
+    index_.prefetch(tag);
+    return tag;
+  };
+  for (size_t k = 0; k < rows && k < kAhead; k++) tags[k] = tagAt(k);
   for (size_t i = 0; i < rows; i++) {
+    const uint32_t tag = tags[i % kAhead];
+    if (i + kAhead < rows) tags[i % kAhead] = tagAt(i + kAhead);
     geneStart_[i] = static_cast<int32_t>(genes_.size());
     chipGenes(symbols[i].text, symbols[i].length, &genes_);
     const Span &id = ids[i];
-    int32_t first = index_.findOrHold(id.text, id.length, static_cast<int32_t>(i), textOf);
+    int32_t first = index_.findOrHold(tag, id.text, id.length, static_cast<int32_t>(i), textOf);
     if (first >= 0) {
       duplicateIds.add(static_cast<int64_t>(i) + 1, id.text, id.length);
       next_[static_cast<size_t>(last[first])] = static_cast<int32_t>(i);
