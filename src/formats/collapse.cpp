@@ -45,11 +45,10 @@ void chipGenes(const char *p, size_t n, std::vector<Span> *out) {
   }
 }
 
-ProbeMap::ProbeMap(const Span *ids, const Span *symbols, size_t rows) : ids_(ids), index_(rows) {
+ProbeMap::ProbeMap(const Span *ids, const Span *symbols, size_t rows)
+    : ids_(ids), fields_(symbols), index_(rows) {
   symbols_.resize(rows);
-  geneStart_.assign(rows + 1, 0);
   next_.assign(rows, -1);
-  genes_.reserve(rows + rows / 4);
   // Per first row of an id: the last row of that id met so far.
   std::vector<int32_t> last(rows, -1);
   auto textOf = [this](int32_t k) { return ids_[k]; };
@@ -66,8 +65,6 @@ ProbeMap::ProbeMap(const Span *ids, const Span *symbols, size_t rows) : ids_(ids
   for (size_t i = 0; i < rows; i++) {
     const uint32_t tag = tags[i % kAhead];
     if (i + kAhead < rows) tags[i % kAhead] = tagAt(i + kAhead);
-    geneStart_[i] = static_cast<int32_t>(genes_.size());
-    chipGenes(symbols[i].text, symbols[i].length, &genes_);
     const Span &id = ids[i];
     int32_t first = index_.findOrHold(tag, id.text, id.length, static_cast<int32_t>(i), textOf);
     if (first >= 0) {
@@ -81,11 +78,21 @@ ProbeMap::ProbeMap(const Span *ids, const Span *symbols, size_t rows) : ids_(ids
     symbols_[i] = chipSymbol(symbols[i].text, symbols[i].length, &several);
     if (several) severalSymbols.add(static_cast<int64_t>(i) + 1, id.text, id.length);
   }
-  geneStart_[rows] = static_cast<int32_t>(genes_.size());
 }
 
 int32_t ProbeMap::firstRow(const char *p, size_t n) const {
   return index_.find(p, n, [this](int32_t k) { return ids_[k]; });
+}
+
+bool ProbeMap::namesBeyondFirst(int32_t row) const {
+  const Span &field = fields_[row];
+  if (field.text == nullptr) return false;
+  // The first symbol starts where the trimmed field does: the field names
+  // nothing more when the symbol is all of it.  A field without a symbol
+  // names a gene only past a "///" ("--- /// B"), more than three bytes.
+  Span whole = trimmed(field.text, field.length);
+  Span first = symbols_[static_cast<size_t>(row)];
+  return first.length > 0 ? whole.length != first.length : whole.length > 3;
 }
 
 Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows, MultiGene rule) {
@@ -109,7 +116,7 @@ Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows, Multi
   };
   // The first rule: every gene the probes of the matrix name, with the
   // matrix row that named it first, to count those no group gets.
-  std::vector<Span> named;
+  std::vector<Span> named, genes;
   std::vector<int64_t> namedAt;
   for (size_t i = 0; i < rows; i++) {
     g.rows.start[i] = static_cast<int32_t>(joins.size());
@@ -125,18 +132,34 @@ Grouping groupProbes(const ProbeMap &map, const Span *probes, size_t rows, Multi
         joins.push_back(groupOf(symbol, first));
       else
         g.noSymbol.add(static_cast<int64_t>(i) + 1, probe.text, probe.length);
+      // A probe of one row naming one gene, the most of a CHIP's, names
+      // nothing that could be left out.
+      if (map.nextRow(first) < 0 && !map.namesBeyondFirst(first)) continue;
       for (int32_t r = first; r >= 0; r = map.nextRow(r)) {
-        for (const Span *gene = map.genesBegin(r); gene != map.genesEnd(r); gene++) {
-          named.push_back(*gene);
+        genes.clear();
+        map.genesOf(r, &genes);
+        for (const Span &gene : genes) {
+          named.push_back(gene);
           namedAt.push_back(static_cast<int64_t>(i) + 1);
         }
       }
       continue;
     }
-    // Every gene of every row of the probe, each once.
+    // Every gene of every row of the probe, each once; a probe of one row
+    // naming one gene has its first symbol.
     const size_t before = joins.size();
+    if (map.nextRow(first) < 0 && !map.namesBeyondFirst(first)) {
+      Span symbol = map.firstSymbol(first);
+      if (symbol.length > 0)
+        joins.push_back(groupOf(symbol, first));
+      else
+        g.noSymbol.add(static_cast<int64_t>(i) + 1, probe.text, probe.length);
+      continue;
+    }
     for (int32_t r = first; r >= 0; r = map.nextRow(r)) {
-      for (const Span *gene = map.genesBegin(r); gene != map.genesEnd(r); gene++) {
+      genes.clear();
+      map.genesOf(r, &genes);
+      for (const Span *gene = genes.data(); gene != genes.data() + genes.size(); gene++) {
         int32_t k = groupOf(*gene, r);
         if (std::find(joins.begin() + static_cast<ptrdiff_t>(before), joins.end(), k) == joins.end())
           joins.push_back(k);

@@ -4,8 +4,8 @@
 // The CHIP side (ProbeMap): a probe id may have several CHIP rows, and a
 // symbol field may name several genes ("A /// B"); a field names no gene
 // when it is empty (after trimming spaces) or "---", and a part of a field
-// between "///" names none when it is.  The map keeps every gene each row
-// names, and the rows of each id in CHIP order.
+// between "///" names none when it is.  The map keeps the rows of each id
+// in CHIP order, and finds the genes a row names when asked.
 //
 // The matrix side (Grouping): each row of the matrix joins the groups of
 // the genes its probe gets under the rule (MultiGene):
@@ -62,10 +62,16 @@ class ProbeMap {
   // The symbol the first rule gives the probe of CHIP row `row` (a first
   // row): an empty span when that row names no gene.
   Span firstSymbol(int32_t row) const { return symbols_[static_cast<size_t>(row)]; }
-  // The genes CHIP row `row` names (chipGenes), and the next row of the
-  // same id, or -1.
-  const Span *genesBegin(int32_t row) const { return genes_.data() + geneStart_[row]; }
-  const Span *genesEnd(int32_t row) const { return genes_.data() + geneStart_[row + 1]; }
+  // The genes CHIP row `row` names (chipGenes), appended to out: found
+  // when asked, since most rows of a CHIP are of probes a matrix lacks.
+  void genesOf(int32_t row, std::vector<Span> *out) const {
+    const Span &field = fields_[row];
+    chipGenes(field.text, field.length, out);
+  }
+  // Whether the first row `row` may name a gene beside its first symbol
+  // (false only when it surely does not).
+  bool namesBeyondFirst(int32_t row) const;
+  // The next row of the same id, or -1.
   int32_t nextRow(int32_t row) const { return next_[static_cast<size_t>(row)]; }
 
   Tally duplicateIds;  // CHIP rows whose id an earlier row has
@@ -74,8 +80,7 @@ class ProbeMap {
  private:
   const Span *ids_;
   std::vector<Span> symbols_;      // per CHIP row, as chipSymbol gives it
-  std::vector<Span> genes_;        // every row's genes, row after row
-  std::vector<int32_t> geneStart_;  // rows + 1
+  const Span *fields_;               // the symbol fields, per CHIP row
   std::vector<int32_t> next_;      // per CHIP row
   TextIndex index_;
 };
