@@ -57,14 +57,7 @@ void fail(const char *format, ...) {
   throw RoutineError(Failure::kFormat, text);
 }
 
-void failAtLine(int64_t line, const char *format, ...) {
-  char text[8192];
-  va_list args;
-  va_start(args, format);
-  formatInto(text, sizeof text, format, args);
-  va_end(args);
-  throw RoutineError(Failure::kFormat, text, line);
-}
+void failAtLine(int64_t line, const char *text) { throw RoutineError(Failure::kFormat, text, line); }
 
 void failAs(Failure kind, const char *format, ...) {
   char text[8192];

@@ -51,11 +51,10 @@ class RoutineError : public std::exception {
 };
 
 // Formats the message (never from user data as the format) and throws: a
-// format error, one on a line of the input, or a failure of the kind
-// given.
+// format error, or a failure of the kind given.
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void failAtLine(int64_t line, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+// Throws a format error on a line of the input with the text as it is.
+[[noreturn]] void failAtLine(int64_t line, const char *text);
 [[noreturn]] void failAs(Failure kind, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
