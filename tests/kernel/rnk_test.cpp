@@ -35,6 +35,20 @@ RnkReader reader(RnkReader::Duplicates d = RnkReader::Duplicates::kFirst,
   return RnkReader(h, d);
 }
 
+// Reads text through rnk::read, by r's rules, into r as the sink is given
+// it; every fault carries the line its text names, and a read that fails
+// gives the sink nothing.
+std::string feed(RnkReader &r, const std::string &text) {
+  KeepFinished<RnkReader> sink{&r};
+  int64_t line = -1;
+  std::string fault = readText(
+      text, [&](TextLines &lines) { norvelio::rnk::read(lines, sink, r.headerRule(), r.duplicatesRule()); }, false,
+      &line);
+  EXPECT_EQ(line, lineNamed(fault)) << fault;
+  EXPECT_EQ(sink.finishes, fault.empty() ? 1 : 0);
+  return fault;
+}
+
 TEST(Rnk, HeaderCommentsAndOrder) {
   RnkReader r = reader();
   // Blank lines, TABs among their spaces or not, are passed over.
