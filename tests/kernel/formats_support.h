@@ -12,7 +12,8 @@
 #include "formats/rules.h"
 
 // The lines of a text as a room's reading loop takes them (read(lines,
-// sink) in chip.h, varnex.h; GctReader in gct.h): next() for the lines
+// sink) in chip.h, varnex.h, cls.h, rnk.h, grp.h, gmx.h; GctReader in
+// gct.h): next() for the lines
 // before the batches, then batchesAhead(parse, take) for the rest, in
 // batches of `batch` lines filling slots 0 and 1 in turn, each line a
 // writable copy that lives until its batch was taken; or batches(parse,

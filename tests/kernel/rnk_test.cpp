@@ -1,6 +1,7 @@
 // RNK: the lines and the policy of RnkReader (header, comments, empty
 // names, missing and infinite metrics, duplicates by each rule, order),
-// and the number rule of a field.
+// read through the room's loop (rnk::read) into a plain sink, and the
+// number rule of a field.
 
 #include "formats/rnk.h"
 
