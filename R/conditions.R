@@ -15,7 +15,8 @@
 # filter dropped) of class c("norvelIO_message", "message", "condition").
 # The message says what is wrong in the file's terms and names the file;
 # the condition also carries the file's name as its element `file` (NULL
-# when there is none, as for text in memory).
+# when there is none, as for text in memory), and an error the number of
+# the line it is on as its element `line` (NULL when it is on none).
 
 condition_kinds <- c("input", "format", "argument", "write", "memory", "package", "internal")
 
@@ -25,10 +26,10 @@ condition_text <- function(message, ...) {
   if (...length()) sprintf(message, ...) else message
 }
 
-norvelio_error <- function(kind, message, file = NULL) {
+norvelio_error <- function(kind, message, file = NULL, line = NULL) {
   stopifnot(kind %in% condition_kinds)
   structure(class = c(paste0("norvelIO_", kind, "_error"), "norvelIO_error", "error", "condition"),
-            list(message = message, call = NULL, file = file))
+            list(message = message, call = NULL, file = file, line = line))
 }
 
 stop_input <- function(message, ..., file = NULL) {

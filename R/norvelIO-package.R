@@ -44,7 +44,12 @@
 #'   exception's text.
 #'
 #' Each of these also has the classes `norvelIO_error`, `error` and
-#' `condition`, and carries the file's name as its element `file`. Warnings
+#' `condition`, and carries the file's name as its element `file` (`NULL`
+#' for text in memory) and, for a fault of the file that lies on one line,
+#' that line's number as its element `line` (an integer counted from 1, as
+#' the message counts it; `NULL` when the failure is on no line, as for a
+#' file that cannot be opened or an empty file):
+#' `tryCatch(read_rnk(f), norvelIO_format_error = function(e) e$line)`. Warnings
 #' have the class `norvelIO_warning`; a warning that comes many times in one
 #' read is given once, with its count. A message that says what a function
 #' did (the sets a size filter dropped) has the class `norvelIO_message`.

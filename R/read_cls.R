@@ -62,5 +62,5 @@
 #' @export
 read_cls <- function(file, progress = default_progress()) {
   path <- input_source(file)
-  with_progress(progress, call_routine(.Call(c_read_cls, path)))
+  with_progress(progress, call_routine(.Call(c_read_cls, path), input_name(path), named = TRUE))
 }

@@ -37,7 +37,7 @@ read_gmx <- function(file, as = "sets", duplicates = "keep", unique_genes = FALS
   opts <- gs_options(as, duplicates, unique_genes, min_size, max_size, universe, description)
   paths <- gs_inputs(file)
   read_one <- function(path, i) {
-    x <- with_progress(progress, call_routine(.Call(c_read_gmx, path)))
+    x <- with_progress(progress, call_routine(.Call(c_read_gmx, path), input_name(path), named = TRUE))
     gs_new_columns(x$name, x$description, x$genes)
   }
   gs_read_columns("GMX", file, paths, read_one, opts)

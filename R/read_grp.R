@@ -40,7 +40,7 @@ read_grp <- function(file, as = "sets", name = NULL, duplicates = "keep", unique
     stop_argument("'name' must be a character vector of one name per file")
   }
   read_one <- function(path, i) {
-    genes <- with_progress(progress, call_routine(.Call(c_read_grp, path)))
+    genes <- with_progress(progress, call_routine(.Call(c_read_grp, path), input_name(path), named = TRUE))
     gs_new_columns(name[i], "", list(genes))
   }
   gs_read_columns("GRP", file, paths, read_one, opts)

@@ -74,7 +74,7 @@ read_rnk <- function(file, header = NA, duplicates = c("first", "error", "mean",
   rules <- c("error", "first", "mean", "max", "min")
   duplicates <- check_choice(duplicates, c("first", "error", "mean", "max", "min"))
   res <- with_progress(progress, call_routine(
-    .Call(c_read_rnk, path, header, match(duplicates, rules) - 1L)))
+    .Call(c_read_rnk, path, header, match(duplicates, rules) - 1L), input_name(path), named = TRUE))
   values <- res[[1L]]
   if (!is.null(res[[2L]])) attr(values, "header") <- res[[2L]]
   values

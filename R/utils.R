@@ -6,14 +6,18 @@
 # src/r_interface/boundary.h), and they are raised here, after it has
 # ended: every warning as a norvelIO warning, then the failure as the error
 # of its kind, each naming `file` (NULL for text in memory, "-" for the
-# standard input).  With `writing`, a failure of the file is a write error.
-# The conditions of R code the routine runs for the caller (see
-# user_code()) pass untouched.
-call_routine <- function(expr, file = NULL, writing = FALSE) {
+# standard input), the failure also the line it is on (NULL when none).
+# The texts are said about the file unless they name it (`named`: the
+# routine's own texts always name it as it does, "RNK file '-', ...").
+# With `writing`, a failure of the file is a write error.  The conditions
+# of R code the routine runs for the caller (see user_code()) pass
+# untouched.
+call_routine <- function(expr, file = NULL, writing = FALSE, named = FALSE) {
   outcome <- quietly(expr, file, writing)
-  for (text in outcome$warnings) warn_norvelio(about_file(text, file, writing), file = file)
+  about <- if (named) function(text) text else function(text) about_file(text, file, writing)
+  for (text in outcome$warnings) warn_norvelio(about(text), file = file)
   failure <- outcome$failure
-  if (!is.null(failure)) raise_failure(failure$kind, failure$message, file, writing)
+  if (!is.null(failure)) raise_failure(failure$kind, about(failure$message), file, writing, failure$line)
   outcome$value
 }
 
@@ -36,14 +40,13 @@ quietly <- function(expr, file, writing) {
 }
 
 # The error a routine's failure of `kind` means for the caller.
-raise_failure <- function(kind, text, file, writing) {
+raise_failure <- function(kind, text, file, writing, line = NULL) {
   if (kind == "memory") {
     stop_memory("not enough memory to %s %s", if (writing) "write" else "read",
                 if (is.null(file)) "the text" else file_name(file), file = file)
   }
   if (writing && kind %in% c("input", "format")) kind <- "write"
-  text <- about_file(sub("[\n\t]+$", "", text, useBytes = TRUE), file, writing)
-  stop(norvelio_error(kind, text, file))
+  stop(norvelio_error(kind, sub("[\n\t]+$", "", text, useBytes = TRUE), file, line))
 }
 
 # A message that names the file: as it is when it does already.

@@ -57,7 +57,12 @@ exception's text.
 }
 
 Each of these also has the classes \code{norvelIO_error}, \code{error} and
-\code{condition}, and carries the file's name as its element \code{file}. Warnings
+\code{condition}, and carries the file's name as its element \code{file} (\code{NULL}
+for text in memory) and, for a fault of the file that lies on one line,
+that line's number as its element \code{line} (an integer counted from 1, as
+the message counts it; \code{NULL} when the failure is on no line, as for a
+file that cannot be opened or an empty file):
+\code{tryCatch(read_rnk(f), norvelIO_format_error = function(e) e$line)}. Warnings
 have the class \code{norvelIO_warning}; a warning that comes many times in one
 read is given once, with its count. A message that says what a function
 did (the sets a size filter dropped) has the class \code{norvelIO_message}.

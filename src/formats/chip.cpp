@@ -18,13 +18,14 @@ int keptFields(char *line, size_t length, TextSpan kept[kKept]) {
   return n;
 }
 
-void tooFewColumns() { throw FormatError("CHIP file must contain at least 3 columns\n"); }
+// The header is line 1, also when the file has none.
+void tooFewColumns() { throw FormatError("CHIP file must contain at least 3 columns\n", 1); }
 
 void wrongColumns(int lineNumber, int fields, int headerFields) {
   char text[128];
   snprintf(text, sizeof text, "Line %d has %d columns, while the first line has %d. Exist", lineNumber,
            fields, headerFields);
-  throw FormatError(text);
+  throw FormatError(text, lineNumber);
 }
 
 }  // namespace chip

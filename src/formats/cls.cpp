@@ -194,6 +194,13 @@ void ClsReader::finish() {
   }
 }
 
+std::string ClsReader::report() const {
+  if (notNumbers.count == 0) return "";
+  return std::to_string(notNumbers.count) + (notNumbers.count == 1 ? " value is" : " values are") +
+         " not a number and read as NA (first: line " + std::to_string(notNumbers.line) + ", '" +
+         notNumbers.text.substr(0, 80) + "')";
+}
+
 TextFault clsClassFault(const char *text, size_t length) {
   if (holdsAny(text, length, " \t\r\n")) return TextFault::kSeparator;
   return length == 0 ? TextFault::kEmpty : TextFault::kNone;

@@ -14,6 +14,15 @@
 //
 // Blank lines are passed over anywhere; line numbers count them.  Every
 // disagreement between the lines is a FormatError naming the line.
+//
+// The loop: read(lines, sink, missing) hands every line of
+// lines.batches(parse, take) to a ClsReader, and the phenotype, once the
+// file is read, to the sink:
+//   void finish(const ClsReader &cls);
+// After a FormatError the sink sees no finish().
+//
+// No R here: the R routine, the kernel tests and the fuzz target drive the
+// same loop with their own sinks.
 #ifndef NORVELIO_FORMATS_CLS_H
 #define NORVELIO_FORMATS_CLS_H
 
@@ -39,6 +48,7 @@ class ClsReader {
  public:
   // missing: the value a missing number of a profile reads as.
   explicit ClsReader(double missing) : missing_(missing) {}
+  double missing() const { return missing_; }
 
   // Takes the next line (its text without its line end); may throw
   // FormatError.
@@ -60,6 +70,8 @@ class ClsReader {
   int64_t samples = -1;
   // Values that were not numbers, read as missing.
   Tally notNumbers;
+  // The sentence that says so, for the caller's warning; empty when none.
+  std::string report() const;
 
  private:
   enum class State { kCounts, kNames, kLabels, kDone, kProfileName, kProfileValues };
@@ -77,6 +89,17 @@ class ClsReader {
   std::vector<Span> fields_;
 };
 
+namespace cls {
+
+template <typename Lines, typename Sink>
+void read(Lines &lines, Sink &sink, double missing) {
+  ClsReader parser(missing);
+  lines.batches([&](char *line, size_t length) { parser.line(line, length); }, [] {});
+  parser.finish();
+  sink.finish(static_cast<const ClsReader &>(parser));
+}
+
+}  // namespace cls
 }  // namespace norvelio
 
 #endif

@@ -23,24 +23,25 @@ std::string shownText(const TextSpan &t) {
   return std::string(t.text, kShownBytes) + "...";
 }
 
-// Throws the whole message as a FormatError; as long as the R interface's
-// own errors hold, so that a message reads the same whichever raised it.
-[[noreturn]] __attribute__((format(printf, 1, 2))) void gctError(const char *format, ...) {
+// Throws the whole message as a FormatError on that line (0: none); as
+// long as the R interface's own errors hold, so that a message reads the
+// same whichever raised it.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void gctError(int line, const char *format, ...) {
   char text[8192];
   va_list args;
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  throw FormatError(text);
+  throw FormatError(text, line);
 }
 
 // A declared dimension, read as atoi reads it; a number beyond int's range,
 // which atoi would wrap into another number, is refused.
-int dimension(const char *field) {
+int dimension(const char *field, int line) {
   errno = 0;
   long value = strtol(field, nullptr, 10);
   if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
-    gctError("The 2nd line of GCT declares a dimension out of range: '%s'", field);
+    gctError(line, "The 2nd line of GCT declares a dimension out of range: '%s'", field);
   return static_cast<int>(value);
 }
 
@@ -53,14 +54,15 @@ bool looksLikeDimensions(const char *text, size_t length) {
 }
 
 // A count of the 1.3 dimension line: digits only.
-int count13(const TextSpan &field, const char *what) {
+int count13(const TextSpan &field, const char *what, int line) {
   bool digits = field.length > 0;
   for (int i = 0; i < field.length; i++) digits = digits && isDecimalDigit(field.text[i]);
   if (!digits)
-    gctError("GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata "
+    gctError(line,
+             "GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata "
              "fields, column-metadata fields); its %s is '%s'",
              what, field.text);
-  return dimension(field.text);
+  return dimension(field.text, line);
 }
 
 }  // namespace
@@ -197,7 +199,7 @@ void GctParser::checkDimensions(const TextSpan *field, int number) const {
     if (dimensionsInComment_ > 0)
       comment = "; line " + std::to_string(dimensionsInComment_) +
                 ", which looks like them, begins with '#' and is a comment line";
-    gctError("GCT format error: line %d should declare the numbers of rows and columns; its fields "
+    gctError(number, "GCT format error: line %d should declare the numbers of rows and columns; its fields "
              "are '%.40s' and '%.40s'%s",
              number, field[0].text, field[1].text, comment.c_str());
   }
@@ -207,7 +209,7 @@ void GctParser::checkDimensions(const TextSpan *field, int number) const {
     // A number beyond int's range is refused as such by dimension().
     long value = strtol(p, nullptr, 10);
     if (value < 0 && value >= INT_MIN)
-      gctError("GCT format error: line %d declares a negative number of %s: '%.40s'", number,
+      gctError(number, "GCT format error: line %d declares a negative number of %s: '%.40s'", number,
                k == 0 ? "rows" : "columns", field[k].text);
   }
 }
@@ -218,31 +220,32 @@ void GctParser::dimensions(char *text, size_t length, int number) {
   const TextSpan *field = fields();
   if (version13_) {
     if (fieldCount < 4)
-      gctError("GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata "
+      gctError(number,
+               "GCT 1.3 format error: line 2 must hold four counts (rows, columns, row-metadata "
                "fields, column-metadata fields); it holds %d field%s",
                fieldCount, fieldCount == 1 ? "" : "s");
-    rows_ = count13(field[0], "first (rows)");
-    columns_ = count13(field[1], "second (columns)");
-    rowMeta_ = count13(field[2], "third (row-metadata fields)");
-    columnMeta_ = count13(field[3], "fourth (column-metadata fields)");
-    if (rows_ < 0 || columns_ < 0) gctError("GCT 1.3 format error: line 2 declares a negative count");
+    rows_ = count13(field[0], "first (rows)", number);
+    columns_ = count13(field[1], "second (columns)", number);
+    rowMeta_ = count13(field[2], "third (row-metadata fields)", number);
+    columnMeta_ = count13(field[3], "fourth (column-metadata fields)", number);
+    if (rows_ < 0 || columns_ < 0) gctError(number, "GCT 1.3 format error: line 2 declares a negative count");
     return;
   }
-  if (fieldCount < 2) gctError("The second line of GCT does not have two elements separated by tab");
+  if (fieldCount < 2) gctError(number, "The second line of GCT does not have two elements separated by tab");
   if (dialect_ == GctDialect::kCurrent) checkDimensions(field, number);
-  rows_ = dimension(field[0].text);
-  columns_ = dimension(field[1].text);
+  rows_ = dimension(field[0].text, number);
+  columns_ = dimension(field[1].text, number);
 }
 
 void GctParser::header(char *text, size_t length, int number) {
   int fieldCount = splitFields(text, length, Tabs::kEach, fields_.get());
   const long long first = firstColumn();
   if (version13_ && fieldCount != first + columns_)
-    gctError("GCT 1.3 format error: line %d, the header, should hold 'id', %d row-metadata field "
+    gctError(number, "GCT 1.3 format error: line %d, the header, should hold 'id', %d row-metadata field "
              "names and %d column ids (%lld fields); it holds %d fields",
              number, rowMeta_, columns_, first + columns_, fieldCount);
   if (static_cast<long long>(fieldCount) != static_cast<long long>(columns_) + 2 && !version13_)
-    gctError("Sample number differs from the specification in the 2nd line (%d), and sample "
+    gctError(number, "Sample number differs from the specification in the 2nd line (%d), and sample "
              "names in the 3rd line (%d)",
              columns_, fieldCount - 2);
   // The header holds a field for each column and row-metadata field: from
@@ -255,7 +258,7 @@ void GctParser::columnMetaLine(char *text, size_t length, int number) {
   int fieldCount = splitFields(text, length, Tabs::kEach, fields_.get());
   long long expected = 1LL + rowMeta_ + columns_;
   if (fieldCount != expected)
-    gctError("GCT 1.3 format error: line %d, column-metadata line %d of the %d declared, should "
+    gctError(number, "GCT 1.3 format error: line %d, column-metadata line %d of the %d declared, should "
              "hold its name, %d fillers and %d values (%lld fields); it holds %d fields",
              number, columnMetaLines_ + 1, columnMeta_, rowMeta_, columns_, expected, fieldCount);
   if (!typeMeta_) return;
@@ -281,7 +284,7 @@ int GctParser::rowTexts(FieldCursor *fields, int number, Array *spans) {
     return -1;
   }
   if (version13_ && got < texts)
-    gctError("GCT 1.3 format error: line %d, data row %d, should begin with its id and %d "
+    gctError(number, "GCT 1.3 format error: line %d, data row %d, should begin with its id and %d "
              "row-metadata values; it holds %d field%s",
              number, row + 1, rowMeta_, got, got == 1 ? "" : "s");
   dataLines_++;
@@ -324,7 +327,7 @@ void GctParser::rowValues(FieldCursor fields, const GctCells cells, int row, con
     values++;
   }
   if (lastFilledSurplus >= 0)
-    gctError("GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "
+    gctError(number, "GCT format error: data line %d ('%s') has %d values, while the 2nd line declares %d "
              "samples.",
              row + 1, id.text, lastFilledSurplus + 1, columns);
   if (values < columns && shortRows_++ == 0) {
@@ -351,29 +354,29 @@ void GctParser::convert(const TextSpan &field, double *cell, int column, int num
 
 void GctParser::finish(int lastLine) const {
   if (version13_ && part_ != Part::kData)
-    gctError("GCT 1.3 format error: the file ends at line %d, before its %s", lastLine,
+    gctError(lastLine, "GCT 1.3 format error: the file ends at line %d, before its %s", lastLine,
              part_ == Part::kColumnMeta ? "column-metadata lines end"
              : part_ == Part::kHeader   ? "header line"
                                         : "dimension line");
   if (version13_ && dataLines_ != rows_)
-    gctError("GCT 1.3 format error: line 2 declares %d column-metadata lines and %d data rows "
+    gctError(dimensionLine_, "GCT 1.3 format error: line 2 declares %d column-metadata lines and %d data rows "
              "(%lld lines after the header), but the file has %lld lines after the header (it "
              "ends at line %d)",
              columnMeta_, rows_, static_cast<long long>(columnMeta_) + rows_,
              static_cast<long long>(columnMetaLines_) + dataLines_, lastLine);
   if (dialect_ == GctDialect::kCurrent && !version13_) {
-    if (headerLines_ == 0 && lastLine == 0) gctError("GCT format error: the file is empty");
+    if (headerLines_ == 0 && lastLine == 0) gctError(0, "GCT format error: the file is empty");
     if (headerLines_ < 2)
-      gctError("GCT format error: the file ends at line %d, before its %s", lastLine,
+      gctError(lastLine, "GCT format error: the file ends at line %d, before its %s", lastLine,
                headerLines_ == 0 ? "dimension line (the numbers of rows and columns)"
                                  : "header line (the sample names)");
     if (dataLines_ != rows_)
-      gctError("GCT format error: line %d declares %d rows, but the file has %d data line%s",
+      gctError(dimensionLine_, "GCT format error: line %d declares %d rows, but the file has %d data line%s",
                dimensionLine_, rows_, dataLines_, dataLines_ == 1 ? "" : "s");
   }
   // The lines after the dimension line, counted from the sample names on.
   if (!version13_ && dataLines_ + headerLines_ - 2 != rows_)
-    gctError("GCT format error: feature number differs from the record in the 2nd line (%d) and "
+    gctError(dimensionLine_, "GCT format error: feature number differs from the record in the 2nd line (%d) and "
              "rest of the file (%d). Check file consistency.",
              rows_, dataLines_ + headerLines_ - 2);
 }

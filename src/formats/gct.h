@@ -339,7 +339,7 @@ class GctReader {
         selection_.rows(rows);
         if (rows >= 0 && columns >= 0) return;
         sink_.negativeDimension(columns < 0 ? columns : rows);
-        throw FormatError("The 2nd line of GCT declares a negative dimension");
+        throw FormatError("The 2nd line of GCT declares a negative dimension", number);
       }
       case GctParser::Line::kHeader: {
         const TextSpan *fields = parser_.fields();

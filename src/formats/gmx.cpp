@@ -1,5 +1,7 @@
 #include "gmx.h"
 
+#include <cstdio>
+
 namespace norvelio {
 
 GmxFault gmxNames(char *line, size_t length, std::vector<TextSpan> *names) {
@@ -40,6 +42,32 @@ GmxFault gmxCells(char *line, size_t length, int columns, std::vector<TextSpan> 
   }
   return fault;
 }
+
+namespace gmx {
+
+namespace {
+// A cell's text for a message: at most 40 bytes of it.
+std::string shown(const TextSpan &cell) {
+  if (cell.length <= 40) return std::string(cell.text, static_cast<size_t>(cell.length));
+  return std::string(cell.text, 37) + "...";
+}
+}  // namespace
+
+void refuse(const GmxFault &fault, int64_t line, int columns) {
+  switch (fault.problem) {
+    case GmxProblem::kNoNames:
+      formatError(line, "no set names (the first line names the sets)");
+    case GmxProblem::kEmptyName:
+      formatError(line, "set %d (column %d) has an empty name", fault.column, fault.column);
+    case GmxProblem::kBeyondNames:
+      formatError(line, "'%s' in column %d, beyond the %d named set%s", shown(fault.cell).c_str(),
+                  fault.column, columns, columns == 1 ? "" : "s");
+    case GmxProblem::kNone:
+      break;
+  }
+}
+
+}  // namespace gmx
 
 TextFault gmxDescriptionFault(const char *text, size_t length) {
   return holdsAny(text, length, "\t\r\n") ? TextFault::kSeparator : TextFault::kNone;

@@ -26,4 +26,12 @@ GrpLine grpLine(const char *line, size_t length, TextSpan *gene) {
   return GrpLine::kGene;
 }
 
+namespace grp {
+
+void twoColumns(int64_t line) {
+  formatError(line, "a TAB between two texts; a GRP file holds one gene per line");
+}
+
+}  // namespace grp
+
 }  // namespace norvelio

@@ -23,6 +23,15 @@
 //   both infinities has no mean, and is dropped);
 // - the entries are ordered by decreasing metric, equal metrics in the
 //   order of their lines.
+//
+// The loop: read(lines, sink, header, duplicates) hands every line of
+// lines.batches(parse, take) to an RnkReader, applies the policy at the
+// end, and hands the list to the sink:
+//   void finish(const RnkReader &list);
+// After a FormatError the sink sees no finish().
+//
+// No R here: the R routine, the kernel tests and the fuzz target drive the
+// same loop with their own sinks.
 #ifndef NORVELIO_FORMATS_RNK_H
 #define NORVELIO_FORMATS_RNK_H
 
@@ -49,6 +58,8 @@ class RnkReader {
   enum class Duplicates { kError, kFirst, kMean, kMax, kMin };
 
   RnkReader(Header header, Duplicates duplicates) : header_(header), duplicates_(duplicates) {}
+  Header headerRule() const { return header_; }
+  Duplicates duplicatesRule() const { return duplicates_; }
 
   // Takes the next line of the file (its text, without its line end, a
   // NUL after it); may throw FormatError.  True when the line is kept as an entry, the next of
@@ -119,6 +130,17 @@ class RnkReader {
   std::vector<int32_t> firstOfEachName();
 };
 
+namespace rnk {
+
+template <typename Lines, typename Sink>
+void read(Lines &lines, Sink &sink, RnkReader::Header header, RnkReader::Duplicates duplicates) {
+  RnkReader parser(header, duplicates);
+  lines.batches([&](char *line, size_t length) { parser.line(line, length); }, [] {});
+  parser.finish();
+  sink.finish(static_cast<const RnkReader &>(parser));
+}
+
+}  // namespace rnk
 }  // namespace norvelio
 
 #endif

@@ -15,7 +15,7 @@ void formatError(int64_t line, const char *format, ...) {
   va_start(args, format);
   vsnprintf(text + at, sizeof text - static_cast<size_t>(at), format, args);
   va_end(args);
-  throw FormatError(text);
+  throw FormatError(text, line);
 }
 
 namespace {

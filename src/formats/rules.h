@@ -19,18 +19,22 @@
 
 namespace norvelio {
 
-// A fault of the input, said in the file's terms ("line 3: ..."); the
-// caller adds the file's name.
+// A fault of the input, said in the file's terms ("line 3: ..."), and the
+// number of the line it is on (from 1, as the text counts lines; 0 when it
+// is on none, as in an empty file), which the R condition carries beside
+// the message; the caller adds the file's name.
 class FormatError : public std::exception {
  public:
-  explicit FormatError(std::string text) : text_(std::move(text)) {}
+  explicit FormatError(std::string text, int64_t line = 0) : text_(std::move(text)), line_(line) {}
   const char *what() const noexcept override { return text_.c_str(); }
+  int64_t line() const noexcept { return line_; }
 
  private:
   std::string text_;
+  int64_t line_;
 };
 
-// Throws FormatError with "line N: " and the formatted text.
+// Throws FormatError on that line, with "line N: " and the formatted text.
 [[noreturn]] void formatError(int64_t line, const char *format, ...) NORVELIO_PRINTF(2, 3);
 
 // How many times a kind of fault was met, and the first time: its line and

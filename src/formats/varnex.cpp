@@ -46,7 +46,7 @@ void Parser::line(char *line, size_t length, Batch *batch) {
   if (n < kFields) {
     char text[64];
     snprintf(text, sizeof text, "Input file must contain no less than %d columns", kFields);
-    throw FormatError(text);
+    throw FormatError(text, rows_ + 2);  // after the header and the rows before it
   }
   for (int c = 0; c < kNumbers; c++) {
     if (isCount(c))

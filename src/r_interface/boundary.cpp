@@ -2,6 +2,7 @@
 
 #include <Rinternals.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 // ended, and ends with it before anything else can run.
 char savedError[8192];
 Failure savedKind = Failure::kFormat;
+int64_t savedLine = 0;
 
 // The continuation tokens, one per nesting depth of rcall(), each kept from
 // the collector for the life of the process.
@@ -41,7 +43,7 @@ void formatInto(char *text, size_t size, const char *format, va_list args) {
 }
 }  // namespace
 
-RoutineError::RoutineError(Failure kind, const char *text) : kind_(kind) {
+RoutineError::RoutineError(Failure kind, const char *text, int64_t line) : kind_(kind), line_(line) {
   std::strncpy(text_, text, sizeof text_ - 1);
   text_[sizeof text_ - 1] = '\0';
 }
@@ -54,6 +56,8 @@ void fail(const char *format, ...) {
   va_end(args);
   throw RoutineError(Failure::kFormat, text);
 }
+
+void failAtLine(int64_t line, const char *text) { throw RoutineError(Failure::kFormat, text, line); }
 
 void failAs(Failure kind, const char *format, ...) {
   char text[8192];
@@ -94,14 +98,16 @@ void leaveRcall(bool jumped) noexcept {
 
 }  // namespace detail
 
-void saveFailure(Failure kind, const char *text) noexcept {
+void saveFailure(Failure kind, const char *text, int64_t line) noexcept {
   savedKind = kind;
+  savedLine = line;
   std::strncpy(savedError, text, sizeof savedError - 1);
   savedError[sizeof savedError - 1] = '\0';
 }
 
 void saveInternalFailure(const char *what) noexcept {
   savedKind = Failure::kInternal;
+  savedLine = 0;
   snprintf(savedError, sizeof savedError, "internal error of norvelIO: %s",
            what != nullptr ? what : "an exception of unknown type");
 }
@@ -141,13 +147,19 @@ SEXP finishRoutine(SEXP result, bool failed, size_t mark) {
   }
   SEXP failure = R_NilValue;
   if (failed) {
-    failure = Rf_protect(Rf_allocVector(VECSXP, 2));
+    failure = Rf_protect(Rf_allocVector(VECSXP, 3));
     SET_VECTOR_ELT(failure, 0, Rf_mkString(kindName(savedKind)));
     SET_VECTOR_ELT(failure, 1, Rf_mkString(savedError));
-    SEXP names = Rf_allocVector(STRSXP, 2);
+    // A line beyond an R integer's range (a file of billions of lines)
+    // stays a whole number as a double.
+    if (savedLine > 0)
+      SET_VECTOR_ELT(failure, 2, savedLine <= INT_MAX ? Rf_ScalarInteger(static_cast<int>(savedLine))
+                                                      : Rf_ScalarReal(static_cast<double>(savedLine)));
+    SEXP names = Rf_allocVector(STRSXP, 3);
     Rf_setAttrib(failure, R_NamesSymbol, names);
     SET_STRING_ELT(names, 0, Rf_mkChar("kind"));
     SET_STRING_ELT(names, 1, Rf_mkChar("message"));
+    SET_STRING_ELT(names, 2, Rf_mkChar("line"));
   }
   SEXP outcome = Rf_protect(Rf_allocVector(VECSXP, 3));
   SET_VECTOR_ELT(outcome, 0, result);

@@ -18,6 +18,7 @@
 #include <cpp11/R.hpp>
 
 #include <csetjmp>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <string>
@@ -34,21 +35,26 @@ namespace norvelio {
 enum class Failure { kInput, kFormat, kArgument, kWrite, kMemory, kInternal };
 
 // An error found by a routine; the text is the R error message, copied so
-// that it survives the release of every buffer.
+// that it survives the release of every buffer, and the line of the input
+// it is on (from 1; 0 when none).
 class RoutineError : public std::exception {
  public:
-  RoutineError(Failure kind, const char *text);
+  RoutineError(Failure kind, const char *text, int64_t line = 0);
   const char *what() const noexcept override { return text_; }
   Failure kind() const noexcept { return kind_; }
+  int64_t line() const noexcept { return line_; }
 
  private:
   Failure kind_;
+  int64_t line_;
   char text_[8192];
 };
 
 // Formats the message (never from user data as the format) and throws: a
 // format error, or a failure of the kind given.
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Throws a format error on a line of the input with the text as it is.
+[[noreturn]] void failAtLine(int64_t line, const char *text);
 [[noreturn]] void failAs(Failure kind, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
@@ -145,10 +151,11 @@ void warnAfter(const std::string &text);
 // failed, which saveFailure() kept as plain data) go to R one way, after
 // the routine: while the package's R functions call (quiet mode) the
 // routine returns them with its value, as list(value, warnings, failure),
-// failure NULL or list(kind, message), for the R function to raise as the
-// conditions of their kinds; called directly, it gives them as plain R
-// warnings and raises the failure as a plain R error with its message.
-void saveFailure(Failure kind, const char *text) noexcept;
+// failure NULL or list(kind, message, line), line NULL when the failure is
+// on no line, for the R function to raise as the conditions of their
+// kinds; called directly, it gives them as plain R warnings and raises the
+// failure as a plain R error with its message.
+void saveFailure(Failure kind, const char *text, int64_t line = 0) noexcept;
 SEXP finishRoutine(SEXP result, bool failed, size_t mark);
 
 // The kernel warnings held since `mark`, dropped: an unwind is under way,
@@ -180,7 +187,7 @@ SEXP routine(Body &&body) {
     } catch (const RUnwind &e) {
       unwindToken = e.token;
     } catch (const RoutineError &e) {
-      saveFailure(e.kind(), e.what());
+      saveFailure(e.kind(), e.what(), e.line());
     } catch (const Abandoned &e) {
       saveFailure(abandonedFailure(e), e.what());
     } catch (const std::bad_alloc &) {

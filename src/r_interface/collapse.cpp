@@ -13,7 +13,7 @@
 
 #include "../formats/collapse.h"
 #include "boundary.h"
-#include "format_reader.h"
+#include "r_shapes.h"
 #include "routines.h"
 
 namespace norvelio {

@@ -8,7 +8,7 @@
 
 #include "../formats/chip.h"
 #include "boundary.h"
-#include "format_reader.h"
+#include "r_shapes.h"
 #include "growing_vector.h"
 #include "input.h"
 #include "reader.h"
@@ -90,7 +90,7 @@ extern "C" SEXP c_read_chip(SEXP file) {
       // A data line's fault may be the damage of a compressed block whose
       // check comes later: that failure is the one reported.
       if (sink.started()) lines.settle();
-      fail("%s", e.what());
+      failFormat(e);
     }
     return sink.result();
   });

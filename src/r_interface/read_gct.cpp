@@ -30,6 +30,7 @@
 #include "../formats/rules.h"
 #include "boundary.h"
 #include "input.h"
+#include "r_shapes.h"
 #include "reader.h"
 #include "routines.h"
 #include "text/numconv.h"
@@ -73,8 +74,6 @@ SEXP dataFrame(SEXP fields, SEXP ids) {
   Rf_unprotect(2);
   return fields;
 }
-
-SEXP charsxp(const TextSpan &t) { return Rf_mkCharLenCE(t.text, t.length, CE_NATIVE); }
 
 // How the metadata of 1.3 is read: not at all, typed by the format's rule,
 // or as text for the R side to type as the caller names.
@@ -482,7 +481,7 @@ SEXP readGct(const Request &request) {
     // Damage in a compressed file reads as a format fault before the
     // decoder's check fails: that failure is the one reported.
     lines.settle();
-    fail("%s", e.what());
+    failFormat(e);
   } catch (const GctMissing &missing) {
     lines.settle();
     return rcall([&] { return missingResult(missing, missing.argument[0] == 'r' ? request.rows : request.cols); });

@@ -26,16 +26,15 @@
 #include "boundary.h"
 #include "growing_vector.h"
 #include "input.h"
+#include "r_shapes.h"
 #include "reader.h"
 #include "routines.h"
 
 namespace norvelio {
 namespace {
 
-SEXP textChar(const Span &s) { return Rf_mkCharLenCE(s.text, static_cast<int>(s.length), CE_NATIVE); }
-
 SEXP makeString(const Span &s) {
-  SEXP text = Rf_protect(textChar(s));
+  SEXP text = Rf_protect(charsxp(s));
   SEXP string = Rf_ScalarString(text);
   Rf_unprotect(1);
   return string;
@@ -83,7 +82,7 @@ class GeneNumbers {
   void start() { kept_.start(STRSXP); }
   void makeNew() {
     for (; made_ < chars_.size(); made_++) {
-      SEXP c = textChar(textOf(static_cast<int32_t>(madeAt_)));
+      SEXP c = charsxp(textOf(static_cast<int32_t>(madeAt_)));
       kept_.push(c);
       chars_[made_] = c;
       madeAt_ += kGeneWords + (geneAt(static_cast<int32_t>(madeAt_))->length + 7) / 8;
@@ -220,14 +219,6 @@ SEXP geneVector(const GeneNumbers &genes, const int32_t *numbers, int n) {
   return v;
 }
 
-SEXP namesOf(std::initializer_list<const char *> names) {
-  SEXP v = Rf_protect(Rf_allocVector(STRSXP, static_cast<R_xlen_t>(names.size())));
-  R_xlen_t i = 0;
-  for (const char *name : names) SET_STRING_ELT(v, i++, Rf_mkChar(name));
-  Rf_unprotect(1);
-  return v;
-}
-
 }  // namespace
 }  // namespace norvelio
 
@@ -285,8 +276,8 @@ extern "C" SEXP c_read_gmt_columns(SEXP file, SEXP longShape) {
     });
     readGmtSets(file, &read, [&](size_t first, size_t count, const int32_t *numbers) {
       for (size_t s = 0; s < count; s++) {
-        names.push(textChar(read.names[s]));
-        descriptions.push(textChar(read.descriptions[s]));
+        names.push(charsxp(read.names[s]));
+        descriptions.push(charsxp(read.descriptions[s]));
       }
       if (asLong) return;
       for (size_t s = 0; s < count; s++) {

@@ -1,31 +1,26 @@
-// c_read_rnk: an RNK ranked list into a named numeric vector in decreasing
-// order, with the header line's fields; what the policy dropped, merged or
-// kept is the routine's warning.
+// c_read_rnk: an RNK ranked list (formats/rnk.h) into a named numeric
+// vector in decreasing order, with the header line's fields; what the
+// policy dropped, merged or kept is the routine's warning.
 
 #include "../formats/rnk.h"
-#include "arguments.h"
-#include "format_reader.h"
+#include "boundary.h"
+#include "r_shapes.h"
+#include "reader.h"
 #include "routines.h"
 #include "string_batch.h"
 
-extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
-  using namespace norvelio;
-  return routine([&]() -> SEXP {
-    // Checked by the R function: header is NA, TRUE or FALSE, duplicates
-    // the number of a rule counted from 0.
-    int headerFlag = Rf_asLogical(header);
-    int rule = Rf_asInteger(duplicates);
-    if (rule < 0 || rule > 4) fail("'duplicates' must be the number of a rule from 0 to 4");
-    RnkReader rnk(headerFlag == NA_LOGICAL ? RnkReader::Header::kAuto
-                  : headerFlag            ? RnkReader::Header::kYes
-                                          : RnkReader::Header::kNo,
-                  static_cast<RnkReader::Duplicates>(rule));
-    readFormat("RNK", file, rnk);
-    const std::string report = rnk.report();
+namespace norvelio {
+namespace {
+
+// list(the named vector, the header's two fields or NULL).
+class RankedSink : public SinkResult {
+ public:
+  void finish(const RnkReader &rnk) {
+    warning = rnk.report();
     StringBatch names(
         rnk.byNameHash(), [&](size_t k) { return rnk.entryName(static_cast<int32_t>(k)); },
         [&](size_t k) { return rnk.placeOf(k); });
-    SEXP result = rcall([&] {
+    value = rcall([&] {
       R_xlen_t n = static_cast<R_xlen_t>(rnk.size());
       SEXP values = Rf_protect(Rf_allocVector(REALSXP, n));
       SEXP nameVector = Rf_protect(Rf_allocVector(STRSXP, n));
@@ -44,7 +39,24 @@ extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
       Rf_unprotect(3);
       return result;
     });
-    if (!report.empty()) warnAfter("RNK file '" + inputName(file, "file") + "': " + report);
-    return result;
+  }
+};
+
+}  // namespace
+}  // namespace norvelio
+
+extern "C" SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates) {
+  using namespace norvelio;
+  // Checked by the R function: header is NA, TRUE or FALSE, duplicates the
+  // number of a rule counted from 0.
+  const int headerFlag = Rf_asLogical(header);
+  const int rule = Rf_asInteger(duplicates);
+  return readRoutine<RankedSink>(file, "RNK", [&](InputLines &lines, RankedSink &sink) {
+    if (rule < 0 || rule > 4) fail("'duplicates' must be the number of a rule from 0 to 4");
+    rnk::read(lines, sink,
+              headerFlag == NA_LOGICAL ? RnkReader::Header::kAuto
+              : headerFlag            ? RnkReader::Header::kYes
+                                      : RnkReader::Header::kNo,
+              static_cast<RnkReader::Duplicates>(rule));
   });
 }

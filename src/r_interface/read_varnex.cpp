@@ -13,7 +13,7 @@
 
 #include "../formats/varnex.h"
 #include "boundary.h"
-#include "format_reader.h"
+#include "r_shapes.h"
 #include "growing_vector.h"
 #include "holders.h"
 #include "input.h"
@@ -145,14 +145,7 @@ extern "C" SEXP c_read_varnex_exprs(SEXP file) {
   return routine([&]() -> SEXP {
     ExpressionFrameSink sink;
     InputLines lines(openInput(file, "file"));
-    try {
-      varnex::read(lines, sink, {NA_REAL, NA_INTEGER});
-    } catch (const FormatError &e) {
-      // A line's fault may be the damage of a compressed block whose check
-      // comes later: that failure is the one reported.
-      lines.settle();
-      fail("%s", e.what());
-    }
+    readRoom(lines, "", [&] { varnex::read(lines, sink, {NA_REAL, NA_INTEGER}); });
     return sink.result();
   });
 }

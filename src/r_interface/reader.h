@@ -19,12 +19,15 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "../formats/fields.h"
 #include "../formats/lines_ahead.h"
+#include "../formats/rules.h"
 #include "boundary.h"
 #include "holders.h"
 #include "io/bytesource.h"
+#include "input.h"
 #include "io/linesource.h"
 #include "norvelIO/array.h"
 #include "norvelIO/linestream.h"
@@ -138,6 +141,44 @@ class InputLines {
   double started_ = 0;     // seconds on a monotonic clock
   double lastShown_ = -1;  // when the bar was last drawn; -1: never
 };
+
+// A room's fault of the input as the routine's format failure: the room's
+// text after `prefix` (what and which file, "CLS file 'x', ", when the
+// room's text does not say it), on the room's line.
+[[noreturn]] inline void failFormat(const FormatError &e, const std::string &prefix = std::string()) {
+  failAtLine(e.line(), (prefix + e.what()).c_str());
+}
+
+// Runs a room's reading loop over lines, read(); a fault of the input ends
+// the routine (failFormat).  The fault may be the damage of a compressed
+// block whose check comes later: that failure is then the one reported.
+template <typename Read>
+void readRoom(InputLines &lines, const std::string &prefix, Read &&read) {
+  try {
+    read();
+  } catch (const FormatError &e) {
+    lines.settle();
+    failFormat(e, prefix);
+  }
+}
+
+// The whole routine of a reader whose room's texts name no file: opens
+// `file`, runs the room's loop read(lines, sink) into a Sink (a
+// SinkResult, r_shapes.h), and returns the value it made.  The file is
+// named before the room's texts: a fault of the input is
+// "<kind> file '<name>', " and the room's text, on the room's line; the
+// sink's warning "<kind> file '<name>': " and its text.
+template <typename Sink, typename Read>
+SEXP readRoutine(SEXP file, const char *kind, Read &&read) {
+  return routine([&]() -> SEXP {
+    InputLines lines(openInput(file, "file"));
+    const std::string named = std::string(kind) + " file '" + inputName(file, "file") + "'";
+    Sink sink;
+    readRoom(lines, named + ", ", [&] { read(lines, sink); });
+    if (!sink.warning.empty()) warnAfter(named + ": " + sink.warning);
+    return sink.value;
+  });
+}
 
 }  // namespace norvelio
 

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "format_reader.h"
+#include "r_shapes.h"
 
 namespace norvelio {
 

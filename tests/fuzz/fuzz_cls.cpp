@@ -1,6 +1,6 @@
-// The CLS reader of the formats layer (formats/cls.h), fed line by line as
-// the line source hands lines out.  An input either ends in a FormatError
-// or gives a phenotype whose parts agree; a categorical one written back
+// The CLS room's reading loop (cls::read, formats/cls.h) over lines as the
+// line source hands them out.  An input either ends in a FormatError that
+// carries the line its text names, or gives a phenotype whose parts agree; a categorical one written back
 // in the format reads back the same, and so does a continuous one written
 // with every digit.
 
@@ -15,11 +15,15 @@ namespace {
 
 constexpr double kMissing = -1.25e-300;
 
-// Lines of the input as the readers' line source hands them on; false
-// when the reader refused them.
+// Lines of the input as the readers' line source hands them on, into cls
+// as the loop's sink is given it; false when the loop refused them.
 bool readAll(norvelio::ClsReader &cls, const std::string &text) {
-  std::string fault = feed(cls, text, true);
-  FUZZ_CHECK(fault.empty() || fault.compare(0, 5, "line ") == 0);
+  KeepFinished<norvelio::ClsReader> sink{&cls};
+  int64_t line = -1;
+  std::string fault = readText(
+      text, [&](TextLines &lines) { norvelio::cls::read(lines, sink, kMissing); }, true, &line);
+  FUZZ_CHECK(fault.empty() || (line > 0 && line == lineNamed(fault)));
+  FUZZ_CHECK(sink.finishes == (fault.empty() ? 1 : 0));
   return fault.empty();
 }
 

@@ -1,7 +1,8 @@
 // The RNK reader of the formats layer (formats/rnk.h) under every header
-// and duplicates rule (control byte first), fed line by line as the line
-// source hands lines out.  An input either ends in a FormatError or gives
-// a list that keeps the policy: non-empty, distinct names, no missing
+// and duplicates rule (control byte first), through the room's reading
+// loop (rnk::read) over lines as the line source hands them out.  An input
+// either ends in a FormatError that carries the line its text names, or
+// gives a list that keeps the policy: non-empty, distinct names, no missing
 // metric, decreasing order; the list written back with every digit reads
 // back the same, in the same order.
 
@@ -15,11 +16,17 @@
 
 namespace {
 
-// Lines of the input as the readers' line source hands them on; false
-// when the reader refused them.
+// Lines of the input as the readers' line source hands them on, by rnk's
+// rules, into rnk as the loop's sink is given it; false when the loop
+// refused them.
 bool readAll(norvelio::RnkReader &rnk, const std::string &text) {
-  std::string fault = feed(rnk, text, true);
-  FUZZ_CHECK(fault.empty() || fault.compare(0, 5, "line ") == 0);
+  KeepFinished<norvelio::RnkReader> sink{&rnk};
+  int64_t line = -1;
+  std::string fault = readText(
+      text, [&](TextLines &lines) { norvelio::rnk::read(lines, sink, rnk.headerRule(), rnk.duplicatesRule()); }, true,
+      &line);
+  FUZZ_CHECK(fault.empty() || (line > 0 && line == lineNamed(fault)));
+  FUZZ_CHECK(sink.finishes == (fault.empty() ? 1 : 0));
   return fault.empty();
 }
 

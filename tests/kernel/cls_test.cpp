@@ -1,5 +1,6 @@
-// CLS: categorical and continuous files read by ClsReader, and every
-// disagreement between the lines reported with its line.
+// CLS: categorical and continuous files read through the room's loop
+// (cls::read) into a plain sink, and every disagreement between the lines
+// reported with its line, in the text and as the fault's line.
 
 #include "formats/cls.h"
 
@@ -16,6 +17,19 @@ namespace {
 using norvelio::ClsReader;
 
 constexpr double kMissing = -12345.5;  // stands for the caller's NA
+
+// Reads text through cls::read into cls, as the sink is given it; every
+// fault carries the line its text names, and a read that fails gives the
+// sink nothing.
+std::string feed(ClsReader &cls, const std::string &text) {
+  KeepFinished<ClsReader> sink{&cls};
+  int64_t line = -1;
+  std::string fault = readText(
+      text, [&](TextLines &lines) { norvelio::cls::read(lines, sink, cls.missing()); }, false, &line);
+  EXPECT_EQ(line, lineNamed(fault)) << fault;
+  EXPECT_EQ(sink.finishes, fault.empty() ? 1 : 0);
+  return fault;
+}
 
 struct Categorical {
   const char *name;
@@ -113,6 +127,7 @@ TEST(ClsContinuous, ReadsProfilesWithMissingAndNotNumbersCounted) {
   EXPECT_EQ(cls.notNumbers.count, 1);
   EXPECT_EQ(cls.notNumbers.line, 6);
   EXPECT_EQ(cls.notNumbers.text, "1.5abc");
+  EXPECT_EQ(cls.report(), "1 value is not a number and read as NA (first: line 6, '1.5abc')");
 }
 
 TEST(ClsContinuous, NoProfileIsAnEmptyMatrix) {

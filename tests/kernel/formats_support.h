@@ -4,13 +4,16 @@
 #define NORVELIO_TEST_FORMATS_SUPPORT_H
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "formats/rules.h"
 
 // The lines of a text as a room's reading loop takes them (read(lines,
-// sink) in chip.h, varnex.h; GctReader in gct.h): next() for the lines
+// sink) in chip.h, varnex.h, cls.h, rnk.h, grp.h, gmx.h; GctReader in
+// gct.h): next() for the lines
 // before the batches, then batchesAhead(parse, take) for the rest, in
 // batches of `batch` lines filling slots 0 and 1 in turn, each line a
 // writable copy that lives until its batch was taken; or batches(parse,
@@ -71,21 +74,40 @@ class TextLines {
   const int batch_;
 };
 
-// Feeds text line by line ('\n' ends a line; the last needs none) and
-// finishes; returns the FormatError's text, or "" when there was none.
-// With dropNuls, NUL bytes leave each line first, as the readers' line
-// source takes them out.
-template <typename Reader>
-std::string feed(Reader &reader, const std::string &text, bool dropNuls = false) {
+// Drives a room's reading loop over text ('\n' ends a line; the last needs
+// none): read(lines) with lines a TextLines.  Returns the FormatError's
+// text, or "" when there was none; *line is the FormatError's line (0 when
+// none).  With dropNuls, NUL bytes leave each line first, as the readers'
+// line source takes them out.
+template <typename Read>
+std::string readText(const std::string &text, Read &&read, bool dropNuls = false, int64_t *line = nullptr) {
   TextLines lines(text, dropNuls);
+  if (line != nullptr) *line = 0;
   try {
-    size_t length;
-    while (const char *line = lines.next(&length)) reader.line(line, length);
-    reader.finish();
+    read(lines);
   } catch (const norvelio::FormatError &e) {
+    if (line != nullptr) *line = e.line();
     return e.what();
   }
   return "";
+}
+
+// A sink that keeps the parser a room's loop hands it finished (CLS,
+// RNK): a copy of it in *into, and how many times it was given.
+template <typename Parser>
+struct KeepFinished {
+  Parser *into;
+  int finishes = 0;
+  void finish(const Parser &p) {
+    *into = p;
+    finishes++;
+  }
+};
+
+// The line a fault's text names at its start ("line 12: ..."), or 0.
+inline int64_t lineNamed(const std::string &fault) {
+  long long n = 0;
+  return sscanf(fault.c_str(), "line %lld: ", &n) == 1 ? n : 0;
 }
 
 // Texts a writer may be given for one field, for the checks that it

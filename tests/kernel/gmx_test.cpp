@@ -1,6 +1,8 @@
-// GMX cell rules: the name row and the rows below it.
+// GMX: the cell rules of the name row and the rows below it, and the
+// room's loop (gmx::read) over whole files into a plain sink.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/gmx.h"
@@ -110,5 +112,68 @@ TEST(GmxWriter, RefusesExactlyTheCellsThatDoNotReadBack) {
         << "'" << text << "'";
   }
 }
+
+// Keeps the genes it is given by set, with the names and descriptions.
+struct SetsSink {
+  std::vector<std::string> names, descriptions;
+  std::vector<std::vector<std::string>> genes;  // by column, as given
+  std::vector<std::pair<int, std::string>> given;
+  int starts = 0, finishes = 0;
+  void start() { starts++; }
+  void take(const norvelio::TextSpan *g, const int *columns, size_t n) {
+    for (size_t i = 0; i < n; i++) given.emplace_back(columns[i], std::string(g[i].text, static_cast<size_t>(g[i].length)));
+  }
+  void finish(const std::vector<std::string> &n, const std::vector<std::string> &d) {
+    finishes++;
+    names = n;
+    descriptions = d;
+    genes.assign(n.size(), {});
+    for (const auto &g : given) genes.at(static_cast<size_t>(g.first)).push_back(g.second);
+  }
+};
+
+struct GmxFile {
+  const char *id;
+  std::string text;
+  std::vector<std::string> names, descriptions;
+  std::vector<std::vector<std::string>> genes;  // when read
+  std::string fault;                            // else the FormatError's text
+  int64_t line;                                 // and its line
+};
+void PrintTo(const GmxFile &c, std::ostream *os) { *os << c.id; }
+
+const std::vector<GmxFile> kGmxFiles = {
+    {"Empty", "", {}, {}, {}, "", 0},
+    {"NamesOnly", "A\tB\t", {"A", "B"}, {"", ""}, {{}, {}}, "", 0},
+    // Rows across batches (TextLines hands out 4), a short set, a blank line.
+    {"Sets", "A\tB\nup\tdown\na1\tb1\na2\t\n\na3\nx\tb2\t\t",
+     {"A", "B"}, {"up", "down"}, {{"a1", "a2", "a3", "x"}, {"b1", "b2"}}, "", 0},
+    {"NoNames", "\t\nd\ng", {}, {}, {}, "line 1: no set names (the first line names the sets)", 1},
+    {"EmptyName", "A\t\tC\nd", {}, {}, {}, "line 1: set 2 (column 2) has an empty name", 1},
+    {"BeyondNames", "A\nd\ng\n\ng2\t" + std::string(50, 'x'), {}, {}, {},
+     "line 5: '" + std::string(37, 'x') + "...' in column 2, beyond the 1 named set", 5},
+    {"BeyondNamesInDescriptions", "A\tB\nd\te\tf", {}, {}, {},
+     "line 2: 'f' in column 3, beyond the 2 named sets", 2},
+};
+
+class GmxReadTest : public ::testing::TestWithParam<GmxFile> {};
+
+TEST_P(GmxReadTest, SetsByColumnOrTheFaultWithItsLine) {
+  const GmxFile &c = GetParam();
+  SetsSink sink;
+  int64_t line = -1;
+  std::string fault = readText(c.text, [&](TextLines &lines) { norvelio::gmx::read(lines, sink); }, false, &line);
+  EXPECT_EQ(fault, c.fault);
+  EXPECT_EQ(line, c.line);
+  EXPECT_EQ(sink.starts, 1);
+  EXPECT_EQ(sink.finishes, c.fault.empty() ? 1 : 0);
+  if (!c.fault.empty()) return;
+  EXPECT_EQ(sink.names, c.names);
+  EXPECT_EQ(sink.descriptions, c.descriptions);
+  EXPECT_EQ(sink.genes, c.genes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GmxReadTest, ::testing::ValuesIn(kGmxFiles),
+                         [](const ::testing::TestParamInfo<GmxFile> &info) { return info.param.id; });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// GRP line rules: what each line of a GRP file holds.
+// GRP: what each line of a GRP file holds, and the room's loop (grp::read)
+// over whole files into a plain sink.
 
 #include <string>
 #include <vector>
@@ -68,5 +69,52 @@ TEST(GrpWriter, RefusesExactlyTheGenesThatDoNotReadBack) {
         << "'" << gene << "'";
   }
 }
+
+// Keeps the genes it is given, and counts the calls.
+struct GeneSink {
+  std::vector<std::string> genes;
+  int starts = 0, batches = 0, finishes = 0;
+  void start() { starts++; }
+  void take(const norvelio::TextSpan *g, size_t n) {
+    batches++;
+    for (size_t i = 0; i < n; i++) genes.emplace_back(g[i].text, static_cast<size_t>(g[i].length));
+  }
+  void finish() { finishes++; }
+};
+
+struct GrpFile {
+  const char *id;
+  std::string text;
+  std::vector<std::string> genes;  // when read
+  std::string fault;               // else the FormatError's text
+  int64_t line;                    // and its line
+};
+void PrintTo(const GrpFile &c, std::ostream *os) { *os << c.id; }
+
+const std::vector<GrpFile> kGrpFiles = {
+    {"Empty", "", {}, "", 0},
+    // More lines than a batch (TextLines hands out 4), comments and blank
+    // lines among them.
+    {"AcrossBatches", "#set\nA\n\nB \n #C\n\t\nD\nE\nF\nA", {"A", "B", "#C", "D", "E", "F", "A"}, "", 0},
+    {"TwoColumns", "A\n#x\tz\nB\n\nC\tD\nE", {}, "line 5: a TAB between two texts; a GRP file holds one gene per line", 5},
+    {"TwoColumnsFirst", "a\tb", {}, "line 1: a TAB between two texts; a GRP file holds one gene per line", 1},
+};
+
+class GrpReadTest : public ::testing::TestWithParam<GrpFile> {};
+
+TEST_P(GrpReadTest, GenesInFileOrderOrTheFaultWithItsLine) {
+  const GrpFile &c = GetParam();
+  GeneSink sink;
+  int64_t line = -1;
+  std::string fault = readText(c.text, [&](TextLines &lines) { norvelio::grp::read(lines, sink); }, false, &line);
+  EXPECT_EQ(fault, c.fault);
+  EXPECT_EQ(line, c.line);
+  EXPECT_EQ(sink.starts, 1);
+  EXPECT_EQ(sink.finishes, c.fault.empty() ? 1 : 0);
+  if (c.fault.empty()) EXPECT_EQ(sink.genes, c.genes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GrpReadTest, ::testing::ValuesIn(kGrpFiles),
+                         [](const ::testing::TestParamInfo<GrpFile> &info) { return info.param.id; });
 
 }  // namespace

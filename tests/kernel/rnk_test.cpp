@@ -1,6 +1,7 @@
 // RNK: the lines and the policy of RnkReader (header, comments, empty
 // names, missing and infinite metrics, duplicates by each rule, order),
-// and the number rule of a field.
+// read through the room's loop (rnk::read) into a plain sink, and the
+// number rule of a field.
 
 #include "formats/rnk.h"
 
@@ -33,6 +34,20 @@ Ranked ranked(const RnkReader &r) {
 RnkReader reader(RnkReader::Duplicates d = RnkReader::Duplicates::kFirst,
                  RnkReader::Header h = RnkReader::Header::kAuto) {
   return RnkReader(h, d);
+}
+
+// Reads text through rnk::read, by r's rules, into r as the sink is given
+// it; every fault carries the line its text names, and a read that fails
+// gives the sink nothing.
+std::string feed(RnkReader &r, const std::string &text) {
+  KeepFinished<RnkReader> sink{&r};
+  int64_t line = -1;
+  std::string fault = readText(
+      text, [&](TextLines &lines) { norvelio::rnk::read(lines, sink, r.headerRule(), r.duplicatesRule()); }, false,
+      &line);
+  EXPECT_EQ(line, lineNamed(fault)) << fault;
+  EXPECT_EQ(sink.finishes, fault.empty() ? 1 : 0);
+  return fault;
 }
 
 TEST(Rnk, HeaderCommentsAndOrder) {

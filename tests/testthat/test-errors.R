@@ -227,3 +227,43 @@ test_that("the same fault of an argument reads the same in every function", {
     }
   }
 })
+
+test_that("a fault of a file carries its class, file and line, from every text reader", {
+  # A GMT line never breaks its format (a line that holds no set is passed
+  # over): its fault here is a compressed file cut short, which is on no
+  # line.
+  gz <- withr_tempfile(".gmt.gz")
+  con <- gzfile(gz, "wb")
+  writeLines(rep("S\td\tg1\tg2", 2000), con)
+  close(con)
+  bytes <- readBin(gz, "raw", file.size(gz))
+  writeBin(bytes[seq_len(length(bytes) - 20L)], gz)
+  cases <- list(
+    list(read_gmt, gz, NULL, "input", NULL),
+    list(read_gct, ".gct", "#1.2\n1\t1\nName\tDescription\ta\n\ng\td\t1\t2\n", "format", 5L),
+    list(read_gct, ".gct", "#1.3\n1\t2\t0\t0\nid\ta\n", "format", 3L),
+    list(read_chip, ".chip", "a\tb\tc\np\tq\tr\ns\tt\n", "format", 3L),
+    list(read_varnex_exprs, ".txt", "h\nid\t1\t2\t3\t4\t5\t6\nid2\t1\n", "format", 3L),
+    list(read_cls, ".cls", "3 2 1\n# A B\n\nA B\n", "format", 4L),
+    list(read_rnk, ".rnk", "#c\na\t1\nb 2\n", "format", 3L),
+    list(function(f) read_rnk(f, duplicates = "error"), ".rnk", "a\t1\nb\t2\na\t3\n", "format", 3L),
+    list(read_grp, ".grp", "A\n\nB\tC\n", "format", 3L),
+    list(read_gmx, ".gmx", "A\nd\ng\ng2\tx\n", "format", 4L),
+    list(read_gmx, ".gmx", "A\t\tB\n", "format", 1L))
+  for (case in cases) {
+    f <- if (is.null(case[[3]])) case[[2]] else write_bytes(case[[3]], case[[2]])
+    err <- tryCatch(case[[1]](f), error = identity)
+    label <- basename(f)
+    expect_s3_class(err, paste0("norvelIO_", case[[4]], "_error"))
+    expect_identical(err$file, f, label = label)
+    expect_identical(err$line, case[[5]], label = label)
+    # The line the condition carries is the one the message names.
+    if (!is.null(case[[5]]) && grepl("line [0-9]+:", conditionMessage(err))) {
+      expect_match(conditionMessage(err), sprintf("line %d:", case[[5]]), fixed = TRUE, label = label)
+    }
+  }
+  # Text in memory: its fault still has its line.
+  err <- tryCatch(read_rnk("a\t1\nb 2\n"), error = identity)
+  expect_s3_class(err, "norvelIO_format_error")
+  expect_identical(err$line, 2L)
+})
