@@ -20,7 +20,7 @@ import sys
 import threading
 import time
 
-root, port_file, lifetime = sys.argv[1], sys.argv[2], float(sys.argv[3])
+root, port_file, lifetime = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), float(sys.argv[3])
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
