@@ -79,7 +79,8 @@ test_that("SIGINT ends a child's read of a stalled transfer within a second", {
   server <- local_http_server(url_site())
   out <- withr_tempfile()
   script <- withr_tempfile(".R")
-  writeLines(c(sprintf("cat(Sys.getpid(), file = %s)", deparse(paste0(out, ".pid"))),
+  writeLines(c("invisible(loadNamespace('norvelIO'))",
+               sprintf("cat(Sys.getpid(), file = %s)", deparse(paste0(out, ".pid"))),
                sprintf("r <- tryCatch(norvelIO::read_gmt('%s/stall/sets.gmt'), interrupt = function(i) 'interrupted')",
                        server$url),
                sprintf("writeLines(r, %s)", deparse(out))), script)
@@ -88,7 +89,7 @@ test_that("SIGINT ends a child's read of a stalled transfer within a second", {
   deadline <- proc.time()[["elapsed"]] + 20
   while (!file.exists(paste0(out, ".pid")) && proc.time()[["elapsed"]] < deadline) Sys.sleep(0.05)
   expect_true(file.exists(paste0(out, ".pid")))
-  Sys.sleep(1.5)  # the child has loaded the package and waits on the server
+  Sys.sleep(1)  # the child waits on the server by now, and still does
   expect_false(file.exists(out))
   tools::pskill(as.integer(readLines(paste0(out, ".pid"), warn = FALSE)), tools::SIGINT)
   sent <- proc.time()[["elapsed"]]
