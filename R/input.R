@@ -11,8 +11,13 @@
 #' takes its input through its `file` argument in any of these forms:
 #'
 #' * a file's path (`~` is expanded; `"-"` reads the standard input);
-#' * a URL (`http://`, `https://`, `ftp://`, `file://`), downloaded with R's
-#'   own [url()]; a download that fails is an error naming the URL;
+#' * a URL (`http://`, `https://`, `ftp://`, `file://`), read as its bytes
+#'   come (a `file://` URL as the file it names), never whole into memory;
+#'   an interrupt or [setTimeLimit()] ends a transfer however the server
+#'   behaves, a server that sends nothing for `getOption("timeout")`
+#'   seconds fails it, and a transfer that fails (not found, a server
+#'   error, a redirect loop, a body cut short, timed out) is an error
+#'   naming the URL and saying what failed;
 #' * a connection ([file()], [gzcon()] over [url()], [textConnection()],
 #'   [rawConnection()], [pipe()], ...): one that is not open is opened, read
 #'   and closed (one to a file, by [file()], [gzfile()], [bzfile()] or
@@ -31,7 +36,8 @@
 #' bytes and decoded, a UTF-8 byte-order mark is dropped, and CR-only line
 #' ends read as lines. Bytes in memory that are not compressed and hold a
 #' NUL byte in their first 64 KB are refused as not text. Everything other
-#' than a path, a file or a pipe not yet open is read into memory first.
+#' than a path, a URL, a file or a pipe not yet open is read into memory
+#' first.
 #'
 #' @name reading-inputs
 #' @examples
@@ -51,7 +57,7 @@ NULL
 
 # The forms `file` may take:
 #   a file's name ("-": the standard input; "~" expanded)
-#   a URL (http://, https://, ftp://, file://), read with R's url()
+#   a URL (http://, https://, ftp://, file://), read by the routine
 #   a connection: one that is not open is opened here and closed again; one
 #     the caller opened is read from where it stands and left open
 #   a raw vector: the content of a file
@@ -69,7 +75,7 @@ input_source <- function(file, arg = "file") {
   }
   if (is.character(file) && length(file) == 1L && !is.na(file)) {
     if (grepl("[\r\n]", file)) return(input_bytes(charToRaw(file), "text"))
-    if (is_url(file)) return(input_bytes(read_url(file), file))
+    if (is_url(file)) return(url_source(file))
   }
   check_input(file, arg)
 }
@@ -227,17 +233,38 @@ read_all_bytes <- function(con, block = 8388608L) {
   blocks
 }
 
-# A URL's content, through R's own download machinery.  A download that
-# fails or warns (R says why in a warning, then fails to open; a transfer
-# cut short warns) is an error that names the URL and says why.
+# A URL as the routine takes it: file:// names a file, read by its path;
+# any other URL is read by the routine as its bytes come, where the build
+# has libcurl (an interrupt or the time limit ends a transfer that stalls,
+# and a body without end costs no more memory than a block), with R's
+# option `timeout` as the seconds a transfer may go without a byte.
+url_source <- function(url) {
+  if (grepl("^file://", url, ignore.case = TRUE)) {
+    path <- utils::URLdecode(sub("^file://(localhost)?", "", url, ignore.case = TRUE))
+    why <- if (!file.exists(path)) "No such file or directory" else if (dir.exists(path)) "Is a directory"
+    if (!is.null(why)) stop_input("cannot read URL '%s': %s", url, why, file = url)
+    return(list(path, url, 0))
+  }
+  if (!.Call(c_url_reads)) return(input_bytes(read_url(url), url))
+  timeout <- suppressWarnings(as.numeric(getOption("timeout", 60))[1L])
+  list(url, url, "url", if (is.na(timeout)) 60 else timeout)
+}
+
+# A URL's content, through R's own download machinery (a build without
+# libcurl).  A download that fails or warns (R says why in a warning, then
+# fails to open; a transfer cut short warns) is an error that names the URL
+# and says why.  The connection is made closed and opened apart: R's url()
+# opening it itself loses it when the opening fails, and it stays among the
+# connections for good.
 read_url <- function(url) {
   seen <- new.env()
   fail <- function(e) {
     why <- if (is.null(seen$warning)) conditionMessage(e) else seen$warning
     stop_input("cannot read URL '%s': %s", url, sub("^(cannot open )?URL '[^']*': ", "", why))
   }
-  con <- noting_warnings(tryCatch(url(url, "rb"), error = fail), seen)
+  con <- url(url)
   on.exit(close(con))
+  noting_warnings(tryCatch(open(con, "rb"), error = fail), seen)
   bytes <- noting_warnings(tryCatch(read_all_bytes(con), error = fail), seen)
   if (!is.null(seen$warning)) fail(simpleError(seen$warning))
   bytes

@@ -11,8 +11,13 @@ takes its input through its \code{file} argument in any of these forms:
 \details{
 \itemize{
 \item a file's path (\code{~} is expanded; \code{"-"} reads the standard input);
-\item a URL (\verb{http://}, \verb{https://}, \verb{ftp://}, \verb{file://}), downloaded with R's
-own \code{\link[=url]{url()}}; a download that fails is an error naming the URL;
+\item a URL (\verb{http://}, \verb{https://}, \verb{ftp://}, \verb{file://}), read as its bytes
+come (a \verb{file://} URL as the file it names), never whole into memory;
+an interrupt or \code{\link[=setTimeLimit]{setTimeLimit()}} ends a transfer however the server
+behaves, a server that sends nothing for \code{getOption("timeout")}
+seconds fails it, and a transfer that fails (not found, a server
+error, a redirect loop, a body cut short, timed out) is an error
+naming the URL and saying what failed;
 \item a connection (\code{\link[=file]{file()}}, \code{\link[=gzcon]{gzcon()}} over \code{\link[=url]{url()}}, \code{\link[=textConnection]{textConnection()}},
 \code{\link[=rawConnection]{rawConnection()}}, \code{\link[=pipe]{pipe()}}, ...): one that is not open is opened, read
 and closed (one to a file, by \code{\link[=file]{file()}}, \code{\link[=gzfile]{gzfile()}}, \code{\link[=bzfile]{bzfile()}} or
@@ -31,7 +36,8 @@ read by name: gzip, bzip2, xz and zstd content is recognised by its first
 bytes and decoded, a UTF-8 byte-order mark is dropped, and CR-only line
 ends read as lines. Bytes in memory that are not compressed and hold a
 NUL byte in their first 64 KB are refused as not text. Everything other
-than a path, a file or a pipe not yet open is read into memory first.
+than a path, a URL, a file or a pipe not yet open is read into memory
+first.
 }
 \examples{
 gmt <- "SET_A\tfirst set\tTP53\tEGFR\nSET_B\t\tMYC\n"

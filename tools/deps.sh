@@ -30,9 +30,10 @@ ensure_build_deps() {
   command -v Rscript >/dev/null 2>&1 || need_debian r-base-core r-base-dev
   command -v g++ >/dev/null 2>&1 || need_debian g++
   need_r_package cpp11 r-cran-cpp11
-  # The decoders of compressed input (ISA-L and zstd are optional to the
-  # package, but installed here so that every road is built and tested).
-  need_debian zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libisal-dev
+  # The decoders of compressed input, and libcurl for URL input (ISA-L,
+  # zstd and libcurl are optional to the package, but installed here so
+  # that every road is built and tested).
+  need_debian zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libisal-dev libcurl4-openssl-dev
 }
 
 # Building the vignette (R CMD build, which tools/setup.sh runs with the

@@ -44,6 +44,7 @@ declaration <- function(name, params) {
   head <- sprintf("NORVELIO_ROUTINE SEXP %s(", name)
   lines <- head
   parts <- strsplit(params, ", ")[[1]]
+  if (!length(parts)) return(paste0(head, ");"))
   for (i in seq_along(parts)) {
     part <- paste0(parts[i], if (i < length(parts)) "," else ");")
     last <- lines[length(lines)]

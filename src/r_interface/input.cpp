@@ -9,6 +9,7 @@
 #include "boundary.h"
 #include "holders.h"
 #include "io/linesource.h"
+#include "url_input.h"
 
 namespace norvelio {
 
@@ -47,10 +48,21 @@ bool isCommand(SEXP file) {
          XLENGTH(VECTOR_ELT(file, 2)) == 1 && strcmp(R_CHAR(STRING_ELT(VECTOR_ELT(file, 2), 0)), "pipe") == 0;
 }
 
+// A URL this build reads itself, as R/input.R hands it over: the URL, the
+// name its messages give it, "url", and the seconds a transfer may go
+// without a byte.
+bool isUrl(SEXP file) {
+  return TYPEOF(file) == VECSXP && XLENGTH(file) == 4 && TYPEOF(VECTOR_ELT(file, 0)) == STRSXP &&
+         XLENGTH(VECTOR_ELT(file, 0)) == 1 && TYPEOF(VECTOR_ELT(file, 1)) == STRSXP &&
+         XLENGTH(VECTOR_ELT(file, 1)) == 1 && TYPEOF(VECTOR_ELT(file, 2)) == STRSXP &&
+         XLENGTH(VECTOR_ELT(file, 2)) == 1 && strcmp(R_CHAR(STRING_ELT(VECTOR_ELT(file, 2), 0)), "url") == 0 &&
+         TYPEOF(VECTOR_ELT(file, 3)) == REALSXP && XLENGTH(VECTOR_ELT(file, 3)) == 1;
+}
+
 }  // namespace
 
 std::string inputName(SEXP file, const char *argumentName) {
-  if (isSource(file) || isFileAt(file) || isCommand(file)) return R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
+  if (isSource(file) || isFileAt(file) || isCommand(file) || isUrl(file)) return R_CHAR(STRING_ELT(VECTOR_ELT(file, 1), 0));
   TextCopy fileName(copyFirstString(file, argumentName));
   return fileName.get();
 }
@@ -79,6 +91,14 @@ LineStream *openInput(SEXP file, const char *argumentName) {
   if (isCommand(file)) {
     TextCopy command(copyFirstString(VECTOR_ELT(file, 0), argumentName));
     return lsOpenCommand(command.get());
+  }
+  if (isUrl(file)) {
+    TextCopy url(copyFirstString(VECTOR_ELT(file, 0), argumentName));
+    double timeout = REAL(VECTOR_ELT(file, 3))[0];
+    long seconds = timeout >= 1 && timeout < 1e6 ? static_cast<long>(timeout) : 0;
+    LineStream *ls = openUrl(url.get(), seconds);
+    if (ls == nullptr) failAs(Failure::kInput, "cannot read URL '%s': this build of norvelIO has no libcurl", url.get());
+    return ls;
   }
   TextCopy fileName(copyFirstString(file, argumentName));
   return lsOpenInput(fileName.get());

@@ -15,7 +15,9 @@ namespace norvelio {
 // "-" the standard input), or, for anything else R reads (a URL, a
 // connection, a raw vector, text), a list of the bytes (a raw vector) and
 // the name its messages give it, or, for a file an R connection holds
-// open, a list of its path, that name and the place the read starts.  Both are read by content (compressed or
+// open, a list of its path, that name and the place the read starts, or,
+// for a URL this build reads itself, a list of the URL, its name, "url"
+// and the seconds a transfer may go without a byte (url_input.h).  Both are read by content (compressed or
 // not) through the same line finder.  The bytes are read where R keeps
 // them: the argument must stay protected while the stream lives, which a
 // routine's own argument is.  Null, as lsOpenInput gives, when a file

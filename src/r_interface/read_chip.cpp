@@ -89,7 +89,7 @@ extern "C" SEXP c_read_chip(SEXP file) {
     } catch (const FormatError &e) {
       // A data line's fault may be the damage of a compressed block whose
       // check comes later: that failure is the one reported.
-      if (sink.started()) lines.settle();
+      lines.settle();
       failFormat(e);
     }
     return sink.result();

@@ -95,9 +95,7 @@ void InputLines::runAhead(std::function<void(char *, size_t, int)> parse,
 void InputLines::settle() {
   LineStream *ls = stream_.get();
   if (ls == nullptr || lsTextSize(ls) >= 0 || lsInputSize(ls) < 0) return;
-  size_t read = 0;
-  size_t length;
-  while (read < kSettleBytes && lsNext(ls, &length) != nullptr) read += length + 1;
+  lsSettle(ls);
 }
 
 }  // namespace norvelio

@@ -83,12 +83,12 @@ class InputLines {
   }
 
   // A format error found in decoded text may be the damage of a compressed
-  // block whose check comes at the block's end: the decoder's failure is
-  // then the first failure, and it is the one reported.  Reads on, up to
-  // kSettleBytes of text, for it (through die); returns when the input
-  // ends or holds no such failure that soon, and at once when the input is
-  // not a compressed file (a pipe is never waited on).
-  static constexpr size_t kSettleBytes = size_t(2) << 20;
+  // member whose check comes at the member's end, however far that is: the
+  // decoder's failure is then the first failure, and it is the one
+  // reported.  Reads on, discarding the text, until the member holding
+  // the text read so far has been checked (reporting its failure through
+  // die), and returns at once when the input is not a compressed file (a
+  // pipe or a URL is never waited on).
   void settle();
 
   // The batches of batches(), read and parsed a batch ahead of R: while

@@ -32,6 +32,7 @@ NORVELIO_ROUTINE SEXP c_read_grp(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_rnk(SEXP file, SEXP header, SEXP duplicates);
 NORVELIO_ROUTINE SEXP c_regular_file(SEXP path);
 NORVELIO_ROUTINE SEXP c_text_faults(SEXP format, SEXP field, SEXP texts);
+NORVELIO_ROUTINE SEXP c_url_reads();
 NORVELIO_ROUTINE SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SEXP rdesc,
                                   SEXP cdesc);
 NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
@@ -60,6 +61,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_read_rnk, 3) \
   X(c_regular_file, 1) \
   X(c_text_faults, 3) \
+  X(c_url_reads, 0) \
   X(c_write_gct, 6) \
   X(c_write_lines, 3)
 

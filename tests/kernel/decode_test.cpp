@@ -8,6 +8,7 @@
 // expected failure text is the same on both gzip roads.
 
 #include "io/decode.h"
+#include "io/linesource.h"
 #include "io/readahead.h"
 
 #include <bzlib.h>
@@ -471,6 +472,84 @@ TEST_P(StreamsTest, DecodedAheadOnAWorker) {
     EXPECT_EQ(d.consumed, k.input.size());
   }
   norvelio::readAheadAfterSet(size_t(1) << 20);
+}
+
+// A decoder's bytes are checked at the end of their stream (its check
+// values): never within the first stream, always once a stream has ended
+// after them, and a read stops at a stream's end so that the reader can
+// tell.  On a worker reading ahead, the reader learns it as soon as the
+// worker has passed that end.
+TEST_P(StreamsTest, CheckedAtEachStreamsEnd) {
+  const Codec &c = GetParam();
+  std::string first = sampleText(1500000, 14), second = sampleText(600000, 15);
+  std::string packed = c.compress(first) + c.compress(second);
+  for (size_t after : {size_t(0), SIZE_MAX}) {
+    SCOPED_TRACE(after == 0 ? "ahead" : "in place");
+    norvelio::readAheadAfterSet(after);
+    auto source = decodeByContent(std::make_unique<MemorySource>(packed, 70000), c.name);
+    std::string buffer(1 << 16, '\0');
+    size_t total = 0;
+    bool checkedInFirst = false, checkedAtFirstsEnd = false;
+    while (size_t got = source->read(&buffer[0], buffer.size())) {
+      total += got;
+      if (total < first.size() && source->checked()) checkedInFirst = true;
+      if (total == first.size() && source->checked()) checkedAtFirstsEnd = true;
+    }
+    EXPECT_EQ(source->failure(), nullptr);
+    EXPECT_EQ(total, first.size() + second.size());
+    EXPECT_TRUE(source->checked());
+    if (after == SIZE_MAX) {
+      EXPECT_FALSE(checkedInFirst);
+      EXPECT_TRUE(checkedAtFirstsEnd);
+    }
+  }
+  norvelio::readAheadAfterSet(size_t(1) << 20);
+}
+
+// The index of a byte of the check values at the end of one stream: the
+// CRC-32 of gzip's trailer, bzip2's stream CRC, the CRC-32 of xz's index
+// (before its 12-byte footer), zstd's content checksum.
+size_t checkByteOf(const Codec &c, size_t size) {
+  if (strcmp(c.format, "gzip") == 0) return size - 8;
+  if (strcmp(c.format, "bzip2") == 0) return size - 2;
+  if (strcmp(c.format, "xz") == 0) return size - 13;
+  return size - 1;
+}
+
+// A reader that met a fault in the text settles the stream: it reads on to
+// the end of the stream the text came in, however far, and a check that
+// fails there is the failure reported; a stream that checks out, or an
+// input that is not decoded, returns with nothing said.
+TEST_P(StreamsTest, SettleReadsOnToTheStreamsCheck) {
+  const Codec &c = GetParam();
+  std::string packed = c.compress(sampleText(3000000, 16));
+  std::string damaged = packed;
+  damaged[checkByteOf(c, damaged.size())] ^= 0x10;
+  std::string plain = sampleText(3000000, 16);
+  struct Case {
+    const char *id;
+    const std::string &input;
+    bool fails;
+  };
+  for (const Case &k : {Case{"intact", packed, false}, Case{"damaged", damaged, true}, Case{"plain", plain, false}}) {
+    SCOPED_TRACE(k.id);
+    LineStream *ls = norvelio::lsOpenBytes(k.input.data(), k.input.size(), &k.input == &plain ? "x.gmt" : c.name);
+    size_t length = 0;
+    ASSERT_NE(norvelio::lsNext(ls, &length), nullptr);
+    std::string message;
+    try {
+      norvelio::lsSettle(ls);
+    } catch (const norvelio::Abandoned &e) {
+      message = e.what();
+    }
+    if (k.fails)
+      EXPECT_NE(message.find(std::string("'") + c.name + "' is corrupt: "), std::string::npos) << message;
+    else
+      EXPECT_EQ(message, "");
+    // text read as it is is not settled: its next line is still there
+    if (&k.input == &plain) EXPECT_NE(norvelio::lsNext(ls, &length), nullptr);
+    norvelio::lsClose(ls);
+  }
 }
 
 std::vector<Codec> streamCodecs() { return codecs(); }

@@ -34,3 +34,16 @@ said_while <- function(expr) {
   }), type = "message")
   sub("^WARNING: ", "", c(printed, said))
 }
+
+# A file the package ships in inst/extdata.
+example_file <- function(name) system.file("extdata", name, package = "norvelIO")
+
+# The bytes gzip makes of raw.
+gzip_bytes <- function(raw) {
+  f <- tempfile()
+  on.exit(unlink(f))
+  con <- gzfile(f, "wb")
+  writeBin(raw, con)
+  close(con)
+  readBin(f, "raw", file.size(f))
+}

@@ -204,3 +204,54 @@ test_that("UTF-16 text reads as its UTF-8, compressed too; NUL bytes cost one wa
   expect_identical(msg, sprintf("'%s': 1000000 NUL bytes dropped, the first on line 1", f))
   expect_identical(sets$S$genes, c("g1", "g2"))
 })
+
+test_that("damage far before a member's check is the corrupt file it is; a real fault there stays a format error", {
+  # 4 MB of GCT text whose 1000th data line has two values too many: more
+  # than 3 MB of text lie between the fault and the member's check values.
+  n <- 80000L
+  values <- paste(sprintf("%d.5", 1:8), collapse = "\t")
+  lines <- c("#1.2", sprintf("%d\t8", n), paste(c("Name", "Description", sprintf("S%d", 1:8)), collapse = "\t"),
+             sprintf("G%d\td\t%s", seq_len(n), values))
+  faulty <- lines
+  faulty[3 + 1000] <- paste(faulty[3 + 1000], "9.5\t10.5", sep = "\t")
+  fault <- "GCT format error: data line 1000 ('G1000') has 10 values, while the 2nd line declares 8 samples."
+  text <- charToRaw(paste0(paste(faulty, collapse = "\n"), "\n"))
+  # A byte of the check values at the end of the (last) member: the CRC-32
+  # of gzip's trailer, bzip2's stream CRC, the CRC-32 of xz's index before
+  # its 12-byte footer, zstd's content checksum.
+  check_byte <- list(gzip = function(n) n - 7L, members = function(n) n - 7L, bzip2 = function(n) n - 1L,
+                     xz = function(n) n - 12L, zstd = function(n) n)
+  kinds <- c("gzip", "members", "bzip2", "xz", if (has_zstd) "zstd")
+  for (kind in kinds) {
+    f <- withr_tempfile(".gct")
+    compressors[[kind]](text, f)
+    packed <- readBin(f, "raw", file.size(f))
+    expect_error(read_gct(f), fault, fixed = TRUE, class = "norvelIO_format_error", info = kind)
+    at <- check_byte[[kind]](length(packed))
+    damaged <- write_bytes(replace(packed, at, xor(packed[at], as.raw(0x10))), ".gct")
+    if (kind == "members") {
+      # the second member is damaged: the fault's own member checks out
+      expect_error(read_gct(damaged), fault, fixed = TRUE, class = "norvelIO_format_error")
+    } else {
+      expect_error(read_gct(damaged), sprintf("'%s' is corrupt: ", damaged), fixed = TRUE,
+                   class = "norvelIO_input_error", info = kind)
+    }
+  }
+
+  # Damage in the text itself: gzip's stored blocks hold it as it is, so a
+  # byte turned from '.' to a tab garbles line 1000 as the fault above
+  # does, and only the member's CRC-32 at its end tells.
+  intact <- charToRaw(paste0(paste(lines, collapse = "\n"), "\n"))
+  f <- withr_tempfile(".gct.gz")
+  con <- gzfile(f, "wb", compression = 0)
+  writeBin(intact, con)
+  close(con)
+  stored <- readBin(f, "raw", file.size(f))
+  expect_identical(read_gct(f), read_gct(intact))
+  at <- grepRaw("\nG1000\td\t1.5", stored, fixed = TRUE) + nchar("\nG1000\td\t1")
+  expect_identical(stored[at], charToRaw("."))
+  expect_gt(length(stored) - at, 3e6)
+  garbled <- write_bytes(replace(stored, at, charToRaw("\t")), ".gct.gz")
+  expect_error(read_gct(garbled), sprintf("'%s' is corrupt: ", garbled), fixed = TRUE,
+               class = "norvelIO_input_error")
+})

@@ -2,8 +2,6 @@
 # gives what the file read by name gives, and every failure is an error
 # naming the source that leaves no file and no connection behind.
 
-example_file <- function(name) system.file("extdata", name, package = "norvelIO")
-
 read_chunks <- function(file) {
   blocks <- list()
   read_gct_chunked(file, function(b) blocks[[length(blocks) + 1L]] <<- b, chunk_rows = 2L)
@@ -16,15 +14,6 @@ readers <- list(
   read_gct_chunked = list(read = read_chunks, file = "example.gct"),
   read_chip = list(read = read_chip, file = "example.chip"),
   read_varnex_exprs = list(read = read_varnex_exprs, file = "example_varnex.txt"))
-
-gzip_bytes <- function(raw) {
-  f <- tempfile()
-  on.exit(unlink(f))
-  con <- gzfile(f, "wb")
-  writeBin(raw, con)
-  close(con)
-  readBin(f, "raw", file.size(f))
-}
 
 open_connections <- function() rownames(showConnections())
 

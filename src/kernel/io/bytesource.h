@@ -69,6 +69,12 @@ class ByteSource {
   // True when the bytes given are not the file's own (a decoder): the
   // file's size then says nothing of the text's.
   virtual bool decodes() const { return false; }
+
+  // True when every byte given so far has passed the checks its format
+  // makes: a compressed member's check values come at the member's end, so
+  // a decoder in the middle of one has given bytes that may yet prove
+  // damaged.  Bytes that are not decoded are always checked.
+  virtual bool checked() const { return true; }
 };
 
 }  // namespace norvelio

@@ -111,6 +111,7 @@ class Decoder : public ByteSource {
   const char *failure() const final { return failure_; }
   unsigned long long consumed() const final { return inner_->consumed(); }
   bool decodes() const final { return true; }
+  bool checked() const final { return between_ || ended_; }
 
  protected:
   // The source's first bytes, already read from it, start the block.
@@ -252,7 +253,10 @@ size_t Decoder::read(char *buffer, size_t capacity) {
     Step step = decode(buffer + written, capacity - written, &written);
     if (step == Step::Failed) break;
     if (step == Step::StreamEnd) {
+      // A read ends at the end of a stream, whose check has passed: the
+      // bytes given are then known whole (checked()).
       between_ = true;
+      if (written > 0) break;
       continue;
     }
     if (written > had) break;
@@ -707,6 +711,7 @@ class PassThrough final : public ByteSource {
   const char *failure() const override { return inner_->failure(); }
   unsigned long long consumed() const override { return inner_->consumed(); }
   bool decodes() const override { return inner_->decodes(); }
+  bool checked() const override { return inner_->checked(); }
 
  private:
   std::unique_ptr<ByteSource> inner_;
@@ -804,6 +809,7 @@ class Utf16Decoder final : public ByteSource {
   const char *failure() const override { return failure_; }
   unsigned long long consumed() const override { return inner_->consumed(); }
   bool decodes() const override { return true; }
+  bool checked() const override { return inner_->checked(); }
 
  private:
   static bool isHighSurrogate(unsigned long u) { return u >= 0xd800 && u <= 0xdbff; }
@@ -1038,6 +1044,7 @@ class ByContent final : public ByteSource {
     ByteSource *source = decided();
     return source != nullptr && source->decodes();
   }
+  bool checked() const override { return !chosen_ || chosen_->checked(); }
 
  private:
   // Null once a throw ended the choice: the stream is then only closed.

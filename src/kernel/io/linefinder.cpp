@@ -787,6 +787,15 @@ LineStream *lsOpenBytes(std::vector<ByteSpan> spans, const char *name) {
   return decodedByContent(memoryStream(std::move(spans)), name);
 }
 
+LineStream *lsOpenSource(std::unique_ptr<ByteSource> source, const char *name) {
+  if (source == nullptr) die("lsOpenSource: no source given");
+  LineStream *ls = newRecord();
+  ls->nextLine = nextLineMemory;
+  takeReadersRules(recordOf(ls));
+  recordOf(ls)->source = std::move(source);
+  return decodedByContent(ls, name);
+}
+
 LineStream *lsOpenText(const char *text, size_t length) {
   if (text == nullptr) die("ls_createFromBuffer: NULL buffer");
   LineStream *ls = memoryStream(std::vector<ByteSpan>{{text, length}});
@@ -813,6 +822,30 @@ ReadCheckpointScope::~ReadCheckpointScope() {
 
 void readCheckpoint() {
   if (checkpointHook != nullptr) checkpointHook(checkpointData);
+}
+
+void lsSettle(LineStream *ls) {
+  if (ls == nullptr || !readsBlocks(ls) || !inputOpen(ls)) return;
+  Record *r = recordOf(ls);
+  if (!r->source->decodes()) return;
+  constexpr size_t kScratch = size_t(1) << 16;
+  std::unique_ptr<char, void (*)(void *)> scratch(nullptr, free);
+  size_t sinceCheckpoint = 0;
+  for (;;) {
+    if (const char *failure = r->source->failure()) die("%s", failure);
+    if (r->drained || r->source->checked()) return;
+    if (!scratch) {
+      scratch.reset(static_cast<char *>(heapMalloc(kScratch)));
+      if (!scratch) die("getLine: realloc");
+    }
+    size_t got = r->source->read(scratch.get(), kScratch);
+    if (got == 0) r->drained = true;
+    sinceCheckpoint += got;
+    if (sinceCheckpoint >= kCheckpointBytes) {
+      sinceCheckpoint = 0;
+      readCheckpoint();
+    }
+  }
 }
 
 unsigned long long lsBytesRead(const LineStream *ls) {

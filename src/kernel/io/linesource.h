@@ -22,6 +22,7 @@
 #define NORVELIO_KERNEL_IO_LINESOURCE_H
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "memorysource.h"
@@ -68,6 +69,10 @@ LineStream *lsOpenBytes(const char *data, size_t size, const char *name);
 // read into memory in blocks).
 LineStream *lsOpenBytes(std::vector<ByteSpan> spans, const char *name);
 
+// The same over the bytes a source gives (a transfer over the network),
+// read as they come: nothing is known of their size.
+LineStream *lsOpenSource(std::unique_ptr<ByteSource> source, const char *name);
+
 // A text in memory (length bytes at text), its lines found as in a file
 // and not decoded; a last line without a newline loses a final carriage
 // return, as every line of ls_createFromBuffer does.  The text stays the
@@ -91,6 +96,17 @@ char *lsNext(LineStream *ls, size_t *length);
 // valid together with this one.  Null says only that the next line (or
 // the end) is for lsNext to find.
 char *lsNextBuffered(LineStream *ls, size_t *length);
+
+// Reads on through a decoded input until every byte of text handed out so
+// far has passed the checks of the compressed member it came in (its check
+// values come at its end, however far that is), discarding what it reads:
+// a fault found in that text may be the damage those checks report.  A
+// failure met meanwhile is reported through die, as lsNext reports it;
+// otherwise it returns at the member's end or the end of the input, with
+// the stream fit only to be closed.  Its memory is one small buffer, and
+// the thread's checkpoint runs every megabyte.  Does nothing for an input
+// that is not decoded.
+void lsSettle(LineStream *ls);
 
 // Bytes taken from the file so far (the compressed bytes when the stream
 // decodes), and the size of the file when it is a regular file, else -1

@@ -41,11 +41,15 @@ class ReadAhead final : public ByteSource {
     return consumed_.load(std::memory_order_relaxed);
   }
   bool decodes() const override { return source_->decodes(); }
+  bool checked() const override;
 
  private:
   struct Slot {
     char *bytes = nullptr;
     size_t length = 0;
+    // The last place in the slot where the source's bytes were all
+    // checked (at a member's end), or -1 when there is none.
+    long long lastChecked = -1;
   };
 
   size_t readHere(char *buffer, size_t capacity);
@@ -68,7 +72,7 @@ class ReadAhead final : public ByteSource {
 
   // Shared with the worker, under mutex_: slots [head_, head_ + full_) are
   // full, oldest first; the worker fills the one after them.
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable filled_;
   std::condition_variable emptied_;
   int head_ = 0;
@@ -139,6 +143,7 @@ void ReadAhead::work() {
     }
     Slot &slot = slots_[index];
     slot.length = 0;
+    slot.lastChecked = -1;
     bool last = false;
     const char *failure = nullptr;
     WorkerFailure thrown;
@@ -151,6 +156,7 @@ void ReadAhead::work() {
           break;
         }
         slot.length += got;
+        if (source_->checked()) slot.lastChecked = static_cast<long long>(slot.length);
       }
     }) || last;
     consumed_.store(source_->consumed(), std::memory_order_relaxed);
@@ -166,6 +172,19 @@ void ReadAhead::work() {
     filled_.notify_one();
     if (last) return;
   }
+}
+
+// The bytes handed out are checked once the worker has read past the end
+// of the member they lie in: a place at or after them, in the reader's
+// slot or in a later full one, where the source's bytes were all checked.
+bool ReadAhead::checked() const {
+  if (ended_ || !threaded_) return ended_ || source_->checked();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (int k = 0; k < full_; k++) {
+    const Slot &slot = slots_[(head_ + k) % kSlots];
+    if (slot.lastChecked >= (k == 0 ? static_cast<long long>(offset_) : 0)) return true;
+  }
+  return false;
 }
 
 size_t ReadAhead::read(char *buffer, size_t capacity) {
