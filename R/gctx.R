@@ -37,6 +37,7 @@ gctx_open <- function(file, what = "reading GCTX") {
   }
   tryCatch(h5_open(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY")),
            error = function(e) {
+             if (!from_hdf5(e)) stop(e)
              stop_format("cannot open '%s' as HDF5: %s", file, conditionMessage(e))
            })
 }
@@ -77,8 +78,18 @@ gctx_close <- function(fid) suspendInterrupts({
 # object being read.
 gctx_try <- function(expr, file, path) {
   tryCatch(expr, error = function(e) {
+    if (!from_hdf5(e)) stop(e)
     stop_format("'%s': cannot read %s: %s", file, path, conditionMessage(e))
   })
+}
+
+# Whether an error is HDF5's (or one of this package's own, worded in the
+# file's terms by the caller), rather than a time limit or the caller's own
+# error of a class of its own (from the seed of a DelayedArray), which pass
+# as they are.
+from_hdf5 <- function(e) {
+  if (is_time_limit(e)) return(FALSE)
+  inherits(e, "norvelIO_error") || identical(class(e), c("simpleError", "error", "condition"))
 }
 
 # What stands at `path` (absolute) in an open file, reached link by link
@@ -98,7 +109,7 @@ gctx_kind <- function(fid, path) {
     oid <- h5_open(rhdf5::H5Oopen(fid, path))
     on.exit(rhdf5::H5Oclose(oid))
     switch(rhdf5::H5Iget_type(oid), H5I_DATASET = "dataset", H5I_GROUP = "group", "other")
-  }, error = function(e) "unreadable")
+  }, error = function(e) if (from_hdf5(e)) "unreadable" else stop(e))
 }
 
 gctx_describe_kind <- function(kind) {

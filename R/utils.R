@@ -91,9 +91,22 @@ default_progress <- function() isTRUE(getOption("norvelIO.progress", TRUE))
 # Debian package defaults to Bioconductor's naming, which the optional
 # packages follow.
 need_package <- function(package, what, debian = paste0("r-bioc-", tolower(package))) {
-  if (!requireNamespace(package, quietly = TRUE)) {
+  # A time limit while the package loads is said as itself: the package may
+  # well be installed.
+  loaded <- tryCatch(suppressPackageStartupMessages({
+    loadNamespace(package)
+    TRUE
+  }), error = function(e) if (is_time_limit(e)) stop(e) else FALSE)
+  if (!loaded) {
     stop_package("%s needs the package '%s'; install it (on Debian: apt-get install %s)",
                  what, package, debian)
   }
   invisible()
+}
+
+# R's error for a time limit reached (setTimeLimit()), in this session's
+# language.
+is_time_limit <- function(e) {
+  conditionMessage(e) %in% gettext(c("reached elapsed time limit", "reached CPU time limit"),
+                                   domain = "R")
 }

@@ -14,6 +14,7 @@ NORVELIO_ROUTINE SEXP c_read_gmt(SEXP file);
 NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
 NORVELIO_ROUTINE SEXP c_read_chip(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_varnex_exprs(SEXP file);
+NORVELIO_ROUTINE SEXP c_check_interrupt(SEXP unused);
 NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP probes, SEXP chipIds, SEXP chipSymbols,
                                         SEXP mode);
 NORVELIO_ROUTINE SEXP c_compression_of(SEXP bytes);
@@ -23,6 +24,7 @@ NORVELIO_ROUTINE SEXP c_gct_read(SEXP request);
 NORVELIO_ROUTINE SEXP c_gene_set_repeats(SEXP x);
 NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP genes, SEXP files);
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
+NORVELIO_ROUTINE SEXP c_keep_owner(SEXP from, SEXP to);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
 NORVELIO_ROUTINE SEXP c_meta_typed(SEXP v, SEXP type);
 NORVELIO_ROUTINE SEXP c_read_cls(SEXP file);
@@ -35,6 +37,7 @@ NORVELIO_ROUTINE SEXP c_text_faults(SEXP format, SEXP field, SEXP texts);
 NORVELIO_ROUTINE SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SEXP rdesc,
                                   SEXP cdesc);
 NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
+NORVELIO_ROUTINE SEXP c_write_probe(SEXP dir, SEXP bytes);
 
 #define NORVELIO_CALL_ROUTINES(X) \
   X(c_read_gct, 3) \
@@ -42,6 +45,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_write_gmt, 2) \
   X(c_read_chip, 1) \
   X(c_read_varnex_exprs, 1) \
+  X(c_check_interrupt, 1) \
   X(c_collapse_probes, 5) \
   X(c_compression_of, 1) \
   X(c_console_quiet, 1) \
@@ -50,6 +54,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_gene_set_repeats, 1) \
   X(c_gene_sets_build, 4) \
   X(c_gmt_check, 1) \
+  X(c_keep_owner, 2) \
   X(c_meta_column, 1) \
   X(c_meta_typed, 2) \
   X(c_read_cls, 1) \
@@ -60,6 +65,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_regular_file, 1) \
   X(c_text_faults, 3) \
   X(c_write_gct, 6) \
-  X(c_write_lines, 3)
+  X(c_write_lines, 3) \
+  X(c_write_probe, 2)
 
 #endif
