@@ -35,11 +35,9 @@ gctx_open <- function(file, what = "reading GCTX") {
     stop_format("'%s' is not a GCTX file: expected an HDF5 file, found %s",
                  file, describe_file_start(path))
   }
-  tryCatch(h5_open(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY")),
-           error = function(e) {
-             if (!from_hdf5(e)) stop(e)
-             stop_format("cannot open '%s' as HDF5: %s", file, conditionMessage(e))
-           })
+  hdf5_errors(h5_open(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY")), function(e) {
+    stop_format("cannot open '%s' as HDF5: %s", file, conditionMessage(e))
+  })
 }
 
 # rhdf5's functions that open or create an object say "HDF5: unable to
@@ -74,12 +72,41 @@ gctx_close <- function(fid) suspendInterrupts({
   rhdf5::H5Fclose(fid)
 })
 
+# Closes every HDF5 object of the session opened since the ids `before`.
+h5_close_since <- function(before) {
+  for (h in rhdf5::h5validObjects()) {
+    if (h@ID %in% before) next
+    type <- tryCatch(rhdf5::H5Iget_type(h), error = function(e) "")
+    closer <- switch(type, H5I_FILE = rhdf5::H5Fclose, H5I_GENPROP_LST = rhdf5::H5Pclose,
+                     H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
+                     H5I_ATTR = rhdf5::H5Aclose, H5I_DATASPACE = rhdf5::H5Sclose, NULL)
+    if (!is.null(closer)) try(closer(h), silent = TRUE)
+  }
+}
+
 # Runs expr; an HDF5 error from it becomes an error naming the file and the
 # object being read.
 gctx_try <- function(expr, file, path) {
-  tryCatch(expr, error = function(e) {
+  hdf5_errors(expr, function(e) {
+    why <- conditionMessage(e)
+    # rhdf5's word for an object HDF5 did not open.
+    if (startsWith(why, "Error in h5checktype()")) why <- "HDF5 cannot open it (a damaged file?)"
+    stop_format("'%s': cannot read %s: %s", file, path, why)
+  })
+}
+
+# Runs expr; an error of HDF5 from it goes to `handler`, and any other
+# passes as it is.  A time limit reached inside rhdf5 can be followed by an
+# error of rhdf5's own cleanup (an id not valid), which R then raises in
+# its place: the time limit, seen as it was signalled, is raised instead.
+hdf5_errors <- function(expr, handler) {
+  limit <- NULL
+  tryCatch(withCallingHandlers(expr, error = function(e) {
+    if (is.null(limit) && is_time_limit(e)) limit <<- e
+  }), error = function(e) {
+    if (!is.null(limit)) stop(limit)
     if (!from_hdf5(e)) stop(e)
-    stop_format("'%s': cannot read %s: %s", file, path, conditionMessage(e))
+    handler(e)
   })
 }
 
@@ -98,7 +125,7 @@ from_hdf5 <- function(e) {
 # "dataset", "group", "none", "link" (a link that is not a hard link),
 # "other" or "unreadable" (a damaged file).
 gctx_kind <- function(fid, path) {
-  tryCatch({
+  hdf5_errors({
     parts <- strsplit(sub("^/", "", path), "/", fixed = TRUE)[[1]]
     at <- ""
     for (p in parts) {
@@ -109,7 +136,7 @@ gctx_kind <- function(fid, path) {
     oid <- h5_open(rhdf5::H5Oopen(fid, path))
     on.exit(rhdf5::H5Oclose(oid))
     switch(rhdf5::H5Iget_type(oid), H5I_DATASET = "dataset", H5I_GROUP = "group", "other")
-  }, error = function(e) if (from_hdf5(e)) "unreadable" else stop(e))
+  }, function(e) "unreadable")
 }
 
 gctx_describe_kind <- function(kind) {
@@ -515,7 +542,15 @@ subset_rows <- function(df, i) if (is.null(i)) df else df[i, , drop = FALSE]
 
 gctx_lazy <- function(file, lay, ri, ci) {
   need_package("HDF5Array", "read_gctx(lazy = TRUE)", "r-bioc-hdf5array")
+  # HDF5Array opens the file and a property list before it registers their
+  # closing: a time limit or an interrupt between the two leaves them open,
+  # and an open file is not written again in this session.  What the call
+  # left open is closed here.
+  before <- vapply(rhdf5::h5validObjects(), function(h) h@ID, "")
+  done <- FALSE
+  on.exit(if (!done) suspendInterrupts(h5_close_since(before)))
   x <- gctx_try(HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix), file, gctx_matrix)
+  done <- TRUE
   if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
   dimnames(x) <- list(lay$row_ids, lay$col_ids)
   if (!is.null(ri) || !is.null(ci)) {

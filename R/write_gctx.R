@@ -196,11 +196,9 @@ gctx_create_file <- function(file) {
   w$target <- target
   w$tmp <- tempfile(paste0(".", basename(target), "."), tmpdir = dir, fileext = ".tmp")
   w$probe <- 2^20
-  w$fid <- tryCatch(h5_open(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL")),
-                    error = function(e) {
-                      if (!from_hdf5(e)) stop(e)
-                      stop_write("cannot create '%s': %s", file, conditionMessage(e))
-                    })
+  w$fid <- hdf5_errors(h5_open(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL")), function(e) {
+    stop_write("cannot create '%s': %s", file, conditionMessage(e))
+  })
   w$open <- TRUE
   w$done <- FALSE
   w
@@ -270,8 +268,7 @@ gctx_abandon <- function(w) {
 # file asks the system why).  A time limit and the caller's own errors
 # pass as they are.
 gctx_write_step <- function(expr, w, what = "writing") {
-  tryCatch(expr, error = function(e) {
-    if (!from_hdf5(e)) stop(e)
+  hdf5_errors(expr, function(e) {
     why <- if (grepl("write failed", conditionMessage(e), ignore.case = TRUE)) {
       .Call(c_write_probe, dirname(w$tmp), w$probe)
     }
@@ -421,10 +418,10 @@ gctx_write_values <- function(w, x, chunk, type, level, delayed) {
   gctx_write_pieces(w, did, x, chunk, 1)
 }
 
-# Values in one piece of a write: whole chunks, about 16 MB of doubles,
-# written by one call of HDF5 (a few tenths of a second compressed), with
+# Values in one piece of a write: whole chunks, about 4 MB of doubles,
+# written by one call of HDF5 (a tenth of a second compressed), with
 # a look for an interrupt or a time limit after each piece.
-gctx_piece_values <- 2^21
+gctx_piece_values <- 2^19
 
 # Writes the matrix `x` into the columns from `col0` of the matrix dataset
 # in pieces of whole chunks (`col0` begins a chunk), in the order HDF5
