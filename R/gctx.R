@@ -96,15 +96,21 @@ gctx_try <- function(expr, file, path) {
 }
 
 # Runs expr; an error of HDF5 from it goes to `handler`, and any other
-# passes as it is.  A time limit reached inside rhdf5 can be followed by an
-# error of rhdf5's own cleanup (an id not valid), which R then raises in
-# its place: the time limit, seen as it was signalled, is raised instead.
+# passes as it is.  A time limit or an interrupt inside rhdf5 can be
+# followed by an error of rhdf5's own cleanup (an id not valid), which R
+# then raises in its place: the time limit or the interrupt, seen as it was
+# signalled, is raised again instead.
 hdf5_errors <- function(expr, handler) {
-  limit <- NULL
+  stopped <- NULL
   tryCatch(withCallingHandlers(expr, error = function(e) {
-    if (is.null(limit) && is_time_limit(e)) limit <<- e
-  }), error = function(e) {
-    if (!is.null(limit)) stop(limit)
+    if (is.null(stopped) && is_time_limit(e)) stopped <<- e
+  }, interrupt = function(i) if (is.null(stopped)) stopped <<- i), error = function(e) {
+    if (inherits(stopped, "interrupt")) {
+      # As R ends an interrupt: its handlers, then back to the top level.
+      signalCondition(stopped)
+      invokeRestart("abort")
+    }
+    if (!is.null(stopped)) stop(stopped)
     if (!from_hdf5(e)) stop(e)
     handler(e)
   })

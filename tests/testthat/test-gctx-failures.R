@@ -290,10 +290,16 @@ test_that("a message quoting bytes that are not UTF-8 shows them as escapes", {
   # Valid text, and text marked latin1, are kept as they are.
   expect_identical(norvelIO:::utf8_text("\u00b5 <ff> \\xff"), "\u00b5 <ff> \\xff")
   expect_identical(norvelIO:::utf8_text(iconv("\u00e9", "UTF-8", "latin1")), "\u00e9")
-  # From a reader: a file whose bytes the error quotes.
-  f <- write_bytes(c("#1.2\n2\t1\nName\tDescription\ts", rawToChar(as.raw(0xff)), "\n", "g\td\t1", rawToChar(as.raw(c(0xfe, 0x31))), "\n"))
-  e <- tryCatch(read_gct(f), error = identity)
-  expect_s3_class(e, "norvelIO_error")
+  # From the readers: an id asked of a GCTX file and a field of a GCT file,
+  # not UTF-8, quoted by their errors.
+  skip_if_not_installed("rhdf5")
+  f <- withr_tempfile(".gctx")
+  write_gctx(matrix(1:4 / 2, 2, 2, dimnames = list(c(rawToChar(as.raw(c(0x67, 0xff))), "b"),
+                                                  c("s1", "s2"))), f)
+  expect_error(read_gctx(f, rows = rawToChar(as.raw(c(0x68, 0xfe)))),
+               "1 row id in 'rows' is not in the file: 'h\\xfe'", fixed = TRUE)
+  gct <- write_bytes(c(charToRaw("#1.2\n1\t"), as.raw(c(0xff, 0x41)), charToRaw("\n")), ".gct")
+  e <- tryCatch(read_gct(gct), error = identity)
+  expect_match(conditionMessage(e), "its fields are '1' and '\\xffA'", fixed = TRUE)
   expect_true(validUTF8(conditionMessage(e)))
-  expect_false(is.na(nchar(conditionMessage(e))))
 })
