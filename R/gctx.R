@@ -111,6 +111,8 @@ hdf5_errors <- function(expr, handler) {
       invokeRestart("abort")
     }
     if (!is.null(stopped)) stop(stopped)
+    # A time limit that R's method dispatch reports inside its own words.
+    if (is_time_limit(e)) stop(simpleError(time_limit_text(e)))
     if (!from_hdf5(e)) stop(e)
     handler(e)
   })
@@ -549,20 +551,26 @@ subset_rows <- function(df, i) if (is.null(i)) df else df[i, , drop = FALSE]
 gctx_lazy <- function(file, lay, ri, ci) {
   need_package("HDF5Array", "read_gctx(lazy = TRUE)", "r-bioc-hdf5array")
   # HDF5Array opens the file and a property list before it registers their
-  # closing: a time limit or an interrupt between the two leaves them open,
-  # and an open file is not written again in this session.  What the call
-  # left open is closed here.
+  # closing: a time limit or an interrupt between the two leaves them open
+  # (and an open file is not written again in this session), and its
+  # checks of the file take a time limit met inside them for a file that is
+  # not HDF5.  So it runs with interrupts and time limits held (it reads
+  # only the dataset's description), and whatever an error of its own left
+  # open is closed here.
   before <- vapply(rhdf5::h5validObjects(), function(h) h@ID, "")
   done <- FALSE
   on.exit(if (!done) suspendInterrupts(h5_close_since(before)))
-  x <- gctx_try(HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix), file, gctx_matrix)
-  done <- TRUE
-  if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
-  dimnames(x) <- list(lay$row_ids, lay$col_ids)
-  if (!is.null(ri) || !is.null(ci)) {
-    x <- x[if (is.null(ri)) seq_len(lay$dim[1]) else ri,
-           if (is.null(ci)) seq_len(lay$dim[2]) else ci, drop = FALSE]
-  }
+  x <- gctx_try({
+    x <- suspendInterrupts(HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix))
+    done <- TRUE
+    if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
+    dimnames(x) <- list(lay$row_ids, lay$col_ids)
+    if (!is.null(ri) || !is.null(ci)) {
+      x <- x[if (is.null(ri)) seq_len(lay$dim[1]) else ri,
+             if (is.null(ci)) seq_len(lay$dim[2]) else ci, drop = FALSE]
+    }
+    x
+  }, file, gctx_matrix)
   x
 }
 

@@ -96,7 +96,7 @@ need_package <- function(package, what, debian = paste0("r-bioc-", tolower(packa
   loaded <- tryCatch(suppressPackageStartupMessages({
     loadNamespace(package)
     TRUE
-  }), error = function(e) if (is_time_limit(e)) stop(e) else FALSE)
+  }), error = function(e) if (is_time_limit(e)) stop(simpleError(time_limit_text(e))) else FALSE)
   if (!loaded) {
     stop_package("%s needs the package '%s'; install it (on Debian: apt-get install %s)",
                  what, package, debian)
@@ -105,8 +105,13 @@ need_package <- function(package, what, debian = paste0("r-bioc-", tolower(packa
 }
 
 # R's error for a time limit reached (setTimeLimit()), in this session's
-# language.
-is_time_limit <- function(e) {
-  conditionMessage(e) %in% gettext(c("reached elapsed time limit", "reached CPU time limit"),
-                                   domain = "R")
+# language, as it is or at the end of another error's message (as R's
+# method dispatch words an error in evaluating an argument).
+is_time_limit <- function(e) !is.null(time_limit_text(e))
+
+time_limit_text <- function(e) {
+  texts <- gettext(c("reached elapsed time limit", "reached CPU time limit"), domain = "R")
+  m <- conditionMessage(e)
+  hit <- texts[m == texts | endsWith(m, paste0(": ", texts))]
+  if (length(hit)) hit[1] else NULL
 }

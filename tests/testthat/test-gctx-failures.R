@@ -171,12 +171,12 @@ test_that("SIGINT ends a long GCTX write within a second and leaves the old file
   before <- readBin(target, "raw", 1e6)
   out <- file.path(dir, "out.txt")
   script <- withr_tempfile(".R")
-  # 48 MB written compressed: several seconds in one piece.
+  # 80 MB written compressed: several seconds, which one call of HDF5 took.
   writeLines(c(
     "suppressPackageStartupMessages(library(norvelIO))",
     "args <- commandArgs(TRUE)",
     "set.seed(1)",
-    "x <- matrix(round(rnorm(6e6), 3), 6000, 1000, dimnames = list(paste0('g', 1:6000), paste0('s', 1:1000)))",
+    "x <- matrix(round(rnorm(1e7), 3), 10000, 1000, dimnames = list(paste0('g', 1:10000), paste0('s', 1:1000)))",
     "cat('start\\n', file = args[2])",
     "r <- tryCatch({write_gctx(x, args[1], compression_level = 6); 'finished'},",
     "              interrupt = function(i) 'interrupted')",
@@ -187,7 +187,7 @@ test_that("SIGINT ends a long GCTX write within a second and leaves the old file
   on.exit(tools::pskill(pid, tools::SIGKILL), add = TRUE, after = FALSE)
   deadline <- Sys.time() + 120
   while (!file.exists(out) && Sys.time() < deadline) Sys.sleep(0.05)
-  Sys.sleep(1.5)
+  Sys.sleep(0.5)
   sent <- as.numeric(Sys.time())
   tools::pskill(pid, tools::SIGINT)
   while (file.exists(sprintf("/proc/%d", pid)) && Sys.time() < deadline) Sys.sleep(0.05)
