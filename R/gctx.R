@@ -72,6 +72,16 @@ gctx_close <- function(fid) suspendInterrupts({
   rhdf5::H5Fclose(fid)
 })
 
+# The ids of the HDF5 objects open in the session.
+h5_ids <- function() vapply(rhdf5::h5validObjects(), function(h) h@ID, "")
+
+# Whether the function whose on.exit calls this is ending by an error, an
+# interrupt or a time limit rather than by returning.
+ending_by_failure <- function() {
+  sentinel <- new.env()
+  identical(returnValue(sentinel), sentinel)
+}
+
 # Closes every HDF5 object of the session opened since the ids `before`.
 h5_close_since <- function(before) {
   for (h in rhdf5::h5validObjects()) {
@@ -79,7 +89,8 @@ h5_close_since <- function(before) {
     type <- tryCatch(rhdf5::H5Iget_type(h), error = function(e) "")
     closer <- switch(type, H5I_FILE = rhdf5::H5Fclose, H5I_GENPROP_LST = rhdf5::H5Pclose,
                      H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
-                     H5I_ATTR = rhdf5::H5Aclose, H5I_DATASPACE = rhdf5::H5Sclose, NULL)
+                     H5I_ATTR = rhdf5::H5Aclose, H5I_DATASPACE = rhdf5::H5Sclose,
+                     H5I_GENPROP_CLS = rhdf5::H5Pclose_class, NULL)
     if (!is.null(closer)) try(closer(h), silent = TRUE)
   }
 }
@@ -167,14 +178,17 @@ gctx_dataset <- function(fid, path, file, n_values = NULL, what = NULL) {
   gctx_try({
     did <- h5_open(rhdf5::H5Dopen(fid, path))
     on.exit(rhdf5::H5Dclose(did))
-    sid <- rhdf5::H5Dget_space(did)
+    # Each opened with interrupts held until its closing is registered.
+    sid <- NULL
+    on.exit(if (!is.null(sid)) rhdf5::H5Sclose(sid), add = TRUE)
+    suspendInterrupts(sid <- rhdf5::H5Dget_space(did))
     extent <- rhdf5::H5Sget_simple_extent_dims(sid)
-    rhdf5::H5Sclose(sid)
     size <- rhdf5::H5Tget_size(rhdf5::H5Dget_type(did))
-    dcpl <- rhdf5::H5Dget_create_plist(did)
+    dcpl <- NULL
+    on.exit(if (!is.null(dcpl)) rhdf5::H5Pclose(dcpl), add = TRUE)
+    suspendInterrupts(dcpl <- rhdf5::H5Dget_create_plist(did))
     nf <- rhdf5::H5Pget_nfilters(dcpl)
     filters <- vapply(seq_len(nf), function(k) as.integer(rhdf5::H5Pget_filter(dcpl, k)[[1]]), 0L)
-    rhdf5::H5Pclose(dcpl)
     stored <- as.double(rhdf5::H5Dget_storage_size(did))
   }, file, path)
   dims <- if (extent$rank > 0L) as.double(extent$size) else numeric()
@@ -521,8 +535,14 @@ read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE,
   rows <- check_selection(rows, "rows")
   cols <- check_selection(cols, "cols")
   # The file is opened with interrupts held until its closing is registered.
+  # rhdf5 opens dataspaces and property lists before it registers their
+  # closing: what a read stopped between the two left open is closed.
   fid <- NULL
-  on.exit(if (!is.null(fid)) gctx_close(fid))
+  before <- h5_ids()
+  on.exit({
+    if (!is.null(fid)) gctx_close(fid)
+    if (ending_by_failure()) suspendInterrupts(h5_close_since(before))
+  })
   suspendInterrupts(fid <- gctx_open(file))
   lay <- gctx_layout(fid, file)
   ri <- select_positions(rows, lay$row_ids, "row")
@@ -555,14 +575,13 @@ gctx_lazy <- function(file, lay, ri, ci) {
   # (and an open file is not written again in this session), and its
   # checks of the file take a time limit met inside them for a file that is
   # not HDF5.  So it runs with interrupts and time limits held (it reads
-  # only the dataset's description), and whatever an error of its own left
-  # open is closed here.
-  before <- vapply(rhdf5::h5validObjects(), function(h) h@ID, "")
+  # only the dataset's description), and whatever a failure of the lazy
+  # matrix's making left open is closed here.
+  before <- h5_ids()
   done <- FALSE
   on.exit(if (!done) suspendInterrupts(h5_close_since(before)))
   x <- gctx_try({
     x <- suspendInterrupts(HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix))
-    done <- TRUE
     if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
     dimnames(x) <- list(lay$row_ids, lay$col_ids)
     if (!is.null(ri) || !is.null(ci)) {
@@ -571,6 +590,7 @@ gctx_lazy <- function(file, lay, ri, ci) {
     }
     x
   }, file, gctx_matrix)
+  done <- TRUE
   x
 }
 
@@ -601,8 +621,14 @@ read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL, meta_t
   dimension <- check_choice(dimension, c("row", "col"), "dimension")
   meta_types <- check_meta_types(meta_types)
   # The file is opened with interrupts held until its closing is registered.
+  # rhdf5 opens dataspaces and property lists before it registers their
+  # closing: what a read stopped between the two left open is closed.
   fid <- NULL
-  on.exit(if (!is.null(fid)) gctx_close(fid))
+  before <- h5_ids()
+  on.exit({
+    if (!is.null(fid)) gctx_close(fid)
+    if (ending_by_failure()) suspendInterrupts(h5_close_since(before))
+  })
   suspendInterrupts(fid <- gctx_open(file))
   lay <- gctx_layout(fid, file)
   i <- select_positions(ids, lay[[paste0(dimension, "_ids")]], dimension)

@@ -93,7 +93,7 @@ default_progress <- function() isTRUE(getOption("norvelIO.progress", TRUE))
 need_package <- function(package, what, debian = paste0("r-bioc-", tolower(package))) {
   # A time limit while the package loads is said as itself: the package may
   # well be installed.
-  loaded <- tryCatch(suppressPackageStartupMessages({
+  loaded <- isNamespaceLoaded(package) || tryCatch(suppressPackageStartupMessages({
     loadNamespace(package)
     TRUE
   }), error = function(e) if (is_time_limit(e)) stop(simpleError(time_limit_text(e))) else FALSE)

@@ -216,6 +216,8 @@ test_that("a time limit during GCTX reads and writes is said as a time limit", {
       "finished"
     }, error = conditionMessage)
   }
+  ids <- function() vapply(rhdf5::h5validObjects(), function(h) h@ID, "")
+  open_before <- ids()
   said <- character()
   for (limit in seq(0.01, 0.5, length.out = 12)) {
     said <- c(said,
@@ -225,6 +227,8 @@ test_that("a time limit during GCTX reads and writes is said as a time limit", {
   }
   expect_true(all(said %in% c("finished", "reached elapsed time limit")), info = paste(unique(said), collapse = " | "))
   expect_true("reached elapsed time limit" %in% said)
+  # Nothing a stopped read opened is left open.
+  expect_setequal(ids(), open_before)
   took <- system.time(expect_identical(limited(0.5, write_gctx(x, f, compression_level = 6)),
                                        "reached elapsed time limit"))
   expect_lt(took[["elapsed"]], if (nzchar(Sys.getenv("NORVELIO_SANITIZED"))) 10 else 2)
