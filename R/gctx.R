@@ -537,6 +537,7 @@ read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE,
   # The file is opened with interrupts held until its closing is registered.
   # rhdf5 opens dataspaces and property lists before it registers their
   # closing: what a read stopped between the two left open is closed.
+  need_package("rhdf5", "reading GCTX")
   fid <- NULL
   before <- h5_ids()
   on.exit({
@@ -623,6 +624,7 @@ read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL, meta_t
   # The file is opened with interrupts held until its closing is registered.
   # rhdf5 opens dataspaces and property lists before it registers their
   # closing: what a read stopped between the two left open is closed.
+  need_package("rhdf5", "reading GCTX")
   fid <- NULL
   before <- h5_ids()
   on.exit({
