@@ -29,8 +29,32 @@ condition_text <- function(message, ...) {
 norvelio_error <- function(kind, message, file = NULL, line = NULL) {
   stopifnot(kind %in% condition_kinds)
   structure(class = c(paste0("norvelIO_", kind, "_error"), "norvelIO_error", "error", "condition"),
-            list(message = message, call = NULL, file = file, line = line))
+            list(message = utf8_text(message), call = NULL, file = file, line = line))
 }
+
+# A message as valid UTF-8 text: a message quotes bytes of a file (or a
+# name), which need be in no encoding, and R's functions on text (nchar(),
+# a regular expression) fail on text that is not valid.  Each byte that
+# begins no valid UTF-8 character is shown as an escape such as \xff;
+# text marked latin1 is converted.
+utf8_text <- function(text) {
+  if (!is.character(text) || length(text) != 1L || is.na(text)) return(text)
+  if (Encoding(text) == "latin1") text <- enc2utf8(text)
+  if (validUTF8(text)) return(text)
+  text <- rawToChar(charToRaw(text))
+  tokens <- regmatches(text, gregexpr(utf8_token, text, perl = TRUE, useBytes = TRUE))[[1]]
+  bad <- !validUTF8(tokens)
+  tokens[bad] <- sprintf("\\x%02x", vapply(tokens[bad], function(t) as.integer(charToRaw(t)[1]), 0L))
+  out <- paste(tokens, collapse = "")
+  Encoding(out) <- "UTF-8"
+  out
+}
+
+# A run of valid UTF-8 characters, or else one byte.
+utf8_token <- paste0("(?s)(?:[\\x01-\\x7f]|[\\xc2-\\xdf][\\x80-\\xbf]|\\xe0[\\xa0-\\xbf][\\x80-\\xbf]",
+                     "|[\\xe1-\\xec\\xee\\xef][\\x80-\\xbf]{2}|\\xed[\\x80-\\x9f][\\x80-\\xbf]",
+                     "|\\xf0[\\x90-\\xbf][\\x80-\\xbf]{2}|[\\xf1-\\xf3][\\x80-\\xbf]{3}",
+                     "|\\xf4[\\x80-\\x8f][\\x80-\\xbf]{2})+|.")
 
 stop_input <- function(message, ..., file = NULL) {
   stop(norvelio_error("input", condition_text(message, ...), file))
@@ -58,7 +82,7 @@ stop_package <- function(message, ...) {
 
 warn_norvelio <- function(message, ..., file = NULL) {
   warning(structure(class = c("norvelIO_warning", "warning", "condition"),
-                    list(message = condition_text(message, ...), call = NULL, file = file)))
+                    list(message = utf8_text(condition_text(message, ...)), call = NULL, file = file)))
 }
 
 inform_norvelio <- function(message, ...) {

@@ -52,6 +52,7 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
   nrow_done <- 0
   col_ids <- NULL
   write_cols <- NULL
+  chunk_cols <- NULL
   cdesc <- NULL
   row_ids <- list()
   rdesc <- list()
@@ -73,6 +74,8 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
         }
       }
       write_cols <<- gctx_write_columns(ch[2], ncol(block))
+      chunk_cols <<- ch[2]
+      w$probe <- gctx_probe_bytes(ch)
       dapl <- rhdf5::H5Pcreate("H5P_DATASET_ACCESS")
       if (level == 0L) rhdf5::H5Pset_chunk_cache(dapl, 521L, 0, 1)
       did <<- gctx_write_step(
@@ -103,12 +106,16 @@ gctx_from_blocks <- function(reader, gctx_file, block_rows, chunk, type, level,
       if (!is.double(block)) storage.mode(block) <- "double"
       # HDF5 holds a map of every chunk a write touches (a few KB each), and
       # a block of rows touches a chunk of every column: the block goes in
-      # runs of columns, so that the map stays small whatever the width.
-      for (c0 in seq(1, ncol(block), by = write_cols)) {
-        n <- min(write_cols, ncol(block) - c0 + 1)
+      # runs of columns, so that the map stays small whatever the width,
+      # each run of whole chunks' columns and of at most a piece's values,
+      # with a look for an interrupt or a time limit after each.
+      run <- min(write_cols, max(chunk_cols, (gctx_piece_values %/% k) %/% chunk_cols * chunk_cols))
+      for (c0 in seq(1, ncol(block), by = run)) {
+        n <- min(run, ncol(block) - c0 + 1)
         rhdf5::H5Sselect_hyperslab(fs, start = c(nrow_done + 1, c0), count = c(k, n))
         rhdf5::H5Sselect_hyperslab(ms, start = c(1, c0), count = c(k, n))
         rhdf5::H5Dwrite(did, block, h5spaceMem = ms, h5spaceFile = fs)
+        .Call(c_check_interrupt)
       }
     }, w)
     nrow_done <<- nrow_done + k

@@ -35,10 +35,9 @@ gctx_open <- function(file, what = "reading GCTX") {
     stop_format("'%s' is not a GCTX file: expected an HDF5 file, found %s",
                  file, describe_file_start(path))
   }
-  tryCatch(h5_open(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY")),
-           error = function(e) {
-             stop_format("cannot open '%s' as HDF5: %s", file, conditionMessage(e))
-           })
+  hdf5_errors(h5_open(rhdf5::H5Fopen(path, flags = "H5F_ACC_RDONLY")), function(e) {
+    stop_format("cannot open '%s' as HDF5: %s", file, conditionMessage(e))
+  })
 }
 
 # rhdf5's functions that open or create an object say "HDF5: unable to
@@ -73,12 +72,70 @@ gctx_close <- function(fid) suspendInterrupts({
   rhdf5::H5Fclose(fid)
 })
 
+# The ids of the HDF5 objects open in the session.
+h5_ids <- function() vapply(rhdf5::h5validObjects(), function(h) h@ID, "")
+
+# Whether the function whose on.exit calls this is ending by an error, an
+# interrupt or a time limit rather than by returning.
+ending_by_failure <- function() {
+  sentinel <- new.env()
+  identical(returnValue(sentinel), sentinel)
+}
+
+# Closes every HDF5 object of the session opened since the ids `before`.
+h5_close_since <- function(before) {
+  for (h in rhdf5::h5validObjects()) {
+    if (h@ID %in% before) next
+    type <- tryCatch(rhdf5::H5Iget_type(h), error = function(e) "")
+    closer <- switch(type, H5I_FILE = rhdf5::H5Fclose, H5I_GENPROP_LST = rhdf5::H5Pclose,
+                     H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
+                     H5I_ATTR = rhdf5::H5Aclose, H5I_DATASPACE = rhdf5::H5Sclose,
+                     H5I_GENPROP_CLS = rhdf5::H5Pclose_class, NULL)
+    if (!is.null(closer)) try(closer(h), silent = TRUE)
+  }
+}
+
 # Runs expr; an HDF5 error from it becomes an error naming the file and the
 # object being read.
 gctx_try <- function(expr, file, path) {
-  tryCatch(expr, error = function(e) {
-    stop_format("'%s': cannot read %s: %s", file, path, conditionMessage(e))
+  hdf5_errors(expr, function(e) {
+    why <- conditionMessage(e)
+    # rhdf5's word for an object HDF5 did not open.
+    if (startsWith(why, "Error in h5checktype()")) why <- "HDF5 cannot open it (a damaged file?)"
+    stop_format("'%s': cannot read %s: %s", file, path, why)
   })
+}
+
+# Runs expr; an error of HDF5 from it goes to `handler`, and any other
+# passes as it is.  A time limit or an interrupt inside rhdf5 can be
+# followed by an error of rhdf5's own cleanup (an id not valid), which R
+# then raises in its place: the time limit or the interrupt, seen as it was
+# signalled, is raised again instead.
+hdf5_errors <- function(expr, handler) {
+  stopped <- NULL
+  tryCatch(withCallingHandlers(expr, error = function(e) {
+    if (is.null(stopped) && is_time_limit(e)) stopped <<- e
+  }, interrupt = function(i) if (is.null(stopped)) stopped <<- i), error = function(e) {
+    if (inherits(stopped, "interrupt")) {
+      # As R ends an interrupt: its handlers, then back to the top level.
+      signalCondition(stopped)
+      invokeRestart("abort")
+    }
+    if (!is.null(stopped)) stop(stopped)
+    # A time limit that R's method dispatch reports inside its own words.
+    if (is_time_limit(e)) stop(simpleError(time_limit_text(e)))
+    if (!from_hdf5(e)) stop(e)
+    handler(e)
+  })
+}
+
+# Whether an error is HDF5's (or one of this package's own, worded in the
+# file's terms by the caller), rather than a time limit or the caller's own
+# error of a class of its own (from the seed of a DelayedArray), which pass
+# as they are.
+from_hdf5 <- function(e) {
+  if (is_time_limit(e)) return(FALSE)
+  inherits(e, "norvelIO_error") || identical(class(e), c("simpleError", "error", "condition"))
 }
 
 # What stands at `path` (absolute) in an open file, reached link by link
@@ -87,7 +144,7 @@ gctx_try <- function(expr, file, path) {
 # "dataset", "group", "none", "link" (a link that is not a hard link),
 # "other" or "unreadable" (a damaged file).
 gctx_kind <- function(fid, path) {
-  tryCatch({
+  hdf5_errors({
     parts <- strsplit(sub("^/", "", path), "/", fixed = TRUE)[[1]]
     at <- ""
     for (p in parts) {
@@ -98,7 +155,7 @@ gctx_kind <- function(fid, path) {
     oid <- h5_open(rhdf5::H5Oopen(fid, path))
     on.exit(rhdf5::H5Oclose(oid))
     switch(rhdf5::H5Iget_type(oid), H5I_DATASET = "dataset", H5I_GROUP = "group", "other")
-  }, error = function(e) "unreadable")
+  }, function(e) "unreadable")
 }
 
 gctx_describe_kind <- function(kind) {
@@ -121,14 +178,17 @@ gctx_dataset <- function(fid, path, file, n_values = NULL, what = NULL) {
   gctx_try({
     did <- h5_open(rhdf5::H5Dopen(fid, path))
     on.exit(rhdf5::H5Dclose(did))
-    sid <- rhdf5::H5Dget_space(did)
+    # Each opened with interrupts held until its closing is registered.
+    sid <- NULL
+    on.exit(if (!is.null(sid)) rhdf5::H5Sclose(sid), add = TRUE)
+    suspendInterrupts(sid <- rhdf5::H5Dget_space(did))
     extent <- rhdf5::H5Sget_simple_extent_dims(sid)
-    rhdf5::H5Sclose(sid)
     size <- rhdf5::H5Tget_size(rhdf5::H5Dget_type(did))
-    dcpl <- rhdf5::H5Dget_create_plist(did)
+    dcpl <- NULL
+    on.exit(if (!is.null(dcpl)) rhdf5::H5Pclose(dcpl), add = TRUE)
+    suspendInterrupts(dcpl <- rhdf5::H5Dget_create_plist(did))
     nf <- rhdf5::H5Pget_nfilters(dcpl)
     filters <- vapply(seq_len(nf), function(k) as.integer(rhdf5::H5Pget_filter(dcpl, k)[[1]]), 0L)
-    rhdf5::H5Pclose(dcpl)
     stored <- as.double(rhdf5::H5Dget_storage_size(did))
   }, file, path)
   dims <- if (extent$rank > 0L) as.double(extent$size) else numeric()
@@ -475,8 +535,15 @@ read_gctx <- function(file, rows = NULL, cols = NULL, meta = TRUE, lazy = FALSE,
   rows <- check_selection(rows, "rows")
   cols <- check_selection(cols, "cols")
   # The file is opened with interrupts held until its closing is registered.
+  # rhdf5 opens dataspaces and property lists before it registers their
+  # closing: what a read stopped between the two left open is closed.
+  need_package("rhdf5", "reading GCTX")
   fid <- NULL
-  on.exit(if (!is.null(fid)) gctx_close(fid))
+  before <- h5_ids()
+  on.exit({
+    if (!is.null(fid)) gctx_close(fid)
+    if (ending_by_failure()) suspendInterrupts(h5_close_since(before))
+  })
   suspendInterrupts(fid <- gctx_open(file))
   lay <- gctx_layout(fid, file)
   ri <- select_positions(rows, lay$row_ids, "row")
@@ -504,13 +571,27 @@ subset_rows <- function(df, i) if (is.null(i)) df else df[i, , drop = FALSE]
 
 gctx_lazy <- function(file, lay, ri, ci) {
   need_package("HDF5Array", "read_gctx(lazy = TRUE)", "r-bioc-hdf5array")
-  x <- gctx_try(HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix), file, gctx_matrix)
-  if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
-  dimnames(x) <- list(lay$row_ids, lay$col_ids)
-  if (!is.null(ri) || !is.null(ci)) {
-    x <- x[if (is.null(ri)) seq_len(lay$dim[1]) else ri,
-           if (is.null(ci)) seq_len(lay$dim[2]) else ci, drop = FALSE]
-  }
+  # HDF5Array opens the file and a property list before it registers their
+  # closing: a time limit or an interrupt between the two leaves them open
+  # (and an open file is not written again in this session), and its
+  # checks of the file take a time limit met inside them for a file that is
+  # not HDF5.  So it runs with interrupts and time limits held (it reads
+  # only the dataset's description), and whatever a failure of the lazy
+  # matrix's making left open is closed here.
+  before <- h5_ids()
+  done <- FALSE
+  on.exit(if (!done) suspendInterrupts(h5_close_since(before)))
+  x <- gctx_try({
+    x <- suspendInterrupts(HDF5Array::HDF5Array(check_path(file, "file"), gctx_matrix))
+    if (DelayedArray::type(x) != "double") DelayedArray::type(x) <- "double"
+    dimnames(x) <- list(lay$row_ids, lay$col_ids)
+    if (!is.null(ri) || !is.null(ci)) {
+      x <- x[if (is.null(ri)) seq_len(lay$dim[1]) else ri,
+             if (is.null(ci)) seq_len(lay$dim[2]) else ci, drop = FALSE]
+    }
+    x
+  }, file, gctx_matrix)
+  done <- TRUE
   x
 }
 
@@ -541,8 +622,15 @@ read_gctx_meta <- function(file, dimension = c("row", "col"), ids = NULL, meta_t
   dimension <- check_choice(dimension, c("row", "col"), "dimension")
   meta_types <- check_meta_types(meta_types)
   # The file is opened with interrupts held until its closing is registered.
+  # rhdf5 opens dataspaces and property lists before it registers their
+  # closing: what a read stopped between the two left open is closed.
+  need_package("rhdf5", "reading GCTX")
   fid <- NULL
-  on.exit(if (!is.null(fid)) gctx_close(fid))
+  before <- h5_ids()
+  on.exit({
+    if (!is.null(fid)) gctx_close(fid)
+    if (ending_by_failure()) suspendInterrupts(h5_close_since(before))
+  })
   suspendInterrupts(fid <- gctx_open(file))
   lay <- gctx_layout(fid, file)
   i <- select_positions(ids, lay[[paste0(dimension, "_ids")]], dimension)

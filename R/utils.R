@@ -94,9 +94,27 @@ default_progress <- function() isTRUE(getOption("norvelIO.progress", TRUE))
 # Debian package defaults to Bioconductor's naming, which the optional
 # packages follow.
 need_package <- function(package, what, debian = paste0("r-bioc-", tolower(package))) {
-  if (!requireNamespace(package, quietly = TRUE)) {
+  # A time limit while the package loads is said as itself: the package may
+  # well be installed.
+  loaded <- isNamespaceLoaded(package) || tryCatch(suppressPackageStartupMessages({
+    loadNamespace(package)
+    TRUE
+  }), error = function(e) if (is_time_limit(e)) stop(simpleError(time_limit_text(e))) else FALSE)
+  if (!loaded) {
     stop_package("%s needs the package '%s'; install it (on Debian: apt-get install %s)",
                  what, package, debian)
   }
   invisible()
+}
+
+# R's error for a time limit reached (setTimeLimit()), in this session's
+# language, as it is or at the end of another error's message (as R's
+# method dispatch words an error in evaluating an argument).
+is_time_limit <- function(e) !is.null(time_limit_text(e))
+
+time_limit_text <- function(e) {
+  texts <- gettext(c("reached elapsed time limit", "reached CPU time limit"), domain = "R")
+  m <- conditionMessage(e)
+  hit <- texts[m == texts | endsWith(m, paste0(": ", texts))]
+  if (length(hit)) hit[1] else NULL
 }

@@ -195,10 +195,10 @@ gctx_create_file <- function(file) {
   w$file <- file
   w$target <- target
   w$tmp <- tempfile(paste0(".", basename(target), "."), tmpdir = dir, fileext = ".tmp")
-  w$fid <- tryCatch(h5_open(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL")),
-                    error = function(e) {
-                      stop_write("cannot create '%s': %s", file, conditionMessage(e))
-                    })
+  w$probe <- 2^20
+  w$fid <- hdf5_errors(h5_open(rhdf5::H5Fcreate(w$tmp, flags = "H5F_ACC_EXCL")), function(e) {
+    stop_write("cannot create '%s': %s", file, conditionMessage(e))
+  })
   w$open <- TRUE
   w$done <- FALSE
   w
@@ -209,11 +209,20 @@ gctx_create_file <- function(file) {
 # target.
 gctx_commit <- function(w) {
   # Held from interrupts: the file is then either closed and in place, or
-  # still open and abandoned.
+  # still open and abandoned.  The file is flushed before it is closed: a
+  # close whose writes fail (a full disk) leaves HDF5 holding a file it has
+  # freed, which crashes the process at its exit.
   suspendInterrupts({
+    gctx_write_step(rhdf5::H5Fflush(w$fid), w, "closing")
     gctx_write_step(gctx_close(w$fid), w, "closing")
     w$open <- FALSE
-    if (file.exists(w$target)) Sys.chmod(w$tmp, file.mode(w$target), use_umask = FALSE)
+    if (file.exists(w$target)) {
+      kept <- .Call(c_keep_owner, w$target, w$tmp)
+      if (is.character(kept)) {
+        stop_write("cannot write '%s': its permissions cannot be kept (%s); the file is left as it was",
+                   w$file, kept)
+      }
+    }
     if (!file.rename(w$tmp, w$target)) {
       stop_write("cannot write '%s': the finished file could not be renamed into place",
                    w$file)
@@ -222,21 +231,51 @@ gctx_commit <- function(w) {
   })
 }
 
+# HDF5 (1.10) frees a file whose close fails to write its last data but
+# keeps its id, and then crashes at the process's exit closing it again;
+# the same comes of a failed close of a dataset.  So the abandoned file is
+# first flushed, which fails harmlessly; when it fails (a full disk), the
+# temporary file, which is removed anyway, is cut to nothing to give back
+# its space, and flushed again before anything is closed.  Should the
+# flush still fail, the file is left open: HDF5 then closes it at exit.
 gctx_abandon <- function(w) {
   if (is.null(w)) return(invisible())
   suspendInterrupts({
     if (isTRUE(w$open)) {
       w$open <- FALSE
-      try(gctx_close(w$fid), silent = TRUE)
+      flush <- function() tryCatch({
+        rhdf5::H5Fflush(w$fid)
+        TRUE
+      }, error = function(e) FALSE)
+      flushed <- flush()
+      if (!flushed) {
+        try({
+          con <- file(w$tmp, "r+b")
+          truncate(con)
+          close(con)
+        }, silent = TRUE)
+        flushed <- flush()
+      }
+      if (flushed) try(gctx_close(w$fid), silent = TRUE)
     }
     if (!isTRUE(w$done) && !is.null(w$tmp)) unlink(w$tmp)
   })
 }
 
-# Runs one step of a write; an HDF5 error (a full disk, a quota) becomes an
-# error naming the file, which is left as it was.
+# Runs one step of a write; an HDF5 error becomes an error naming the file,
+# which is left as it was: a full disk or quota said as such (HDF5 says
+# only that a write failed, so a write of the size of a chunk beside the
+# file asks the system why).  A time limit and the caller's own errors
+# pass as they are.
 gctx_write_step <- function(expr, w, what = "writing") {
-  tryCatch(expr, error = function(e) {
+  hdf5_errors(expr, function(e) {
+    why <- if (grepl("write failed", conditionMessage(e), ignore.case = TRUE)) {
+      .Call(c_write_probe, dirname(w$tmp), w$probe)
+    }
+    if (!is.null(why)) {
+      stop_write("cannot write '%s': the disk (or the quota) is full (%s); the file is left as it was",
+                 w$file, why)
+    }
     stop_write("cannot write '%s' (%s failed: %s); the file is left as it was", w$file,
                  what, conditionMessage(e))
   })
@@ -272,8 +311,11 @@ gctx_value_type <- function(type) {
 #' place only when the whole write succeeded: a write that fails (a full
 #' disk) or is interrupted leaves the file it would have replaced as it was,
 #' and removes its temporary file. Through a symbolic link, the link's
-#' target is replaced; an existing file's permissions are kept, and one that
-#' is not writable is refused.
+#' target is replaced; an existing file's permissions are kept, and its owner
+#' and group where the process may give them (as root), and one that is not
+#' writable is refused. The values are written a few megabytes at a time,
+#' in whole chunks, so that an interrupt or a time limit ends a write within
+#' a fraction of a second.
 #'
 #' A `SummarizedExperiment` is written as its first assay, with its
 #' `rowData` and `colData` as the row and column metadata and its row and
@@ -339,7 +381,8 @@ write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
   on.exit(gctx_abandon(w))
   suspendInterrupts(w <- gctx_create_file(file))
   fid <- w$fid
-  gctx_write_step(gctx_write_values(fid, x, chunk, type, level, delayed), w)
+  w$probe <- gctx_probe_bytes(chunk)
+  gctx_write_values(w, x, chunk, type, level, delayed)
   gctx_write_step({
     gctx_write_meta(fid, "row", row_ids, rcols, level)
     gctx_write_meta(fid, "col", col_ids, ccols, level)
@@ -348,38 +391,91 @@ write_gctx <- function(x, file, chunk = NULL, type = c("double", "float"),
   invisible(file)
 }
 
-# Creates the groups and the matrix dataset, and writes the values.
-gctx_write_values <- function(fid, x, chunk, type, level, delayed) {
+# The bytes a write of one chunk may need: what asks the system whether a
+# failed write met a full disk.
+gctx_probe_bytes <- function(chunk) min(2^26, max(2^16, 8 * prod(chunk)))
+
+# Creates the groups and the matrix dataset, and writes the values.  The
+# dataset has no chunk cache: the values go in whole chunks, each straight
+# to the file, so that a write that fails fails there and not when the
+# file is closed, and memory holds no copy of them.
+gctx_write_values <- function(w, x, chunk, type, level, delayed) {
+  fid <- w$fid
   nr <- nrow(x)
   nc <- ncol(x)
-  gctx_create_groups(fid)
-  # An empty matrix has no chunk to give: it is stored contiguous.
-  did <- h5_create(fid, gctx_matrix, gctx_value_type(type), c(nr, nc), c(nr, nc),
-                   if (nr > 0 && nc > 0) chunk, level)
-  on.exit(rhdf5::H5Dclose(did))
+  did <- NULL
+  on.exit(if (!is.null(did)) rhdf5::H5Dclose(did))
+  gctx_write_step({
+    gctx_create_groups(fid)
+    dapl <- rhdf5::H5Pcreate("H5P_DATASET_ACCESS")
+    rhdf5::H5Pset_chunk_cache(dapl, 521L, 0, 1)
+    # An empty matrix has no chunk to give: it is stored contiguous.
+    did <- tryCatch(h5_create(fid, gctx_matrix, gctx_value_type(type), c(nr, nc), c(nr, nc),
+                              if (nr > 0 && nc > 0) chunk, level, dapl),
+                    finally = rhdf5::H5Pclose(dapl))
+  }, w)
   if (nr == 0 || nc == 0) return(invisible())
-  if (delayed) return(gctx_write_blocks(did, x))
+  if (delayed) return(gctx_write_blocks(w, did, x, chunk))
   # Written as it is: dropping its names would copy the matrix.
   if (!is.double(x)) storage.mode(x) <- "double"
-  rhdf5::H5Dwrite(did, x)
+  gctx_write_pieces(w, did, x, chunk, 1)
+}
+
+# Values in one piece of a write: whole chunks, about 4 MB of doubles,
+# written by one call of HDF5 (a tenth of a second compressed), with
+# a look for an interrupt or a time limit after each piece.
+gctx_piece_values <- 2^19
+
+# Writes the matrix `x` into the columns from `col0` of the matrix dataset
+# in pieces of whole chunks (`col0` begins a chunk), in the order HDF5
+# itself takes the chunks of one write of the whole (the columns' chunks
+# slowest), so that the file holds the same chunks in the same places as
+# from one write.
+gctx_write_pieces <- function(w, did, x, chunk, col0) {
+  nr <- nrow(x)
+  nc <- ncol(x)
+  per_piece <- max(1, gctx_piece_values %/% (chunk[1] * chunk[2]))
+  row_chunks <- ceiling(nr / chunk[1])
+  if (per_piece >= row_chunks) {
+    rstep <- nr
+    cstep <- chunk[2] * max(1, per_piece %/% row_chunks)
+  } else {
+    rstep <- chunk[1] * per_piece
+    cstep <- chunk[2]
+  }
+  gctx_write_step({
+    fs <- rhdf5::H5Dget_space(did)
+    on.exit(rhdf5::H5Sclose(fs))
+    ms <- rhdf5::H5Screate_simple(c(nr, nc))
+    on.exit(rhdf5::H5Sclose(ms), add = TRUE)
+    for (c0 in seq(1, nc, by = cstep)) {
+      n <- min(cstep, nc - c0 + 1)
+      for (r0 in seq(1, nr, by = rstep)) {
+        k <- min(rstep, nr - r0 + 1)
+        rhdf5::H5Sselect_hyperslab(fs, start = c(r0, col0 + c0 - 1), count = c(k, n))
+        rhdf5::H5Sselect_hyperslab(ms, start = c(r0, c0), count = c(k, n))
+        rhdf5::H5Dwrite(did, x, h5spaceMem = ms, h5spaceFile = fs)
+        .Call(c_check_interrupt)
+      }
+    }
+  }, w)
 }
 
 # Writes a DelayedMatrix into the open matrix dataset a block of columns at
 # a time, each block realized only while it is written; a block holds as
-# many values as DelayedArray's block size (getAutoBlockSize()) allows.
-gctx_write_blocks <- function(did, x, block_values = DelayedArray::getAutoBlockSize() / 8) {
+# many values as DelayedArray's block size (getAutoBlockSize()) allows, in
+# whole chunks.  An error in realizing a block is the caller's (its seed's)
+# and passes as it is.
+gctx_write_blocks <- function(w, did, x, chunk,
+                              block_values = DelayedArray::getAutoBlockSize() / 8) {
   nr <- nrow(x)
   nc <- ncol(x)
-  width <- max(1, min(nc, block_values %/% max(nr, 1)))
-  fs <- rhdf5::H5Dget_space(did)
-  on.exit(rhdf5::H5Sclose(fs))
+  width <- max(1, block_values %/% max(nr, 1)) %/% chunk[2] * chunk[2]
+  width <- min(nc, max(chunk[2], width))
   for (c0 in seq(1, nc, by = width)) {
     n <- min(width, nc - c0 + 1)
     block <- as.matrix(x[, seq.int(c0, length.out = n), drop = FALSE])
     if (!is.double(block)) storage.mode(block) <- "double"
-    ms <- rhdf5::H5Screate_simple(c(nr, n))
-    rhdf5::H5Sselect_hyperslab(fs, start = c(1, c0), count = c(nr, n))
-    tryCatch(rhdf5::H5Dwrite(did, block, h5spaceMem = ms, h5spaceFile = fs),
-             finally = rhdf5::H5Sclose(ms))
+    gctx_write_pieces(w, did, block, chunk, c0)
   }
 }

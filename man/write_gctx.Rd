@@ -59,8 +59,11 @@ The file is written under a temporary name beside it and renamed into
 place only when the whole write succeeded: a write that fails (a full
 disk) or is interrupted leaves the file it would have replaced as it was,
 and removes its temporary file. Through a symbolic link, the link's
-target is replaced; an existing file's permissions are kept, and one that
-is not writable is refused.
+target is replaced; an existing file's permissions are kept, and its owner
+and group where the process may give them (as root), and one that is not
+writable is refused. The values are written a few megabytes at a time,
+in whole chunks, so that an interrupt or a time limit ends a write within
+a fraction of a second.
 
 A \code{SummarizedExperiment} is written as its first assay, with its
 \code{rowData} and \code{colData} as the row and column metadata and its row and

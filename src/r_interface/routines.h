@@ -14,6 +14,7 @@ NORVELIO_ROUTINE SEXP c_read_gmt(SEXP file);
 NORVELIO_ROUTINE SEXP c_write_gmt(SEXP list, SEXP file);
 NORVELIO_ROUTINE SEXP c_read_chip(SEXP file);
 NORVELIO_ROUTINE SEXP c_read_varnex_exprs(SEXP file);
+NORVELIO_ROUTINE SEXP c_check_interrupt();
 NORVELIO_ROUTINE SEXP c_collapse_probes(SEXP x, SEXP grouping, SEXP mode);
 NORVELIO_ROUTINE SEXP c_compression_of(SEXP bytes);
 NORVELIO_ROUTINE SEXP c_console_quiet(SEXP on);
@@ -22,6 +23,7 @@ NORVELIO_ROUTINE SEXP c_gct_read(SEXP request);
 NORVELIO_ROUTINE SEXP c_gene_set_repeats(SEXP x);
 NORVELIO_ROUTINE SEXP c_gene_sets_build(SEXP names, SEXP descriptions, SEXP genes, SEXP files);
 NORVELIO_ROUTINE SEXP c_gmt_check(SEXP gmt);
+NORVELIO_ROUTINE SEXP c_keep_owner(SEXP from, SEXP to);
 NORVELIO_ROUTINE SEXP c_meta_column(SEXP v);
 NORVELIO_ROUTINE SEXP c_meta_typed(SEXP v, SEXP type);
 NORVELIO_ROUTINE SEXP c_probe_groups(SEXP probes, SEXP chip, SEXP columns, SEXP multi);
@@ -36,6 +38,7 @@ NORVELIO_ROUTINE SEXP c_url_reads();
 NORVELIO_ROUTINE SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SEXP rdesc,
                                   SEXP cdesc);
 NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
+NORVELIO_ROUTINE SEXP c_write_probe(SEXP dir, SEXP bytes);
 
 #define NORVELIO_CALL_ROUTINES(X) \
   X(c_read_gct, 3) \
@@ -43,6 +46,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_write_gmt, 2) \
   X(c_read_chip, 1) \
   X(c_read_varnex_exprs, 1) \
+  X(c_check_interrupt, 0) \
   X(c_collapse_probes, 3) \
   X(c_compression_of, 1) \
   X(c_console_quiet, 1) \
@@ -51,6 +55,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_gene_set_repeats, 1) \
   X(c_gene_sets_build, 4) \
   X(c_gmt_check, 1) \
+  X(c_keep_owner, 2) \
   X(c_meta_column, 1) \
   X(c_meta_typed, 2) \
   X(c_probe_groups, 4) \
@@ -63,6 +68,7 @@ NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
   X(c_text_faults, 3) \
   X(c_url_reads, 0) \
   X(c_write_gct, 6) \
-  X(c_write_lines, 3)
+  X(c_write_lines, 3) \
+  X(c_write_probe, 2)
 
 #endif
