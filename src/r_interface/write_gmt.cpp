@@ -97,8 +97,8 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyAsChar(file));
+    LetRInterruptWrites interrupts;
     Sink out(fileName.get(), "GMT");
-    letRInterruptBetweenBlocks(&out);
     std::vector<gmt::Field> genes;
 
     for (R_xlen_t i = 0;; i++) {
