@@ -138,14 +138,12 @@ ssize_t writeWithoutSigpipe(int fd, const char *p, size_t n) {
 }
 #endif
 
+#ifndef _WIN32
 void pause50ms() {
-#ifdef _WIN32
-  Sleep(50);
-#else
   struct timespec step = {0, 50 * 1000 * 1000};
   nanosleep(&step, nullptr);
-#endif
 }
+#endif
 
 // --- Names ------------------------------------------------------------------
 
@@ -311,6 +309,7 @@ std::string besideName(const std::string &target) {
   return newFileName(target, processId(), random);
 }
 
+#ifndef _WIN32
 // The process id in a name of another process's new file beside the same
 // target ("<pid>-<host>-<random>" after the prefix, this machine's host),
 // or -1 when the name is not one.
@@ -330,6 +329,7 @@ long newFileOwner(const char *name, const std::string &prefix) {
     if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return -1;
   return *p == '\0' ? pid : -1;
 }
+#endif
 
 // Removes the new files beside target that processes of this machine,
 // since ended, left (a process killed where no handler runs).  Only
