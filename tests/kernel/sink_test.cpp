@@ -567,6 +567,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, SinkSignal, ::testing::Values(SIGTERM, SIGHUP)
                            return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
                          });
 
+TEST_F(SinkTest, AForkedChildLeavesItsParentsNewFileAlone) {
+  TempDir dir;
+  writeFile(dir / "t.gmt", "old\n");
+  Sink sink((dir / "t.gmt").c_str(), "GMT");
+  sink.put("new\n");
+  // A child that exits (its exit handlers run) and one ended by SIGTERM.
+  for (int ending = 0; ending < 2; ending++) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (ending == 1) raise(SIGTERM);
+      exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(ending == 0 ? WIFEXITED(status) : WIFSIGNALED(status)) << status;
+    EXPECT_EQ(dir.entries().size(), 2u);
+  }
+  sink.commit();
+  EXPECT_EQ(readFile(dir / "t.gmt"), "new\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"t.gmt"});
+}
+
 TEST_F(SinkTest, LeftoversOfDeadProcessesGoAndNothingElse) {
   TempDir dir;
   const std::string target = dir / "t.gmt";

@@ -361,21 +361,25 @@ void removeLeftovers(const std::string &target) {
 // The new files standing, for their removal at exit and by the signal
 // handlers.  A fixed table in static memory, each slot's state changed
 // atomically, so that a handler that interrupts a sink anywhere reads
-// only whole names and never memory that is freed.  A new file that finds
-// no free slot (more than kSlots writes at once) is removed by its sink
-// alone.
+// only whole names and never memory that is freed.  Each slot keeps the
+// process that made its file: a child forked meanwhile (parallel's
+// workers) that exits or is ended leaves its parent's files alone.  A new
+// file that finds no free slot (more than kSlots writes at once) is
+// removed by its sink alone.
 constexpr int kSlots = 64;
 constexpr size_t kSlotPath = 4096;
 enum SlotState { kFree, kFilling, kLive };
 struct LiveFile {
   std::atomic<int> state{kFree};
+  long owner;
   char path[kSlotPath];
 };
 LiveFile liveFiles[kSlots];
 
 void removeLiveFiles() {
+  const long self = processId();
   for (LiveFile &f : liveFiles)
-    if (f.state.load(std::memory_order_acquire) == kLive) unlink(f.path);
+    if (f.state.load(std::memory_order_acquire) == kLive && f.owner == self) unlink(f.path);
 }
 
 #ifndef _WIN32
@@ -436,6 +440,7 @@ int addLive(const std::string &path) {
     int expected = kFree;
     if (!liveFiles[i].state.compare_exchange_strong(expected, kFilling)) continue;
     memcpy(liveFiles[i].path, path.c_str(), path.size() + 1);
+    liveFiles[i].owner = processId();
     liveFiles[i].state.store(kLive, std::memory_order_release);
     return i;
   }
