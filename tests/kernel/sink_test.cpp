@@ -567,6 +567,58 @@ INSTANTIATE_TEST_SUITE_P(Signals, SinkSignal, ::testing::Values(SIGTERM, SIGHUP)
                            return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
                          });
 
+// The handlers are installed once per process, with its first new file:
+// what they do with a handler that was there before is seen in a fresh
+// process (a death test that runs this program again), in a folder the
+// two processes share through the environment.
+const char *sharedFolder = nullptr;
+std::string newFileSeen;
+
+void exitSayingWhetherTheNewFileStands(int) { _exit(access(newFileSeen.c_str(), F_OK) == 0 ? 8 : 7); }
+
+TEST(SinkHandlers, ChainToTheHandlerBeforeAndLeaveAnIgnoredSignalIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::unique_ptr<TempDir> made;
+  sharedFolder = getenv("NORVELIO_SINK_TEST_FOLDER");
+  if (sharedFolder == nullptr) {
+    made.reset(new TempDir);
+    setenv("NORVELIO_SINK_TEST_FOLDER", (*made / ".").c_str(), 1);
+    sharedFolder = getenv("NORVELIO_SINK_TEST_FOLDER");
+  }
+  const std::string target = std::string(sharedFolder) + "/t.gmt";
+  writeFile(target, "old\n");
+  // A handler of the program's own: it runs after the new file is gone.
+  EXPECT_EXIT(
+      {
+        signal(SIGTERM, exitSayingWhetherTheNewFileStands);
+        norvelio::AbandonScope scope;
+        Sink sink(target.c_str(), "GMT");
+        newFileSeen = sink.writingTo();
+        sink.put("new\n");
+        raise(SIGTERM);
+        _exit(9);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(readFile(target), "old\n");
+  // An ignored signal: the write goes on and its file replaces the target.
+  EXPECT_EXIT(
+      {
+        signal(SIGHUP, SIG_IGN);
+        norvelio::AbandonScope scope;
+        Sink sink(target.c_str(), "GMT");
+        sink.put("new\n");
+        raise(SIGHUP);
+        sink.commit();
+        _exit(readFile(target) == "new\n" ? 0 : 9);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readFile(target), "new\n");
+  if (made) {
+    unsetenv("NORVELIO_SINK_TEST_FOLDER");
+    EXPECT_EQ(made->entries(), std::vector<std::string>{"t.gmt"});
+  }
+}
+
 TEST_F(SinkTest, AForkedChildLeavesItsParentsNewFileAlone) {
   TempDir dir;
   writeFile(dir / "t.gmt", "old\n");
