@@ -25,12 +25,14 @@ check_input <- function(x, arg = deparse(substitute(x))) {
   path
 }
 
-# A file to create or replace: not a directory, in a directory that exists.
+# A file to create or replace: not a directory, in a directory that exists;
+# "-" (the standard output) is passed on.
 # A file that is also an input of the same call (the same file by another
 # name, through a link or a relative path included) is refused: replacing
 # it would take the input away while it is read.
 check_output <- function(x, arg = deparse(substitute(x)), inputs = character()) {
   path <- check_path(x, arg)
+  if (identical(path, "-")) return(path)
   why <- if (dir.exists(path)) "Is a directory"
          else if (!dir.exists(dirname(path))) "No such file or directory"
   if (!is.null(why)) stop_write("cannot create file '%s': %s", path, why, file = path)
@@ -185,6 +187,19 @@ check_text_field <- function(x, what, faults) {
     stop_argument("%s %d (%s) cannot be written: %s", what, k,
                  if (is.na(x[[k]])) "NA" else sprintf("'%s'", x[[k]]),
                  if (is.na(x[[k]])) "it is missing" else "it holds a separator or a line end")
+  }
+  invisible()
+}
+
+# The first text of a file a writer makes in R (`kind`: "GRP", "GMX" or
+# "RNK"), named `what` in the message: it must not begin with a byte-order
+# mark, which readers take at the start of a file for the mark of its
+# encoding (UTF-8's is dropped, UTF-16's turns the file into UTF-16 text).
+check_file_start <- function(x, what, kind) {
+  if (length(x) > 0L && identical(text_faults(kind, "start", x[[1L]]), "mark")) {
+    stop_argument(paste("%s begins with a byte-order mark (the bytes EF BB BF, FF FE or FE FF),",
+                        "which readers take for the mark of the file's encoding; it cannot begin a",
+                        "%s file"), what, kind)
   }
   invisible()
 }

@@ -41,7 +41,8 @@
 #'
 #' @param file The file: its path (`~` is expanded and `"-"` reads the
 #'   standard input), a URL, a connection, a raw vector or text in memory
-#'   (see [reading-inputs]); for the writer, the path of the file to write.
+#'   (see [reading-inputs]); for the writer, the path of the file to write
+#'   (`"-"` writes the standard output).
 #' @param progress Show a progress bar on long reads in interactive
 #'   sessions.
 #' @return `read_cls()`: a factor with one element per sample

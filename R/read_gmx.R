@@ -18,7 +18,8 @@
 #' `"-"` reads the standard input.
 #'
 #' @param file Path of the GMX file, or several paths; `~` is expanded and
-#'   `"-"` reads the standard input.
+#'   `"-"` reads the standard input. For `write_gmx()`, the file to write;
+#'   `"-"` writes the standard output.
 #' @inheritParams read_gmt
 #' @return `read_gmx()`: the gene sets in the shape asked for (see
 #'   [as_gene_sets()]). `write_gmx()`: `file`, invisibly.

@@ -14,7 +14,8 @@
 #' ends are no obstacle, and `"-"` reads the standard input.
 #'
 #' @param file Path of the GRP file, or several paths (one set each); `~` is
-#'   expanded and `"-"` reads the standard input.
+#'   expanded and `"-"` reads the standard input. For `write_grp()`, the file
+#'   to write; `"-"` writes the standard output.
 #' @param name The sets' names, one per file; by default each file's name
 #'   without its extensions.
 #' @inheritParams read_gmt

@@ -46,7 +46,8 @@
 #'
 #' @param file The file: its path (`~` is expanded and `"-"` reads the
 #'   standard input), a URL, a connection, a raw vector or text in memory
-#'   (see [reading-inputs]); for the writer, the path of the file to write.
+#'   (see [reading-inputs]); for the writer, the path of the file to write
+#'   (`"-"` writes the standard output).
 #' @param header `NA` (the default) to take the first line for a header when
 #'   its metric is not a number, `TRUE` to take it always, `FALSE` never.
 #' @param duplicates What to do with a gene named on several lines: one of

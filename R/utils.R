@@ -43,7 +43,7 @@ quietly <- function(expr, file, writing) {
 raise_failure <- function(kind, text, file, writing, line = NULL) {
   if (kind == "memory") {
     stop_memory("not enough memory to %s %s", if (writing) "write" else "read",
-                if (is.null(file)) "the text" else file_name(file), file = file)
+                if (is.null(file)) "the text" else file_name(file, writing), file = file)
   }
   if (writing && kind %in% c("input", "format")) kind <- "write"
   stop(norvelio_error(kind, sub("[\n\t]+$", "", text, useBytes = TRUE), file, line))
@@ -51,11 +51,15 @@ raise_failure <- function(kind, text, file, writing, line = NULL) {
 
 # A message that names the file: as it is when it does already.
 about_file <- function(text, file, writing) {
-  if (is.null(file) || grepl(file_name(file), text, fixed = TRUE, useBytes = TRUE)) return(text)
-  sprintf("%s %s: %s", if (writing) "writing" else "reading", file_name(file), text)
+  if (is.null(file) || grepl(file_name(file, writing), text, fixed = TRUE, useBytes = TRUE)) return(text)
+  sprintf("%s %s: %s", if (writing) "writing" else "reading", file_name(file, writing), text)
 }
 
-file_name <- function(file) if (identical(file, "-")) "the standard input" else sprintf("'%s'", file)
+# "-" is the standard input to a reader, the standard output to a writer.
+file_name <- function(file, writing = FALSE) {
+  if (!identical(file, "-")) return(sprintf("'%s'", file))
+  if (writing) "the standard output" else "the standard input"
+}
 
 is_memory_error <- function(e) {
   grepl("cannot allocate|memory exhausted", conditionMessage(e), useBytes = TRUE)

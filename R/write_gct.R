@@ -55,7 +55,19 @@
 #'   it is written: after an error, an interrupt or a full disk the file that
 #'   was there before is left as it was, and nothing else is left behind. A
 #'   file replaced keeps its permissions; through a symbolic link, the file
-#'   the link names is replaced. A device or pipe is written in place.
+#'   the link names is replaced. `"-"` writes the standard output (where
+#'   `Rscript` prints), and no file of that name is made.
+#'   A device or pipe is written in place; a FIFO
+#'   without a reader is waited for, and an interrupt or [setTimeLimit()]
+#'   ends the wait. A folder that cannot be written to is named in the
+#'   error, since the new file is made there. A symbolic link in a folder
+#'   that anyone may write to and whose sticky bit is set (the system's
+#'   temporary folder) is refused unless it belongs to the user or to the
+#'   folder's owner, as the system refuses to follow it: another user could
+#'   point it at any file. When R is ended by SIGTERM or SIGHUP during the
+#'   write, the new file is removed; one left by a process killed otherwise
+#'   (SIGKILL) is removed by the next write of the same file (on Windows,
+#'   neither).
 #' @param version The GCT version to write: `"1.2"` (the default) or `"1.3"`.
 #' @return `file`, invisibly.
 #' @examples

@@ -16,7 +16,9 @@
 #'   [read_gmt()] in that shape gives the same object.
 #' @param file Path of the file to create or replace; `~` is expanded. A name
 #'   ending in `.gz`, `.bz2`, `.xz` or `.zst` writes a file compressed with
-#'   gzip, bzip2, xz or zstd, which [read_gmt()] reads back as it is.
+#'   gzip, bzip2, xz or zstd, which [read_gmt()] reads back as it is. `"-"`
+#'   writes the standard output (where `Rscript` prints), and no file of
+#'   that name is made.
 #' @return `file`, invisibly.
 #' @details The list is checked before anything is written, so that every set
 #'   written reads back with [read_gmt()] as the same set: an element that is
@@ -25,8 +27,8 @@
 #'   refused, and so are a TAB, a line feed or a carriage return inside a
 #'   name, description or gene (a GMT file has no room for them), an empty
 #'   name or gene (runs of TABs are one separator to readers) and a first
-#'   name that begins with a byte-order mark (readers drop it at the start of
-#'   a file). The error names the set and the field. An empty description is
+#'   name that begins with a byte-order mark (UTF-8's, which readers drop at
+#'   the start of a file, or UTF-16's, by which they read it as UTF-16). The error names the set and the field. An empty description is
 #'   written as nothing between two TABs, and a set with neither a
 #'   description nor genes as its name and two TABs; [read_gmt()] reads both
 #'   back as an empty description.
@@ -35,8 +37,18 @@
 #'   of it is written: after an error, an interrupt or a full disk the file
 #'   that was there before is left as it was, and nothing else is left
 #'   behind. A file replaced keeps its permissions; through a symbolic link,
-#'   the file the link names is replaced. A device or pipe (such as
-#'   `/dev/stdout`) is written in place.
+#'   the file the link names is replaced.
+#'   A device or pipe (such as `/dev/stdout`) is written in place; a FIFO
+#'   without a reader is waited for, and an interrupt or [setTimeLimit()]
+#'   ends the wait. A folder that cannot be written to is named in the
+#'   error, since the new file is made there. A symbolic link in a folder
+#'   that anyone may write to and whose sticky bit is set (the system's
+#'   temporary folder) is refused unless it belongs to the user or to the
+#'   folder's owner, as the system refuses to follow it: another user could
+#'   point it at any file. When R is ended by SIGTERM or SIGHUP during the
+#'   write, the new file is removed; one left by a process killed otherwise
+#'   (SIGKILL) is removed by the next write of the same file (on Windows,
+#'   neither).
 #' @examples
 #' sets <- list(
 #'   list(name = "UP", description = "genes up", genes = c("TP53", "MYC")),

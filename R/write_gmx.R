@@ -6,7 +6,9 @@
 #' @details `write_gmx()` refuses, with an error naming the set, what would
 #'   not read back as written: an empty or `NA` name; a name or description
 #'   holding a TAB, carriage return or newline; an `NA` or empty gene (an
-#'   empty cell is padding) or one holding a TAB or line end. Nothing is
+#'   empty cell is padding) or one holding a TAB or line end; a first name
+#'   that begins with a byte-order mark (which readers take for the mark of
+#'   the file's encoding). Nothing is
 #'   written then, and an existing file is left as it was: the file is
 #'   written beside its place and moved there when complete.
 #' @export
@@ -25,6 +27,7 @@ write_gmx <- function(x, file) {
   }
   bad <- first_fault(faults$name, "empty")
   if (!is.na(bad)) stop_argument("set %d has an empty name; a GMX file cannot hold it", bad)
+  check_file_start(cols$name, "set 1: its name", "GMX")
   for (i in seq_len(n)) {
     check_gene_cells(cols$genes[[i]], sprintf("set %d ('%s')", i, gs_shown(cols$name[i])), "GMX")
   }

@@ -9,7 +9,8 @@
 #' @details `write_grp()` refuses, with an error naming the gene, what would
 #'   not read back as written: an `NA` or empty gene, a gene holding a TAB, a
 #'   carriage return or a newline, a gene beginning with `#` (a comment) or
-#'   with spaces around it. Nothing is written then, and an existing file is
+#'   with spaces around it, a first gene that begins with a byte-order mark
+#'   (which readers take for the mark of the file's encoding). Nothing is written then, and an existing file is
 #'   left as it was: the file is written beside its place and moved there
 #'   when complete.
 #' @export
@@ -32,6 +33,7 @@ write_grp <- function(x, file) {
     stop_argument("gene %d of %s ('%s') begins with '#' or has spaces around it; a GRP file cannot hold it",
                  bad, label, gs_shown(genes[bad]))
   }
+  check_file_start(genes, sprintf("gene 1 of %s", label), "GRP")
   write_lines(genes, path, "GRP")
   invisible(file)
 }

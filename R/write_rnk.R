@@ -22,6 +22,7 @@ write_rnk <- function(x, file) {
                   spaces = "the spaces around the name would be lost")
     stop_argument("gene %d ('%s') cannot be written: %s", k, genes[[k]], why)
   }
+  check_file_start(genes, "gene 1", "RNK")
   if (anyNA(x)) {
     k <- which(is.na(x))[[1L]]
     stop_argument("gene %d ('%s') has a missing metric, which cannot be written", k, genes[[k]])

@@ -12,7 +12,8 @@ write_cls(x, file, labels = c("names", "numbers"))
 \arguments{
 \item{file}{The file: its path (\code{~} is expanded and \code{"-"} reads the
 standard input), a URL, a connection, a raw vector or text in memory
-(see \link{reading-inputs}); for the writer, the path of the file to write.}
+(see \link{reading-inputs}); for the writer, the path of the file to write
+(\code{"-"} writes the standard output).}
 
 \item{progress}{Show a progress bar on long reads in interactive
 sessions.}

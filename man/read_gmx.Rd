@@ -21,7 +21,8 @@ write_gmx(x, file)
 }
 \arguments{
 \item{file}{Path of the GMX file, or several paths; \code{~} is expanded and
-\code{"-"} reads the standard input.}
+\code{"-"} reads the standard input. For \code{write_gmx()}, the file to write;
+\code{"-"} writes the standard output.}
 
 \item{as}{The shape of the result: \code{"sets"} (the default, described
 under Value), \code{"list"} (a named list of character vectors),
@@ -83,7 +84,9 @@ content, a byte-order mark or classic-Mac line ends are no obstacle, and
 \code{write_gmx()} refuses, with an error naming the set, what would
 not read back as written: an empty or \code{NA} name; a name or description
 holding a TAB, carriage return or newline; an \code{NA} or empty gene (an
-empty cell is padding) or one holding a TAB or line end. Nothing is
+empty cell is padding) or one holding a TAB or line end; a first name
+that begins with a byte-order mark (which readers take for the mark of
+the file's encoding). Nothing is
 written then, and an existing file is left as it was: the file is
 written beside its place and moved there when complete.
 }

@@ -22,7 +22,8 @@ write_grp(x, file)
 }
 \arguments{
 \item{file}{Path of the GRP file, or several paths (one set each); \code{~} is
-expanded and \code{"-"} reads the standard input.}
+expanded and \code{"-"} reads the standard input. For \code{write_grp()}, the file
+to write; \code{"-"} writes the standard output.}
 
 \item{as}{The shape of the result: \code{"sets"} (the default, described
 under Value), \code{"list"} (a named list of character vectors),
@@ -86,7 +87,8 @@ ends are no obstacle, and \code{"-"} reads the standard input.
 \code{write_grp()} refuses, with an error naming the gene, what would
 not read back as written: an \code{NA} or empty gene, a gene holding a TAB, a
 carriage return or a newline, a gene beginning with \verb{#} (a comment) or
-with spaces around it. Nothing is written then, and an existing file is
+with spaces around it, a first gene that begins with a byte-order mark
+(which readers take for the mark of the file's encoding). Nothing is written then, and an existing file is
 left as it was: the file is written beside its place and moved there
 when complete.
 }

@@ -17,7 +17,8 @@ write_rnk(x, file)
 \arguments{
 \item{file}{The file: its path (\code{~} is expanded and \code{"-"} reads the
 standard input), a URL, a connection, a raw vector or text in memory
-(see \link{reading-inputs}); for the writer, the path of the file to write.}
+(see \link{reading-inputs}); for the writer, the path of the file to write
+(\code{"-"} writes the standard output).}
 
 \item{header}{\code{NA} (the default) to take the first line for a header when
 its metric is not a number, \code{TRUE} to take it always, \code{FALSE} never.}

@@ -2,6 +2,8 @@
 
 #include "gmt.h"
 
+#include "rules.h"
+
 namespace norvelio {
 namespace gmt {
 namespace {
@@ -38,14 +40,22 @@ const char *faultText(Fault fault) {
       return "contains a line end (CR)";
     case Fault::kByteOrderMark:
       return "begins with a byte-order mark, which readers drop at the start of a file";
+    case Fault::kUtf16Mark:
+      return "begins with the bytes of a UTF-16 byte-order mark (FF FE or FE FF), by which readers "
+             "would take the file for UTF-16 text";
   }
   return "is fine";
 }
 
 Fault nameFault(Field name, bool firstSet) {
   if (name.length == 0) return Fault::kEmpty;
-  if (firstSet && name.length >= 3 && memcmp(name.text, "\xEF\xBB\xBF", 3) == 0)
-    return Fault::kByteOrderMark;
+  if (firstSet) {
+    switch (byteOrderMarkOf(name.text, name.length)) {
+      case ByteOrderMark::kNone: break;
+      case ByteOrderMark::kUtf8: return Fault::kByteOrderMark;
+      case ByteOrderMark::kUtf16: return Fault::kUtf16Mark;
+    }
+  }
   return bytesFault(name);
 }
 

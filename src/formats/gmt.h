@@ -12,7 +12,8 @@
 // What the rule means for the writer, so that every set written reads back
 // as the same set: no field may hold a TAB, LF or CR; the name and every
 // gene must be non-empty; the first set's name must not begin with a
-// byte-order mark.  A description may be empty: it is written as nothing
+// byte-order mark (UTF-8's, which readers drop, or UTF-16's, by which
+// they take the file for UTF-16: formats/rules.h).  A description may be empty: it is written as nothing
 // between two TABs, and a set with an empty description and no genes ends
 // its line with that second TAB.
 //
@@ -70,7 +71,7 @@ int splitLine(const char *line, size_t length, Add &&add) {
 
 // --- Writing -----------------------------------------------------------------
 
-enum class Fault { kNone, kEmpty, kTab, kLineFeed, kCarriageReturn, kByteOrderMark };
+enum class Fault { kNone, kEmpty, kTab, kLineFeed, kCarriageReturn, kByteOrderMark, kUtf16Mark };
 
 // The words of a message after "its name", "gene 3 of set 2 ...": "is
 // empty", "contains a TAB", ...

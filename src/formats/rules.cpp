@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace norvelio {
 
 void formatError(int64_t line, const char *format, ...) {
@@ -26,6 +25,17 @@ bool holdsAny(const char *p, size_t n, const char *bytes) {
   for (size_t i = 0; i < n; i++)
     if (p[i] != '\0' && strchr(bytes, p[i]) != nullptr) return true;
   return false;
+}
+
+ByteOrderMark byteOrderMarkOf(const char *p, size_t n) {
+  if (n >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0) return ByteOrderMark::kUtf8;
+  if (n >= 2 && (memcmp(p, "\xFF\xFE", 2) == 0 || memcmp(p, "\xFE\xFF", 2) == 0))
+    return ByteOrderMark::kUtf16;
+  return ByteOrderMark::kNone;
+}
+
+TextFault fileStartFault(const char *p, size_t n) {
+  return byteOrderMarkOf(p, n) == ByteOrderMark::kNone ? TextFault::kNone : TextFault::kByteOrderMark;
 }
 
 Span trimmed(const char *p, size_t n) {

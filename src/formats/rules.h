@@ -61,8 +61,22 @@ struct Span {
 // place on a line: nothing (kNone); it is empty where the reader takes an
 // empty field for none; it holds a byte that separates fields there or
 // ends the line; it begins a comment; it has blanks around it, which the
-// reader drops.  Each format says which its fields can have.
-enum class TextFault { kNone, kEmpty, kSeparator, kComment, kSpaces };
+// reader drops; it begins with a byte-order mark, which readers take at
+// the start of a file for the mark of its encoding.  Each format says which
+// its fields can have.
+enum class TextFault { kNone, kEmpty, kSeparator, kComment, kSpaces, kByteOrderMark };
+
+// The byte-order mark a text begins with, as the readers take it at the
+// start of a file: UTF-8's (EF BB BF), which they drop, or UTF-16's (FF FE,
+// FE FF; FF FE also begins UTF-32's), by which they decode the file as
+// UTF-16 (or refuse it as UTF-32).  The first text of a file must begin
+// with none, or it reads back as another text or not at all.
+enum class ByteOrderMark { kNone, kUtf8, kUtf16 };
+ByteOrderMark byteOrderMarkOf(const char *p, size_t n);
+
+// kByteOrderMark for a text that begins with any of them, else kNone: the
+// rule of the first text of a file.
+TextFault fileStartFault(const char *p, size_t n);
 
 // Whether any of the n bytes at p is one of those in `bytes`.
 bool holdsAny(const char *p, size_t n, const char *bytes);

@@ -202,8 +202,8 @@ extern "C" SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SEXP rde
     GctTextFault fault = gctTextFault(a, a.version13);
     if (fault.fault != GctFault::kNone) refuseText(a, fault);
 
+    LetRInterruptWrites interrupts;
     Sink out(fileName.get(), "GCT");
-    letRInterruptBetweenBlocks(&out);
     writeGct(out, a, a.version13);
     out.commit();
     return R_NilValue;

@@ -93,11 +93,12 @@ void writeLine(const SetView &set, R_xlen_t i, std::vector<gmt::Field> *genes, S
 }
 
 // Opens the file.  Called directly, the routine keeps its published words
-// for a target that cannot be created: exactly "File '<f>' cannot be
-// created for writing.\n", with no reason and nothing printed, as callers
-// of the routine match it.  The package's write_gmt() (quiet mode) keeps
-// the sink's text, reason included.  Any other failure of the open (no
-// memory, a compression this build lacks) goes on as the sink gave it.
+// for a target that cannot be opened, whatever the reason (no such folder,
+// a folder it cannot write to, a link it refuses): exactly "File '<f>'
+// cannot be created for writing.\n", with nothing printed, as callers of
+// the routine match it.  The package's write_gmt() (quiet mode) keeps the
+// sink's text, reason included.  Running out of memory or an interrupt
+// goes on as it came.
 void openGmt(std::optional<Sink> *out, const char *name) {
   if (quietConsole) {
     out->emplace(name, "GMT");
@@ -111,8 +112,7 @@ void openGmt(std::optional<Sink> *out, const char *name) {
     Quiet quiet;
     out->emplace(name, "GMT");
   } catch (const Abandoned &e) {
-    const std::string refused = std::string("File '") + name + "' cannot be created for writing";
-    if (e.cause() == AbandonCause::kOther && strncmp(e.what(), refused.c_str(), refused.size()) == 0)
+    if (e.cause() == AbandonCause::kOther)
       failAs(Failure::kWrite, "File '%s' cannot be created for writing.\n", name);
     dieAgain(e);
   }
@@ -125,10 +125,10 @@ extern "C" SEXP c_write_gmt(SEXP list, SEXP file) {
   using namespace norvelio;
   return routine([&]() -> SEXP {
     TextCopy fileName(copyAsChar(file));
+    LetRInterruptWrites interrupts;
     std::optional<Sink> opened;
     openGmt(&opened, fileName.get());
     Sink &out = *opened;
-    letRInterruptBetweenBlocks(&out);
     std::vector<gmt::Field> genes;
 
     for (R_xlen_t i = 0;; i++) {

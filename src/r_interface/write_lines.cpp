@@ -3,7 +3,9 @@
 // c_text_faults(format, field, texts): what keeps each text from reading
 // back as itself in that field of the format, by the format's own rule
 // (formats/<format>.h): NA where nothing does, else "missing" (NA),
-// "empty", "separator", "comment" or "spaces".  The R side words the
+// "empty", "separator", "comment", "spaces" or "mark".  The field "start"
+// is the first text of a file, whatever its field: "mark" when it begins
+// with a byte-order mark (formats/rules.h).  The R side words the
 // refusal.
 //
 // c_write_lines(lines, file, kind): a character vector written through the
@@ -29,8 +31,8 @@ extern "C" SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind) {
     TextCopy fileName(copyAsChar(file));
     TextCopy kindName(copyAsChar(kind));
     const R_xlen_t n = Rf_xlength(lines);
+    LetRInterruptWrites interrupts;
     Sink out(fileName.get(), kindName.get());
-    letRInterruptBetweenBlocks(&out);
     for (R_xlen_t i = 0; i < n; i++) {
       SEXP line = STRING_ELT(lines, i);
       out.put(R_CHAR(line), static_cast<size_t>(LENGTH(line)));
@@ -54,7 +56,8 @@ FaultRule faultRule(const char *format, const char *field) {
   } kRules[] = {{"RNK", "gene", rnkNameFault},        {"GRP", "gene", grpGeneFault},
                 {"GMX", "name", gmxNameFault},        {"GMX", "description", gmxDescriptionFault},
                 {"GMX", "gene", gmxGeneFault},        {"CLS", "class", clsClassFault},
-                {"CLS", "profile", clsProfileFault}};
+                {"CLS", "profile", clsProfileFault},  {"RNK", "start", fileStartFault},
+                {"GRP", "start", fileStartFault},     {"GMX", "start", fileStartFault}};
   for (const auto &r : kRules)
     if (strcmp(r.format, format) == 0 && strcmp(r.field, field) == 0) return r.rule;
   return nullptr;
@@ -67,6 +70,7 @@ const char *faultName(TextFault fault) {
     case TextFault::kSeparator: return "separator";
     case TextFault::kComment: return "comment";
     case TextFault::kSpaces: return "spaces";
+    case TextFault::kByteOrderMark: return "mark";
   }
   return nullptr;
 }

@@ -68,6 +68,7 @@ constexpr gmt::Fault kTab = gmt::Fault::kTab;
 constexpr gmt::Fault kLf = gmt::Fault::kLineFeed;
 constexpr gmt::Fault kCr = gmt::Fault::kCarriageReturn;
 constexpr gmt::Fault kMark = gmt::Fault::kByteOrderMark;
+constexpr gmt::Fault kUtf16 = gmt::Fault::kUtf16Mark;
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, GmtFault,
@@ -78,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"ab\r", false, kCr, kCr, kCr},
                       FaultCase{"\xEF\xBB\xBFname", true, kMark, kNone, kNone},
                       FaultCase{"\xEF\xBB\xBFname", false, kNone, kNone, kNone},
+                      FaultCase{"\xFF\xFEname", true, kUtf16, kNone, kNone},
+                      FaultCase{"\xFE\xFFname", true, kUtf16, kNone, kNone},
+                      FaultCase{"\xFF\xFE", true, kUtf16, kNone, kNone},
+                      FaultCase{"\xFF\xFEname", false, kNone, kNone, kNone},
+                      FaultCase{"\xFFname", true, kNone, kNone, kNone},
+                      FaultCase{"\xEF\xBBname", true, kNone, kNone, kNone},
                       FaultCase{"# x y", true, kNone, kNone, kNone}));
 
 TEST(GmtRule, EverySetTheWriterMayWriteReadsBack) {

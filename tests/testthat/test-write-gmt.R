@@ -170,7 +170,8 @@ test_that("a folder that cannot be written to is refused, the file in it kept", 
   Sys.chmod(dir, "0555")
   on.exit(Sys.chmod(dir, "0755"), add = TRUE, after = FALSE)
   expect_balanced(expect_error(write_gmt(list(gs("A", "d", "g")), f),
-                               sprintf("File '%s' cannot be created for writing: Permission denied", f),
+                               sprintf("File '%s' cannot be replaced whole: the new file is written beside it, in its folder '%s'",
+                                       f, normalizePath(dir)),
                                fixed = TRUE))
   expect_identical(readLines(f), "old content")
 })

@@ -224,6 +224,8 @@ void logOpen(const char *name) {
   if (name == nullptr) name = getenv("LOGFILE");
   if (name == nullptr || name[0] == '\0') return;
   if (close(2) != 0) perror("PROBLEM: log: close(2)");
+  // The log becomes the standard error, which the commands the process
+  // starts share: the one descriptor of the kernel left open across exec.
   int fd = open(name, O_WRONLY | O_APPEND | O_CREAT, 0664);
   if (fd < 0) {
     Rprintf("PROBLEM: could not open log file %s\n", name);

@@ -269,20 +269,28 @@ FILE *openForReading(const char *fileName) {
   // A FIFO is opened without waiting for its writer; Windows has none
   // among its files.
   struct stat named;
-  if (stat(fileName, &named) == 0 && S_ISFIFO(named.st_mode)) {
-    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    FILE *fp = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "r") : nullptr;
-    if (fp == nullptr) {
-      int error = errno;
-      close(fd);
-      errno = error;
-    }
-    return fp;
+  const bool fifo = stat(fileName, &named) == 0 && S_ISFIFO(named.st_mode);
+  int fd = open(fileName, O_RDONLY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
+  if (fd < 0) return nullptr;
+  FILE *fp = nullptr;
+  struct stat st;
+  if (fifo && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    // errno says why
+  } else if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+  } else {
+    fp = fdopen(fd, "r");
   }
-#endif
-  // "b": Windows would otherwise turn CR LF into LF and stop at a ^Z.
-  FILE *fp = fopen(fileName, "rb");
+  if (fp == nullptr) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return fp;
+#else
+  // "b": Windows would otherwise turn CR LF into LF and stop at a ^Z;
+  // "N": the file is kept from the commands the process starts.
+  FILE *fp = fopen(fileName, "rbN");
   struct stat st;
   if (fp != nullptr && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
     fclose(fp);
@@ -290,6 +298,7 @@ FILE *openForReading(const char *fileName) {
     return nullptr;
   }
   return fp;
+#endif
 }
 
 namespace {
@@ -640,10 +649,16 @@ constexpr int kCommandPipeBytes = 1 << 20;
 // set when it cannot be started.
 FILE *startCommand(const char *command, pid_t *pid) {
   int fds[2];
+  // Other commands started meanwhile must not hold the pipe open: both
+  // ends are close-on-exec from their making where the system can (the
+  // command's own end is its standard output, which dup2 leaves open).
+#ifdef __linux__
+  if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+#else
   if (pipe(fds) != 0) return nullptr;
-  // Other commands started meanwhile must not hold the pipe open.
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+#endif
 #ifdef F_SETPIPE_SZ
   // A larger pipe wakes the reader and the command far less often than
   // the 64 KB it has by default (where the system allows it).

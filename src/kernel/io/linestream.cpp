@@ -9,6 +9,7 @@
 #include "norvelIO/linestream.h"
 
 #include <R_ext/Print.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,6 +86,8 @@ LineStream *ls_createFromPipe(const char *command) {
   FILE *fp = popen(command, "rb");  // the command's bytes as they are
 #else
   FILE *fp = popen(command, "r");
+  // Kept from the commands the process starts later.
+  if (fp != nullptr) fcntl(fileno(fp), F_SETFD, FD_CLOEXEC);
 #endif
   if (fp == nullptr) {
     int error = errno;
@@ -201,7 +204,17 @@ void ls_cat(LineStream *ls, const char *fileName) {
     }
     return;
   }
-  FILE *out = fopen(fileName, "w");
+#ifdef _WIN32
+  FILE *out = fopen(fileName, "wN");  // N: not inherited by commands started
+#else
+  int fd = open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (out == nullptr && fd >= 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+#endif
   if (out == nullptr) die("%s: in ls_cat(%s)", strerror(errno), fileName);
   try {
     while ((line = ls_nextLine(ls)) != nullptr) {

@@ -11,19 +11,29 @@
 #include <zlib.h>
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <io.h>
 #include <windows.h>
+#else
+#include <dirent.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #endif
 #ifdef NORVELIO_HAVE_ZSTD
 #include <zstd.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "diagnostics/allocseam.h"
+#include "io/bytesource.h"
 #include "norvelIO/log.h"
 
 namespace norvelio {
@@ -34,15 +44,17 @@ namespace norvelio {
 namespace {
 int sinkCallsCounted = 0;
 int sinkCallToFail = 0;
+int sinkCallError = ENOSPC;
 }  // namespace
-void failSinkCall(int n) {
+void failSinkCall(int n, int error) {
   sinkCallsCounted = 0;
   sinkCallToFail = n;
+  sinkCallError = error;
 }
 int sinkCallsSeen() { return sinkCallsCounted; }
 static bool callFails() {
   if (++sinkCallsCounted != sinkCallToFail) return false;
-  errno = ENOSPC;
+  errno = sinkCallError;
   return true;
 }
 #else
@@ -75,8 +87,9 @@ ssize_t writeSome(int fd, const char *p, size_t n) {
 int closeFile(int fd) {
   // The descriptor is gone whatever close answers: never closed twice.
   if (callFails()) {
+    int error = errno;
     close(fd);
-    errno = ENOSPC;
+    errno = error;
     return -1;
   }
   return close(fd) == 0 || errno == EINTR ? 0 : -1;
@@ -95,6 +108,43 @@ int renameFile(const char *from, const char *to) {
 #endif
 }
 
+// A write to a FIFO, a terminal or a socket whose reader has gone answers
+// EPIPE and raises SIGPIPE, on which R's handler would leave the call by a
+// long jump: the signal is held for the write, and one the write raised is
+// taken back before it is let through.  (Where the system can turn the
+// signal off for one descriptor, the descriptor says so instead.)
+#ifndef _WIN32
+ssize_t writeWithoutSigpipe(int fd, const char *p, size_t n) {
+#if defined(F_SETNOSIGPIPE)
+  return writeSome(fd, p, n);
+#else
+  sigset_t pipeSignal, before, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  ssize_t k = writeSome(fd, p, n);
+  int error = errno;
+  if (k < 0 && error == EPIPE && !alreadyPending) {
+    struct timespec none = {0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return k;
+#endif
+}
+#endif
+
+#ifndef _WIN32
+void pause50ms() {
+  struct timespec step = {0, 50 * 1000 * 1000};
+  nanosleep(&step, nullptr);
+}
+#endif
+
 // --- Names ------------------------------------------------------------------
 
 bool endsWith(const char *name, size_t n, const char *suffix) {
@@ -108,13 +158,50 @@ bool startsWith(const std::string &s, const char *prefix) {
 }
 #endif
 
-// The file a chain of symbolic links ends at, dangling or not; false
-// after too many links (a loop).  A link's relative target is taken from
-// the link's own folder.  Windows' C runtime sees no links: there the
-// path is the file (a link made there is replaced by the new file).
-bool followLinks(const std::string &path, std::string *end, bool *throughSystem) {
+// The folder of a path ("." for a bare name, "/" for a file in the root).
+std::string folderOf(const std::string &path) {
+  size_t slash = path.rfind('/');
+#ifdef _WIN32
+  size_t back = path.rfind('\\');
+  if (back != std::string::npos && (slash == std::string::npos || back > slash)) slash = back;
+#endif
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder of a path as the user would look for it: absolute where the
+// system can say.
+std::string shownFolderOf(const std::string &path) {
+  std::string folder = folderOf(path);
+#ifndef _WIN32
+  char *resolved = realpath(folder.c_str(), nullptr);
+  if (resolved != nullptr) {
+    folder = resolved;
+    free(resolved);
+  }
+#endif
+  return folder;
+}
+
+// Why a link may not be followed: the kernel's protected-links rule.  In a
+// folder that anyone may write to and whose sticky bit is set, a link is
+// followed only when it belongs to the follower or to the folder's owner.
+struct RefusedLink {
+  std::string link, folder;
+  long owner = -1;
+};
+
+// The file a chain of symbolic links ends at, dangling or not.  Fails
+// with errno after too many links (a loop), or with *refused filled for a
+// link the protected-links rule refuses.  A link's relative target is
+// taken from the link's own folder.  Windows' C runtime sees no links:
+// there the path is the file (a link made there is replaced by the new
+// file).
+bool followLinks(const std::string &path, std::string *end, bool *throughSystem,
+                 RefusedLink *refused) {
 #ifdef _WIN32
   (void)throughSystem;
+  (void)refused;
   *end = path;
   return true;
 #else
@@ -127,6 +214,16 @@ bool followLinks(const std::string &path, std::string *end, bool *throughSystem)
     if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       *end = at;
       return true;
+    }
+    struct stat folder;
+    const std::string folderName = folderOf(at);
+    if (st.st_uid != geteuid() && stat(folderName.c_str(), &folder) == 0 &&
+        (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && st.st_uid != folder.st_uid) {
+      refused->link = at;
+      refused->folder = shownFolderOf(at);
+      refused->owner = static_cast<long>(st.st_uid);
+      errno = EACCES;
+      return false;
     }
     char link[PATH_MAX];
     ssize_t k = readlink(at.c_str(), link, sizeof link - 1);
@@ -143,55 +240,216 @@ bool followLinks(const std::string &path, std::string *end, bool *throughSystem)
 #endif
 }
 
-// A name for the new file, in the folder of target and unlike any other.
-std::string besideName(const std::string &target) {
-  static unsigned counter = 0;
+// A hash of the machine's name, in the new files' names: a process id is
+// judged only on the machine that gave it (a folder may be shared).
+const char *hostTag() {
+  static char tag[9];
+  static std::once_flag once;
+  std::call_once(once, [] {
+    char host[256] = "";
+#ifndef _WIN32
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+#else
+    DWORD size = sizeof host;
+    if (!GetComputerNameA(host, &size)) host[0] = '\0';
+#endif
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (const char *p = host; *p != '\0'; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+    snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(h));
+  });
+  return tag;
+}
+
+long processId() {
+#ifdef _WIN32
+  return static_cast<long>(GetCurrentProcessId());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+// The beginning every new file beside target has: its folder, a dot, the
+// target's name (cut within NAME_MAX) and a dot.
+std::string newFilePrefix(const std::string &target, std::string *folder) {
   size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  *folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.size() > 200) base.resize(200);  // the name stays within NAME_MAX
+  return "." + base + ".";
+}
+
+constexpr int kRandomLetters = 8;
+
+// A new file's name: the prefix, then "<pid>-<host>-<random>".
+std::string newFileName(const std::string &target, long pid, const char *random) {
+  std::string folder;
+  const std::string prefix = newFilePrefix(target, &folder);
+  char tail[64];
+  snprintf(tail, sizeof tail, "%ld-%s-%s", pid, hostTag(), random);
+  return folder + prefix + tail;
+}
+
+// A name for the new file, in the folder of target and unlike any other.
+std::string besideName(const std::string &target) {
+  static std::atomic<unsigned> counter{0};
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   uint64_t x = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ static_cast<uint64_t>(now.tv_sec) ^
-               (static_cast<uint64_t>(getpid()) << 40) ^ (uint64_t(++counter) * 0x9e3779b97f4a7c15ULL);
+               (static_cast<uint64_t>(processId()) << 40) ^
+               (uint64_t(++counter) * 0x9e3779b97f4a7c15ULL);
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string name = folder + "." + base + ".";
-  for (int i = 0; i < 8; i++) {
+  char random[kRandomLetters + 1];
+  for (int i = 0; i < kRandomLetters; i++) {
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
     x ^= x >> 29;
-    name += kLetters[x % 62];
+    random[i] = kLetters[x % 62];
   }
-  return name;
+  random[kRandomLetters] = '\0';
+  return newFileName(target, processId(), random);
 }
 
-// --- The clean-up at exit ---------------------------------------------------
+#ifndef _WIN32
+// The process id in a name of another process's new file beside the same
+// target ("<pid>-<host>-<random>" after the prefix, this machine's host),
+// or -1 when the name is not one.
+long newFileOwner(const char *name, const std::string &prefix) {
+  if (strncmp(name, prefix.c_str(), prefix.size()) != 0) return -1;
+  const char *p = name + prefix.size();
+  long pid = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; p++, digits++) {
+    if (digits == 10) return -1;
+    pid = pid * 10 + (*p - '0');
+  }
+  if (digits == 0 || *p++ != '-' || strncmp(p, hostTag(), 8) != 0) return -1;
+  p += 8;
+  if (*p++ != '-') return -1;
+  for (int i = 0; i < kRandomLetters; i++, p++)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return -1;
+  return *p == '\0' ? pid : -1;
+}
+#endif
 
-Sink *liveSinks = nullptr;
+// Removes the new files beside target that processes of this machine,
+// since ended, left (a process killed where no handler runs).  Only
+// regular files of exactly that name are removed, and only when their
+// process no longer exists; whatever cannot be looked at is left.
+void removeLeftovers(const std::string &target) {
+#ifdef _WIN32
+  (void)target;
+#else
+  std::string folder;
+  const std::string prefix = newFilePrefix(target, &folder);
+  DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const long self = processId();
+  while (struct dirent *entry = readdir(dir)) {
+    long pid = newFileOwner(entry->d_name, prefix);
+    if (pid <= 0 || pid == self || pid > INT_MAX) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = folder + entry->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+  closedir(dir);
+#endif
+}
+
+// --- The new files ------------------------------------------------------------
+
+// The new files standing, for their removal at exit and by the signal
+// handlers.  A fixed table in static memory, each slot's state changed
+// atomically, so that a handler that interrupts a sink anywhere reads
+// only whole names and never memory that is freed.  Each slot keeps the
+// process that made its file: a child forked meanwhile (parallel's
+// workers) that exits or is ended leaves its parent's files alone.  A new
+// file that finds no free slot (more than kSlots writes at once) is
+// removed by its sink alone.
+constexpr int kSlots = 64;
+constexpr size_t kSlotPath = 4096;
+enum SlotState { kFree, kFilling, kLive };
+struct LiveFile {
+  std::atomic<int> state{kFree};
+  long owner;
+  char path[kSlotPath];
+};
+LiveFile liveFiles[kSlots];
 
 void removeLiveFiles() {
-  for (Sink *s = liveSinks; s != nullptr; s = s->nextLive) {
-    const char *name = s->writingTo();
-    // In-place targets are not the sink's to remove.
-    if (name[0] != '\0') unlink(name);
+  const long self = processId();
+  for (LiveFile &f : liveFiles)
+    if (f.state.load(std::memory_order_acquire) == kLive && f.owner == self) unlink(f.path);
+}
+
+#ifndef _WIN32
+// The handlers of the signals that end a process politely: the new files
+// go, then the signal goes on as it would have.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+struct sigaction handlerBefore[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+
+void onEndingSignal(int signal, siginfo_t *info, void *context) {
+  int savedErrno = errno;
+  removeLiveFiles();
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; i++) {
+    if (kEndingSignals[i] != signal) continue;
+    const struct sigaction &before = handlerBefore[i];
+    if (before.sa_flags & SA_SIGINFO) {
+      before.sa_sigaction(signal, info, context);
+    } else if (before.sa_handler == SIG_DFL) {
+      // Blocked while this runs: it arrives, under the default handler,
+      // as this returns, and ends the process as it would have.
+      sigaction(signal, &before, nullptr);
+      raise(signal);
+    } else if (before.sa_handler != SIG_IGN) {
+      before.sa_handler(signal);
+    }
   }
+  errno = savedErrno;
+}
+#endif
+
+void installHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    atexit(removeLiveFiles);
+#ifndef _WIN32
+    for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; i++) {
+      struct sigaction before;
+      if (sigaction(kEndingSignals[i], nullptr, &before) != 0) continue;
+      // A signal the process ignores does not end it: nothing to do.
+      if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) continue;
+      handlerBefore[i] = before;
+      struct sigaction mine;
+      memset(&mine, 0, sizeof mine);
+      mine.sa_sigaction = onEndingSignal;
+      mine.sa_flags = SA_SIGINFO | SA_RESTART;
+      sigemptyset(&mine.sa_mask);
+      sigaction(kEndingSignals[i], &mine, nullptr);
+    }
+#endif
+  });
 }
 
-void addLive(Sink *s) {
-  static bool registered = false;
-  if (!registered) registered = atexit(removeLiveFiles) == 0;
-  s->nextLive = liveSinks;
-  if (liveSinks != nullptr) liveSinks->previousLive = s;
-  liveSinks = s;
+// The slot that now holds path, or -1 when none is free (or the name is
+// too long for one).
+int addLive(const std::string &path) {
+  installHandlers();
+  if (path.size() >= kSlotPath) return -1;
+  for (int i = 0; i < kSlots; i++) {
+    int expected = kFree;
+    if (!liveFiles[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    memcpy(liveFiles[i].path, path.c_str(), path.size() + 1);
+    liveFiles[i].owner = processId();
+    liveFiles[i].state.store(kLive, std::memory_order_release);
+    return i;
+  }
+  return -1;
 }
 
-void removeLive(Sink *s) {
-  if (s->previousLive != nullptr)
-    s->previousLive->nextLive = s->nextLive;
-  else if (liveSinks == s)
-    liveSinks = s->nextLive;
-  if (s->nextLive != nullptr) s->nextLive->previousLive = s->previousLive;
-  s->nextLive = s->previousLive = nullptr;
+void removeLive(int *slot) {
+  if (*slot >= 0) liveFiles[*slot].state.store(kFree, std::memory_order_release);
+  *slot = -1;
 }
 
 constexpr size_t kEncodedBlock = size_t(1) << 18;
@@ -199,6 +457,12 @@ constexpr size_t kEncodedBlock = size_t(1) << 18;
 constexpr size_t kLargestPiece = size_t(1) << 30;
 
 }  // namespace
+
+#ifdef NORVELIO_TESTING
+std::string sinkNewFileName(const char *target, long pid, const char *random) {
+  return newFileName(target, pid, random);
+}
+#endif
 
 Compression compressionForName(const char *name) {
   size_t n = strlen(name);
@@ -369,53 +633,51 @@ class ZstdEncoder final : public Encoder {
 // --- The sink ---------------------------------------------------------------
 
 Sink::Sink(const char *target, const char *kind) : target_(target), kind_(kind) {
-  auto refuse = [&](int error) {
-    die("File '%s' cannot be created for writing: %s", target_.c_str(), strerror(error));
-  };
-  struct stat st;
-  bool exists = stat(target, &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) refuse(EISDIR);
-  bool throughSystem = false;
-  if (!followLinks(target_, &final_, &throughSystem)) refuse(errno);
-  if (exists) {
-    // Decided once, from what the target is: a device, a pipe or a socket,
-    // or a file reached through a descriptor of this process (whose links
-    // cannot be followed by name), is written where it is.  A regular file
-    // is always replaced whole, even when another process replaces or
-    // moves it meanwhile: the rename then puts this writer's whole file
-    // there, and the last writer wins.
-    inPlace_ = !S_ISREG(st.st_mode) || throughSystem;
-    if (!inPlace_ && access(final_.c_str(), W_OK) != 0 && errno != ENOENT) refuse(errno);
-  }
-
-  if (inPlace_) {
-    writing_ = target_;
-    fd_ = openFile(target, O_WRONLY | (S_ISREG(st.st_mode) ? O_TRUNC : 0), 0666);
-    if (fd_ < 0) refuse(errno);
+  if (strcmp(target, "-") == 0) {
+    openStandardOutput();
   } else {
-    for (int attempt = 0; fd_ < 0; attempt++) {
-      writing_ = besideName(final_);
-      fd_ = openFile(writing_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-        int error = errno;
-        writing_.clear();
-        refuse(error);
-      }
+    struct stat st;
+    bool exists = stat(target, &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) refuse(EISDIR);
+    bool throughSystem = false;
+    RefusedLink link;
+    if (!followLinks(target_, &final_, &throughSystem, &link)) {
+      if (link.owner < 0) refuse(errno);
+      die("File '%s' cannot be written through the symbolic link '%s': the link belongs to "
+          "another user (uid %ld) and lies in '%s', a folder anyone may write to, where such a "
+          "link may lead anywhere; it is refused, as the system refuses to follow it. Remove the "
+          "link, or write to a file of your own",
+          target_.c_str(), link.link.c_str(), link.owner, link.folder.c_str());
     }
-    addLive(this);
-#ifndef _WIN32
-    // Windows keeps no owner and group of a file here, and of its mode
-    // only read-only, which a target being replaced cannot have.
     if (exists) {
-      // Owner and group only where the process may give them: the group
-      // alone when the owner cannot be, nothing when neither can.
-      if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
-        int ignored = fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
-        (void)ignored;
-      }
-      if (fchmod(fd_, st.st_mode & 07777) != 0) failWrite(strerror(errno));
+      // Decided once, from what the target is: a device, a pipe or a
+      // socket, or a file reached through a descriptor of this process
+      // (whose links cannot be followed by name), is written where it is.
+      // A regular file is always replaced whole, even when another process
+      // replaces or moves it meanwhile: the rename then puts this writer's
+      // whole file there, and the last writer wins.
+      inPlace_ = !S_ISREG(st.st_mode) || throughSystem;
+      if (!inPlace_ && access(final_.c_str(), W_OK) != 0 && errno != ENOENT) refuse(errno);
     }
+    if (inPlace_)
+      openInPlace(target, S_ISREG(st.st_mode));
+    else
+      openBeside(exists);
+    if (!inPlace_) {
+#ifndef _WIN32
+      // Windows keeps no owner and group of a file here, and of its mode
+      // only read-only, which a target being replaced cannot have.
+      if (exists) {
+        // Owner and group only where the process may give them: the group
+        // alone when the owner cannot be, nothing when neither can.
+        if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
+          int ignored = fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+          (void)ignored;
+        }
+        if (fchmod(fd_, st.st_mode & 07777) != 0) failWrite(strerror(errno));
+      }
 #endif
+    }
   }
 
   begin_ = static_cast<char *>(heapMalloc(kBlockSize));
@@ -432,6 +694,100 @@ Sink::Sink(const char *target, const char *kind) : target_(target), kind_(kind) 
     begin_ = nullptr;
     throw;
   }
+}
+
+void Sink::refuse(int error) {
+  die("File '%s' cannot be created for writing: %s", target_.c_str(), strerror(error));
+}
+
+// The standard output, through a descriptor of its own (closing it leaves
+// the process's standard output open), after whatever the process's
+// stdio holds for it, so that the text lands in its order.
+void Sink::openStandardOutput() {
+  inPlace_ = true;
+  fflush(stdout);
+  if (callFails()) {
+    fd_ = -1;
+  } else {
+#ifdef _WIN32
+    fd_ = _dup(1);
+    if (fd_ >= 0) _setmode(fd_, _O_BINARY);
+#else
+    fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+#endif
+  }
+  if (fd_ < 0)
+    die("Error writing %s to the standard output: %s", kind_.c_str(),
+        errno == EBADF ? "the standard output is closed" : strerror(errno));
+#ifndef _WIN32
+  // A descriptor shared with the rest of the process stays blocking: each
+  // write takes no more than a pipe takes without waiting, once poll says
+  // there is room; a regular file takes anything at once.
+  struct stat st;
+  waits_ = true;
+  pieceLimit_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? SIZE_MAX : PIPE_BUF;
+#ifdef F_SETNOSIGPIPE
+  fcntl(fd_, F_SETNOSIGPIPE, 1);
+#endif
+#endif
+}
+
+// A device, FIFO or descriptor's file, opened where it is.  The open
+// description is the sink's own: it does not wait, and the writes wait
+// for room instead, with the checkpoint between steps; a FIFO without a
+// reader is opened again every 50 ms until one comes.
+void Sink::openInPlace(const char *path, bool truncate) {
+  writing_ = target_;
+#ifdef _WIN32
+  fd_ = openFile(path, O_WRONLY | (truncate ? O_TRUNC : 0), 0666);
+#else
+  for (;;) {
+    fd_ = openFile(path, O_WRONLY | O_NONBLOCK | (truncate ? O_TRUNC : 0), 0666);
+    if (fd_ >= 0 || errno != ENXIO) break;
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+      errno = ENXIO;
+      break;
+    }
+    // No reader yet; the checkpoint may end the wait by throwing.
+    pause50ms();
+    readCheckpoint();
+  }
+  waits_ = true;
+#ifdef F_SETNOSIGPIPE
+  if (fd_ >= 0) fcntl(fd_, F_SETNOSIGPIPE, 1);
+#endif
+#endif
+  if (fd_ < 0) {
+    int error = errno;
+    writing_.clear();
+    refuse(error);
+  }
+}
+
+// The new file beside the target, in its folder.
+void Sink::openBeside(bool exists) {
+  removeLeftovers(final_);
+  for (int attempt = 0; fd_ < 0; attempt++) {
+    writing_ = besideName(final_);
+    fd_ = openFile(writing_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd_ >= 0) break;
+    int error = errno;
+    if (error == EEXIST && attempt < 100) continue;
+    writing_.clear();
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      // The folder, not the file: say so, and why it matters.
+      const std::string folder = shownFolderOf(final_);
+      if (exists)
+        die("File '%s' cannot be replaced whole: the new file is written beside it, in its folder "
+            "'%s', and renamed over it once complete, and that folder cannot be written to (%s)",
+            target_.c_str(), folder.c_str(), strerror(error));
+      die("File '%s' cannot be created: its folder '%s' cannot be written to (%s)", target_.c_str(),
+          folder.c_str(), strerror(error));
+    }
+    refuse(error);
+  }
+  slot_ = addLive(writing_);
 }
 
 void Sink::makeEncoder(const char *target) {
@@ -465,9 +821,11 @@ Sink::~Sink() {
 void Sink::discard() noexcept {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  // Out of the registry before the name goes, so that no handler removes
+  // a file of that name made later by someone else.
+  removeLive(&slot_);
   if (!inPlace_ && !writing_.empty()) unlink(writing_.c_str());
   writing_.clear();
-  removeLive(this);
   encoder_.reset();
 }
 
@@ -476,10 +834,12 @@ void Sink::failWrite(const char *reason) {
   char text[256];
   snprintf(text, sizeof text, "%s", reason);
   discard();
+  if (target_ == "-") die("Error writing %s to the standard output: %s", kind_.c_str(), text);
   die("Error writing %s file '%s': %s", kind_.c_str(), target_.c_str(), text);
 }
 
 void Sink::writeOut(const char *p, size_t n) {
+  if (waits_) return writeWaiting(p, n);
   while (n > 0) {
     ssize_t k = writeSome(fd_, p, n);
     if (k < 0) {
@@ -492,6 +852,34 @@ void Sink::writeOut(const char *p, size_t n) {
   }
 }
 
+// The writes of a target written in place that may have to wait for its
+// reader: each waits for room in steps of 50 ms, the checkpoint between
+// them.
+void Sink::writeWaiting(const char *p, size_t n) {
+#ifdef _WIN32
+  (void)p;
+  (void)n;
+#else
+  while (n > 0) {
+    struct pollfd ready = {fd_, POLLOUT, 0};
+    int seen = poll(&ready, 1, 50);
+    if (seen <= 0) {
+      if (seen < 0 && errno != EINTR) failWrite(strerror(errno));
+      readCheckpoint();
+      continue;
+    }
+    ssize_t k = writeWithoutSigpipe(fd_, p, n < pieceLimit_ ? n : pieceLimit_);
+    if (k < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      failWrite(strerror(errno));
+    }
+    if (k == 0) failWrite("no byte could be written");
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+#endif
+}
+
 void Sink::spill() {
   size_t n = static_cast<size_t>(at_ - begin_);
   if (n == 0) return;
@@ -500,11 +888,11 @@ void Sink::spill() {
     encoder_->encode(begin_, n, false);
   else
     writeOut(begin_, n);
-  if (hook_ != nullptr) hook_(hookContext_);
+  readCheckpoint();
 }
 
 void Sink::makeRoom(size_t n) {
-  if (fd_ < 0) die("Error writing %s file '%s': the file is closed", kind_.c_str(), target_.c_str());
+  if (fd_ < 0) failWrite("the file is closed");
   spill();
   size_t capacity = static_cast<size_t>(end_ - begin_);
   if (n <= capacity) return;
@@ -518,7 +906,7 @@ void Sink::makeRoom(size_t n) {
 }
 
 void Sink::commit() {
-  if (fd_ < 0) die("Error writing %s file '%s': the file is closed", kind_.c_str(), target_.c_str());
+  if (fd_ < 0) failWrite("the file is closed");
   size_t n = static_cast<size_t>(at_ - begin_);
   at_ = begin_;
   if (encoder_)
@@ -535,8 +923,8 @@ void Sink::commit() {
   fd_ = -1;
   if (closeFile(fd) != 0) failWrite(strerror(errno));
   if (!inPlace_ && renameFile(writing_.c_str(), final_.c_str()) != 0) failWrite(strerror(errno));
+  removeLive(&slot_);
   writing_.clear();
-  removeLive(this);
 }
 
 }  // namespace norvelio
