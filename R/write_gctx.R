@@ -158,14 +158,10 @@ gctx_write_meta <- function(fid, dimension, ids, cols, level) {
 
 # Where a write to `path` lands: the path itself or, through symbolic
 # links, the file they lead to, so that writing through a link replaces
-# its target and keeps the link.
+# its target and keeps the link; a link the text writers refuse (another
+# user's, in a sticky folder anyone may write to) is refused here too.
 write_target <- function(path) {
-  for (i in seq_len(40L)) {
-    link <- Sys.readlink(path)
-    if (is.na(link) || !nzchar(link)) return(path)
-    path <- if (startsWith(link, "/")) link else file.path(dirname(path), link)
-  }
-  stop_write("cannot write '%s': too many levels of symbolic links", path)
+  call_routine(.Call(c_write_target, path), file = path, writing = TRUE)
 }
 
 # Begins writing `file`: the file is written under a temporary name beside

@@ -10,38 +10,27 @@
 // say it holds ("gzip", "bzip2", "xz" or "zstd"), as the readers decide it,
 // or NULL.
 //
-// The HDF5 writer (R code over an HDF5 library) needs three things R has
-// no function for:
+// The HDF5 writer (R code over an HDF5 library) replaces a file by the
+// text writers' rules (io/sink.h), through four routines:
 // c_check_interrupt(): ends the call with R's interrupt or time limit
 // when one is pending, so that a long write stops between its pieces.
-// c_write_probe(dir, bytes): writes `bytes` zeros to a new file in dir and
-// removes it; the system's reason (strerror) when the write is refused,
-// NULL when it succeeds.  It names the cause of a failed HDF5 write (a full
-// disk, a quota), which the library's own messages do not.
-// c_keep_owner(from, to): gives `to` the owner, group and mode of `from`,
-// with the sink's rule for a replaced file: owner and group where the
-// process may give them, else the group alone, else neither; the mode
-// always.  TRUE when done, FALSE when `from` cannot be looked at, the
-// reason when the mode cannot be set.
+// c_write_target(path): the file a write to path replaces, its symbolic
+// links followed; a link the sink refuses is the routine's failure.
+// c_write_probe(dir, bytes): NULL when dir takes `bytes` more, else the
+// system's reason (strerror): the cause of a failed HDF5 write (a full
+// disk, a quota), which the library's own messages do not name.
+// c_keep_owner(from, to): gives `to` the owner, group and mode of `from`
+// as the sink does for a replaced file; TRUE, or the reason when the mode
+// cannot be set.
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
-#include <vector>
 
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_NOFOLLOW
-#define O_NOFOLLOW 0
-#endif
-
+#include "boundary.h"
 #include "io/decode.h"
+#include "io/sink.h"
 #include "routines.h"
 
 extern "C" SEXP c_regular_file(SEXP path) {
@@ -68,52 +57,22 @@ static bool oneString(SEXP x) {
 }
 
 extern "C" SEXP c_write_probe(SEXP dir, SEXP bytes) {
-  if (!oneString(dir) || TYPEOF(bytes) != REALSXP || XLENGTH(bytes) != 1) return R_NilValue;
-  double want = REAL(bytes)[0];
-  int error = 0;
-  {
-    std::string path = std::string(R_CHAR(STRING_ELT(dir, 0))) + "/.norvelIO-probe-" +
-                       std::to_string(static_cast<long>(getpid()));
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      error = errno;
-    } else {
-      std::vector<char> zeros(1 << 16, 0);
-      for (double done = 0; done < want && error == 0;) {
-        size_t n = static_cast<size_t>(want - done < zeros.size() ? want - done : zeros.size());
-        ssize_t put = write(fd, zeros.data(), n);
-        if (put < 0) {
-          if (errno != EINTR) error = errno;
-        } else {
-          done += static_cast<double>(put);
-        }
-      }
-#ifndef _WIN32
-      if (error == 0 && fsync(fd) != 0) error = errno;
-#endif
-      close(fd);
-      unlink(path.c_str());
-    }
-  }
+  if (!oneString(dir) || TYPEOF(bytes) != REALSXP || XLENGTH(bytes) != 1 || !(REAL(bytes)[0] >= 0))
+    return R_NilValue;
+  int error = norvelio::sinkProbeSpace(R_CHAR(STRING_ELT(dir, 0)), static_cast<size_t>(REAL(bytes)[0]));
   return error == 0 ? R_NilValue : Rf_mkString(strerror(error));
 }
 
 extern "C" SEXP c_keep_owner(SEXP from, SEXP to) {
   if (!oneString(from) || !oneString(to)) return Rf_ScalarLogical(FALSE);
-  struct stat st;
-  if (stat(R_CHAR(STRING_ELT(from, 0)), &st) != 0) return Rf_ScalarLogical(FALSE);
-  int error = 0;
-#ifndef _WIN32
-  {
-    int fd = open(R_CHAR(STRING_ELT(to, 0)), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Rf_mkString(strerror(errno));
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-      int ignored = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-      (void)ignored;
-    }
-    if (fchmod(fd, st.st_mode & 07777) != 0) error = errno;
-    close(fd);
-  }
-#endif
+  int error = norvelio::sinkKeepOwner(R_CHAR(STRING_ELT(from, 0)), R_CHAR(STRING_ELT(to, 0)));
   return error == 0 ? Rf_ScalarLogical(TRUE) : Rf_mkString(strerror(error));
+}
+
+extern "C" SEXP c_write_target(SEXP path) {
+  using namespace norvelio;
+  return routine([&]() -> SEXP {
+    std::string target = sinkFinalTarget(R_CHAR(STRING_ELT(path, 0)));
+    return rcall([&] { return Rf_ScalarString(Rf_mkCharLenCE(target.data(), static_cast<int>(target.size()), CE_NATIVE)); });
+  });
 }

@@ -39,6 +39,7 @@ NORVELIO_ROUTINE SEXP c_write_gct(SEXP x, SEXP file, SEXP version, SEXP desc, SE
                                   SEXP cdesc);
 NORVELIO_ROUTINE SEXP c_write_lines(SEXP lines, SEXP file, SEXP kind);
 NORVELIO_ROUTINE SEXP c_write_probe(SEXP dir, SEXP bytes);
+NORVELIO_ROUTINE SEXP c_write_target(SEXP path);
 
 #define NORVELIO_CALL_ROUTINES(X) \
   X(c_read_gct, 3) \
@@ -69,6 +70,7 @@ NORVELIO_ROUTINE SEXP c_write_probe(SEXP dir, SEXP bytes);
   X(c_url_reads, 0) \
   X(c_write_gct, 6) \
   X(c_write_lines, 3) \
-  X(c_write_probe, 2)
+  X(c_write_probe, 2) \
+  X(c_write_target, 1)
 
 #endif

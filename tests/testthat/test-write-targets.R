@@ -328,3 +328,26 @@ test_that("'-' writes the standard output, and no file of that name", {
   expect_identical(readLines(said),
                    "norvelIO_write_error Error writing GMT to the standard output: Broken pipe")
 })
+
+test_that("the GCTX writer follows links by the text writers' rule, refusing another user's", {
+  skip_on_os("windows")
+  skip_if_not(identical(Sys.info()[["effective_user"]], "root"), "only root can make another user's link")
+  skip_if_not_installed("rhdf5")
+  dir <- withr_tempdir()
+  Sys.chmod(dir, "1777", use_umask = FALSE)
+  m <- matrix(c(1.5, -2, 3.25, 4), 2, dimnames = list(c("g1", "g2"), c("s1", "s2")))
+  target <- file.path(dir, "target.gctx")
+  writeLines("old content", target)
+  f <- file.path(dir, "link.gctx")
+  file.symlink("target.gctx", f)
+  expect_identical(system2("chown", c("-h", "65534:65534", shQuote(f))), 0L)
+  expect_error(write_gctx(m, f),
+               sprintf("cannot be written through the symbolic link '%s': the link belongs to another user (uid 65534)", f),
+               fixed = TRUE, class = "norvelIO_write_error")
+  expect_identical(readLines(target), "old content")
+  system2("chown", c("-h", "0:0", shQuote(f)))
+  write_gctx(m, f)
+  expect_identical(Sys.readlink(f), "target.gctx")
+  expect_equal(as.vector(read_gctx(target)), as.vector(m))
+  expect_identical(sort(files_in(dir)), c("link.gctx", "target.gctx"))
+})

@@ -628,6 +628,86 @@ class ZstdEncoder final : public Encoder {
 };
 #endif
 
+// A target whose links cannot be followed: too many of them (error), or a
+// link refused by the protected-links rule (refused filled).
+[[noreturn]] void refuseTarget(const char *target, int error, const RefusedLink &link) {
+  if (link.owner < 0) die("File '%s' cannot be created for writing: %s", target, strerror(error));
+  die("File '%s' cannot be written through the symbolic link '%s': the link belongs to "
+      "another user (uid %ld) and lies in '%s', a folder anyone may write to, where such a "
+      "link may lead anywhere; it is refused, as the system refuses to follow it. Remove the "
+      "link, or write to a file of your own",
+      target, link.link.c_str(), link.owner, link.folder.c_str());
+}
+
+#ifndef _WIN32
+// Gives the file open on fd the owner and group of st where the process may
+// give them (the group alone when the owner cannot be, nothing when neither
+// can), and its permission bits; 0, or the errno of a mode that cannot be set.
+int keepOwnerAndMode(int fd, const struct stat &st) {
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    int ignored = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)ignored;
+  }
+  return fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
+}
+#endif
+
+}  // namespace
+
+// --- Writers of their own files --------------------------------------------
+
+std::string sinkFinalTarget(const char *target) {
+  std::string end;
+  bool throughSystem = false;
+  RefusedLink link;
+  if (!followLinks(target, &end, &throughSystem, &link)) refuseTarget(target, errno, link);
+  return end;
+}
+
+int sinkKeepOwner(const char *from, const char *to) {
+#ifdef _WIN32
+  (void)from;
+  (void)to;
+  return 0;
+#else
+  struct stat st;
+  // A target gone meanwhile (another process moved it) has nothing to keep.
+  if (stat(from, &st) != 0) return errno == ENOENT ? 0 : errno;
+  int fd = open(to, O_RDONLY | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0) return errno;
+  int error = keepOwnerAndMode(fd, st);
+  close(fd);
+  return error;
+#endif
+}
+
+int sinkProbeSpace(const char *folder, size_t bytes) {
+  std::string path = std::string(folder) + "/.norvelIO-probe-" + std::to_string(processId());
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0600);
+  if (fd < 0) return errno;
+  int error = 0;
+  static const char zeros[1 << 16] = {0};
+  for (size_t done = 0; done < bytes && error == 0;) {
+    size_t n = bytes - done < sizeof zeros ? bytes - done : sizeof zeros;
+    auto put = write(fd, zeros, static_cast<unsigned>(n));
+    if (put < 0) {
+      if (errno != EINTR) error = errno;
+    } else {
+      done += static_cast<size_t>(put);
+    }
+  }
+#ifndef _WIN32
+  // A file system that reserves space lazily (a quota, a network folder)
+  // may refuse only when the data reach the disk.
+  if (error == 0 && fsync(fd) != 0) error = errno;
+#endif
+  close(fd);
+  unlink(path.c_str());
+  return error;
+}
+
+namespace {
+
 }  // namespace
 
 // --- The sink ---------------------------------------------------------------
@@ -641,14 +721,7 @@ Sink::Sink(const char *target, const char *kind) : target_(target), kind_(kind) 
     if (exists && S_ISDIR(st.st_mode)) refuse(EISDIR);
     bool throughSystem = false;
     RefusedLink link;
-    if (!followLinks(target_, &final_, &throughSystem, &link)) {
-      if (link.owner < 0) refuse(errno);
-      die("File '%s' cannot be written through the symbolic link '%s': the link belongs to "
-          "another user (uid %ld) and lies in '%s', a folder anyone may write to, where such a "
-          "link may lead anywhere; it is refused, as the system refuses to follow it. Remove the "
-          "link, or write to a file of your own",
-          target_.c_str(), link.link.c_str(), link.owner, link.folder.c_str());
-    }
+    if (!followLinks(target_, &final_, &throughSystem, &link)) refuseTarget(target, errno, link);
     if (exists) {
       // Decided once, from what the target is: a device, a pipe or a
       // socket, or a file reached through a descriptor of this process
@@ -668,13 +741,8 @@ Sink::Sink(const char *target, const char *kind) : target_(target), kind_(kind) 
       // Windows keeps no owner and group of a file here, and of its mode
       // only read-only, which a target being replaced cannot have.
       if (exists) {
-        // Owner and group only where the process may give them: the group
-        // alone when the owner cannot be, nothing when neither can.
-        if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
-          int ignored = fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
-          (void)ignored;
-        }
-        if (fchmod(fd_, st.st_mode & 07777) != 0) failWrite(strerror(errno));
+        int error = keepOwnerAndMode(fd_, st);
+        if (error != 0) failWrite(strerror(error));
       }
 #endif
     }

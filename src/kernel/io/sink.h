@@ -160,6 +160,22 @@ class Sink {
   char *end_ = nullptr;
 };
 
+// For a writer that makes its own file (the HDF5 writer) by the sink's rules:
+// sinkFinalTarget() is the file a write to target replaces, through its
+// symbolic links, refusing a link as a Sink does (through die, with the
+// sink's message); sinkKeepOwner() gives `to` the owner, group (where the
+// process may) and permission bits of `from`, as a Sink gives its new file
+// those of the target it replaces, and returns 0 (also when `from` is gone)
+// or the errno of a mode that cannot be set.  On Windows no link is
+// followed and nothing is kept.
+std::string sinkFinalTarget(const char *target);
+int sinkKeepOwner(const char *from, const char *to);
+// Whether folder takes `bytes` more: writes that many zeros to a new file
+// there (and removes it); 0, or the errno of the refusal (ENOSPC, EDQUOT).
+// It names the cause of a failed write whose library says only that it
+// failed.
+int sinkProbeSpace(const char *folder, size_t bytes);
+
 #ifdef NORVELIO_TESTING
 // Test controls of the sink's system calls (the creation of its file, each
 // write, the close and the rename).  failSinkCall(n, error):
