@@ -292,10 +292,9 @@ timed "kernel tests" kernel_tests
 timed "Windows build" windows_build
 timed "fuzz targets" fuzz_targets
 # The R tests under the sanitizers run alongside the package's build and
-# checks: past their compiles, each runs the testthat suite (and the checks
-# their other steps) in one R process, on one core of the two or more this
-# script means to keep busy.  That step's report, its time and its count
-# come after the checks'.
+# checks: past their compiles, each of the two runs in one R process at a
+# time, on one core, so together they keep two busy.  That step's report,
+# its time and its count come after the checks'.
 rm -f build/sanitized-step.count
 (
   passed=0
