@@ -60,22 +60,57 @@ check_notes() {
   ' "$1"
 }
 
-# ctest prints "NN% tests passed, F tests failed out of T".
+# ctest runs each GoogleTest program whole, in pieces (tests/kernel/
+# CMakeLists.txt); the count is per test, from the "[  PASSED  ] N tests."
+# and "[  FAILED  ] M tests, listed below:" lines each piece ends with (ctest
+# -V puts the piece's number before each line of its output).  A piece that
+# fails with no test counted failed (a crash, a sanitizer's report at exit)
+# counts one failed test more; an entry that is not a GoogleTest program (the
+# .Call table's check) counts as one test.  Prints "passed failed".
+kernel_counts() {
+  awk '
+    /^[0-9]+: \[  PASSED  \] [0-9]+ tests?\.$/ { n = $1 + 0; ok[n] += $5; gtest[n] = 1; next }
+    /^[0-9]+: \[  FAILED  \] [0-9]+ tests?, listed below:$/ { n = $1 + 0; bad[n] += $5; gtest[n] = 1; next }
+    / Test +#[0-9]+: / {
+      n = $0
+      sub(/.* Test +#/, "", n)
+      n = n + 0
+      verdict[n] = ($0 ~ / Passed +[0-9.]+ sec$/) ? "passed" : "failed"
+    }
+    END {
+      p = 0
+      f = 0
+      entries = 0
+      for (n in verdict) {
+        entries++
+        if (n in gtest) {
+          p += ok[n]
+          f += bad[n]
+          if (verdict[n] == "failed" && bad[n] == 0) f++
+        } else if (verdict[n] == "passed") {
+          p++
+        } else {
+          f++
+        }
+      }
+      if (entries == 0) f = 1
+      print p, f
+    }' "$1"
+}
+
 run_kernel_tests() {
   dir=build/$1
   shift
   echo "== kernel tests ($dir)"
   if cmake -S tests/kernel -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.log" 2>&1 &&
      cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1; then
-    summary=$( (cd "$dir" && ctest --output-on-failure -j "$jobs") 2>&1 | tee -a "$dir.log" |
-               grep -E "tests passed|tests failed" | tail -n 1)
-    echo "$summary"
-    f=$(echo "$summary" | sed -n 's/.* \([0-9][0-9]*\) tests failed out of \([0-9][0-9]*\).*/\1/p')
-    t=$(echo "$summary" | sed -n 's/.* tests failed out of \([0-9][0-9]*\).*/\1/p')
-    if [ -n "$t" ]; then count $((t - f)) "$f"; else count 0 1; fi
-    if [ "${f:-1}" != 0 ]; then
-      grep -E "Failed|\*\*\*" "$dir.log" | head -n 40
-      grep -E "\(Failed\)|Failure$|Expected|Which is|actual|ERROR: |runtime error" "$dir.log" |
+    (cd "$dir" && ctest -V -j "$jobs") >>"$dir.log" 2>&1
+    set -- $(kernel_counts "$dir.log")
+    echo "kernel tests ($dir): $1 passed, $2 failed"
+    count "$1" "$2"
+    if [ "$2" != 0 ]; then
+      grep -E "\*\*\*|^[0-9]+: \[  FAILED  \] [^0-9]" "$dir.log" | head -n 40
+      grep -E "\*\*\*|\[  FAILED  \] [^0-9]|Failure$|Expected|Which is|actual|ERROR: |runtime error" "$dir.log" |
         head -n 40 | failed_step "kernel tests ($dir)"
     fi
   else
@@ -256,11 +291,30 @@ bioccheck() {
 timed "kernel tests" kernel_tests
 timed "Windows build" windows_build
 timed "fuzz targets" fuzz_targets
-timed "R tests under the sanitizers" sanitized_r_tests
+# The R tests under the sanitizers run alongside the package's build and
+# checks: past their compiles, each of the two runs in one R process at a
+# time, on one core, so together they keep two busy.  That step's report,
+# its time and its count come after the checks'.
+rm -f build/sanitized-step.count
+(
+  passed=0
+  failed=0
+  timed "R tests under the sanitizers" sanitized_r_tests
+  echo "$passed $failed" >build/sanitized-step.count
+) >build/sanitized-step.out 2>&1 &
+sanitized_step=$!
 use_compiler_cache
 if timed "R package build" package_build; then
   timed "R CMD check" package_check
   timed "BiocCheck" bioccheck
+fi
+wait "$sanitized_step"
+cat build/sanitized-step.out
+if [ -s build/sanitized-step.count ]; then
+  count $(cat build/sanitized-step.count)
+else
+  echo "the step did not end" | failed_step "R tests under the sanitizers"
+  count 0 1
 fi
 
 if [ -s "$recap" ]; then

@@ -2,6 +2,7 @@
 // the filtered form, misuse, buffer growth past 255 and 1279 bytes, and the
 // two process-wide counted buffers.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,18 +10,30 @@
 
 namespace {
 
-bool buffersAllocated = false;
+// The first wordSet of a process allocates the two counted buffers, which
+// live on, and no later call allocates.  Any test before this one in the
+// process may have made the buffers (the tests run in any order, and the
+// allocation failure tests set words too), so the statement runs in a fresh
+// run of the test program: the "threadsafe" style starts it again.
+TEST(WordGetBuffers, OnlyTheFirstWordSetOfAProcessAllocatesThem) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const int before = qlx_allocCnt;
+        wordSet("", " ");
+        const int first = qlx_allocCnt - before;
+        wordSet("a b", " ");
+        std::exit(first == 2 && qlx_allocCnt - before == 2 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
-// The first wordSet of the process allocates the two counted buffers, which
-// live on; every test starts after that and must balance from there.
+// Every test starts with the buffers made and must balance from there.
 class WordGetTest : public KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
-    const int before = qlx_allocCnt;
     wordSet("", " ");
-    EXPECT_EQ(qlx_allocCnt, before + (buffersAllocated ? 0 : 2));
-    buffersAllocated = true;
     rebaseCounters();
   }
 };
