@@ -106,13 +106,15 @@ cases <- list(
   list(id = "byte-order mark and CR-only line ends",
        make = function(b) c(as.raw(c(0xef, 0xbb, 0xbf)), charToRaw(gsub("\n", "\r", rawToChar(b)))),
        expected = good),
+  # The values stay as they are; a message shows the bytes that are not
+  # UTF-8 as escapes, so that it is valid text.
   list(id = "invalid UTF-8", make = function(b) before_last_field(b, as.raw(c(0xff, 0xc3))),
        warning = list(
          read_gct = paste("1 value is not a number and read as NA; the first, line 5,",
-                          "column 3: '\xff\xc32.5'"),
+                          "column 3: '\\xff\\xc32.5'"),
          read_varnex_exprs = paste("1 value is not a number, or in a count column not a whole",
                                    "number an R integer holds, and read as NA; the first, line 3,",
-                                   "column 7 (AllMappingReads): '\xff\xc36'")),
+                                   "column 7 (AllMappingReads): '\\xff\\xc36'")),
        expected = list(
          read_gmt = list(A = good$read_gmt$A, B = gene_set("B", "db", "\xff\xc3g3")),
          read_gct = gct_matrix(c(1.5, NA)),
