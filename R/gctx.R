@@ -89,8 +89,7 @@ h5_close_since <- function(before) {
     type <- tryCatch(rhdf5::H5Iget_type(h), error = function(e) "")
     closer <- switch(type, H5I_FILE = rhdf5::H5Fclose, H5I_GENPROP_LST = rhdf5::H5Pclose,
                      H5I_DATASET = rhdf5::H5Dclose, H5I_GROUP = rhdf5::H5Gclose,
-                     H5I_ATTR = rhdf5::H5Aclose, H5I_DATASPACE = rhdf5::H5Sclose,
-                     H5I_GENPROP_CLS = rhdf5::H5Pclose_class, NULL)
+                     H5I_ATTR = rhdf5::H5Aclose, H5I_DATASPACE = rhdf5::H5Sclose, NULL)
     if (!is.null(closer)) try(closer(h), silent = TRUE)
   }
 }

@@ -50,6 +50,7 @@ ensure_test_deps() {
   need_r_package testthat r-cran-testthat
   # Suggested: as_summarized_experiment() and its tests
   need_r_package SummarizedExperiment r-bioc-summarizedexperiment
+  need_r_package S4Vectors r-bioc-s4vectors
   # GCTX (HDF5) reading and writing, and its lazy matrices
   need_r_package rhdf5 r-bioc-rhdf5
   need_r_package HDF5Array r-bioc-hdf5array
