@@ -773,7 +773,9 @@ void Sink::refuse(int error) {
 // stdio holds for it, so that the text lands in its order.
 void Sink::openStandardOutput() {
   inPlace_ = true;
-  fflush(stdout);
+  // Every stream of the process, R's console output (C's standard output)
+  // among them; the module names no standard stream of its own.
+  fflush(nullptr);
   if (callFails()) {
     fd_ = -1;
   } else {
