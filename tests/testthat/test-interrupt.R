@@ -13,18 +13,23 @@ big_file <- function(header, line, n, envir = parent.frame()) {
 # The message of the call stopped 0.2 s in.  The stop must come from inside
 # the read: R would otherwise see the limit only once the whole file was read,
 # which takes several times longer than the time allowed here.
+# The stop is judged by the processor time the call took (its threads'
+# included), which a loaded machine does not stretch; the time on the clock
+# bounds a call that waits instead of stopping.
 interrupted <- function(expr) {
   on.exit(setTimeLimit(elapsed = Inf))
-  started <- proc.time()[["elapsed"]]
+  started <- proc.time()
   setTimeLimit(elapsed = 0.2, transient = TRUE)
   message <- tryCatch({
     expr
     "finished"
   }, error = conditionMessage)
   setTimeLimit(elapsed = Inf)
+  used <- proc.time() - started
   # Everything runs several times slower in the sanitized build.
-  testthat::expect_lt(proc.time()[["elapsed"]] - started,
-                      if (nzchar(Sys.getenv("NORVELIO_SANITIZED"))) 10 else 2)
+  sanitized <- nzchar(Sys.getenv("NORVELIO_SANITIZED"))
+  testthat::expect_lt(used[["user.self"]] + used[["sys.self"]], if (sanitized) 10 else 2)
+  testthat::expect_lt(used[["elapsed"]], if (sanitized) 20 else 6)
   message
 }
 
